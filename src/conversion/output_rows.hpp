@@ -1,0 +1,41 @@
+#pragma once
+// The converted rows, one per source data row, and the function that builds them.
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/source_table.hpp"
+#include "conversion/text_grid.hpp"
+#include "matching/column_map.hpp"
+
+namespace kestrune {
+
+// Trimmed facility text -> asset name (trimmed, never empty).
+using FacilityMap = std::map<std::string, std::string, std::less<>>;
+
+// Values are held in output-column order, so writing them is one straight
+// pass; value() looks one up by output column name.
+class OutputRows : public TextGrid {
+public:
+    using TextGrid::TextGrid;
+
+    std::size_t size() const { return row_count(); }
+    bool empty() const { return row_count() == 0; }
+
+    // "Sample ID": the row's position, 1 for the first row.
+    static std::size_t sample_id(std::size_t row) { return row + 1; }
+
+    // The row's text under `name`; empty when the row holds nothing under it.
+    std::string_view value(std::size_t row, std::string_view name) const { return cell(row, name); }
+};
+
+// One output row per data row of `source_df`, in file order.
+OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_map,
+                             const std::optional<std::string>& fac_col, const FacilityMap& fac_map,
+                             std::string_view single_facility,
+                             const std::vector<std::string>& keep_optional);
+
+}  // namespace kestrune

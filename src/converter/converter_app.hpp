@@ -1,0 +1,109 @@
+#pragma once
+// The wizard's one window: its state, the shell around the four step pages,
+// and the page operations. Each step page's methods live in a file of their
+// own beside this one (load_page.cpp, facility_page.cpp, column_page.cpp,
+// summary_page.cpp); the shell is converter_app.cpp.
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conversion/output_rows.hpp"
+#include "conversion/source_table.hpp"
+#include "converter/bound.hpp"
+#include "converter/dialogs.hpp"
+#include "matching/column_map.hpp"
+
+namespace kestrune {
+
+inline constexpr const char* APP_TITLE = "Kestrune Inventory Converter";
+inline constexpr const char* APP_VERSION = "1.0";
+
+// What _make_scrollable returns: the outer frame, the canvas and the inner frame.
+struct ScrollablePanel {
+    QFrame* outer;
+    QScrollArea* canvas;
+    QWidget* inner;
+};
+
+class ConverterApp : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ConverterApp(Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // ---- wizard state, in construction order ----
+    BoundText src_file_path;
+    std::optional<SourceTable> src_df;
+    std::vector<std::string> src_headers;
+    std::optional<std::string> fac_col;
+    int fac_confidence = 0;
+    FacilityMap fac_map;
+    std::vector<std::pair<std::string, std::unique_ptr<BoundText>>> _fac_vars;  // text -> entry
+    std::vector<std::string> _fac_unique;
+    BoundText single_fac;
+    ColumnMap col_map;
+    std::vector<std::pair<std::string, std::unique_ptr<BoundText>>> col_vars;    // field -> list
+    std::vector<std::pair<std::string, std::unique_ptr<BoundFlag>>> carry_vars;  // column -> box
+    BoundText out_path_var;
+    OutputRows _rows;
+    std::vector<std::string> _keep_optional;
+    int current_page = 0;
+
+    // ---- widgets the shell and the pages reach ----
+    QWidget* content = nullptr;
+    QLabel* step_lbl = nullptr;
+    QFrame* step_dots = nullptr;
+    std::vector<QLabel*> _dot_labels;
+    QPushButton* btn_back = nullptr;
+    QPushButton* btn_next = nullptr;
+    BoundText status_var;
+    QFrame* load_info_frame = nullptr;
+    QLabel* load_info_lbl = nullptr;
+
+    // ---- shell (converter_app.cpp) ----
+    void _build_header();
+    void _build_footer();
+    void _set_step(int n, const QString& next_label = QStringLiteral("Next →"));
+    void _clear();
+    void _back();
+    void _next();
+    ScrollablePanel _make_scrollable(QWidget* parent, std::optional<int> height);
+
+    // ---- step 1 (load_page.cpp) ----
+    void _show_load_page();
+    void _browse();
+    void _show_header_warning(std::size_t unnamed_count, std::size_t total_cols);
+    void _refresh_load_info();
+
+    // ---- step 2 (facility_page.cpp) ----
+    void _validate_load();
+    void _show_facility_page();
+    void _build_facility_table(QWidget* page);
+    void _build_single_facility(QWidget* page);
+    void _validate_facility();
+
+    // ---- step 3 (column_page.cpp) ----
+    void _show_column_page();
+    void _mapping_auto_row(QFrame* row, const QString& bg, const QString& label_text,
+                           const QString& source_text, const QString& badge_text);
+    void _validate_columns();
+
+    // ---- step 4 (summary_page.cpp) ----
+    void _show_summary_page();
+    void _choose_output();
+    void _do_export();
+
+    Dialogs& dialogs() { return dialogs_; }
+
+private:
+    Dialogs& dialogs_;
+};
+
+}  // namespace kestrune

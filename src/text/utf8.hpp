@@ -1,0 +1,29 @@
+#pragma once
+// UTF-8 helpers shared by matching and conversion.
+#include <cstddef>
+#include <string_view>
+
+namespace kestrune::text {
+
+// One decoded character: its code point and how many bytes it took. A byte
+// that does not start a valid UTF-8 sequence decodes as one character of
+// length 1 with `valid` false, so a bad byte is never fatal.
+struct Decoded {
+    char32_t code_point;
+    std::size_t length;
+    bool valid;
+};
+
+// Decodes the character at the start of `s` (which must not be empty).
+Decoded decode_utf8(std::string_view s);
+
+// True when `s` is well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view s);
+
+// True for the characters with the Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+// `s` without White_Space characters at either end.
+std::string_view trim(std::string_view s);
+
+}  // namespace kestrune::text
