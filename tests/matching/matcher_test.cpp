@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/escaped.hpp"
 #include "matching/vocabulary.hpp"
 
 namespace kestrune {
@@ -34,7 +35,7 @@ struct ScoreCase {
 };
 
 void PrintTo(const ScoreCase& c, std::ostream* os) {
-    *os << ::testing::PrintToString(c.column) << " vs " << ::testing::PrintToString(c.synonym);
+    *os << '"' << escaped(c.column) << "\" vs \"" << escaped(c.synonym) << '"';
 }
 
 class SimTest : public ::testing::TestWithParam<ScoreCase> {};
@@ -108,7 +109,7 @@ struct VocabularyCase {
 };
 
 void PrintTo(const VocabularyCase& c, std::ostream* os) {
-    *os << ::testing::PrintToString(c.column) << " for " << c.field;
+    *os << '"' << c.column << "\" for " << c.field;
 }
 
 class SynonymSpellingTest : public ::testing::TestWithParam<VocabularyCase> {};
@@ -149,9 +150,7 @@ struct RegisterCase {
     int facility_confidence;
 };
 
-void PrintTo(const RegisterCase& c, std::ostream* os) {
-    *os << c.name << ": " << ::testing::PrintToString(c.headers);
-}
+void PrintTo(const RegisterCase& c, std::ostream* os) { *os << c.name; }
 
 class RegisterTest : public ::testing::TestWithParam<RegisterCase> {};
 

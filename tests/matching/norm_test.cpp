@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "matching/escaped.hpp"
 #include "matching/matcher.hpp"
 
 namespace kestrune {
@@ -19,9 +20,7 @@ struct NormCase {
     std::string expected;
 };
 
-void PrintTo(const NormCase& c, std::ostream* os) {
-    *os << ::testing::PrintToString(c.input) << " -> " << ::testing::PrintToString(c.expected);
-}
+void PrintTo(const NormCase& c, std::ostream* os) { *os << '"' << escaped(c.input) << '"'; }
 
 class NormTest : public ::testing::TestWithParam<NormCase> {};
 
