@@ -68,11 +68,14 @@ TEST(AtomicSave, ReplacesAnExistingFileAndLeavesNothingElse) {
     write_file(target, OLD_BYTES);
     export_to(target, rows_of(3, "Pump"));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"inventory_master.xlsx"});
+    EXPECT_NE(read_file(target), OLD_BYTES);
     json book = read_workbook(target);
     EXPECT_EQ(book["sheets"][0]["cells"]["D4"]["value"], "Pump");
-    // A new file gets the usual permissions, not those of a private temporary file.
-    auto perms = std::filesystem::status(target).permissions();
-    EXPECT_NE(perms & std::filesystem::perms::others_read, std::filesystem::perms::none);
+    // The file gets the permissions of any newly created file, not those of a
+    // private temporary file.
+    write_file(folder.file("plain"), "");
+    EXPECT_EQ(std::filesystem::status(target).permissions(),
+              std::filesystem::status(folder.file("plain")).permissions());
 }
 
 TEST(AtomicSave, AFailedWriteKeepsTheExistingFileByteForByte) {
