@@ -16,10 +16,14 @@ namespace kestrune {
 // Trimmed facility text -> asset name (trimmed, never empty).
 using FacilityMap = std::map<std::string, std::string, std::less<>>;
 
-// Values are held in output-column order, so writing them is one straight
-// pass; value() looks one up by output column name.
+// The converted rows. Columns are the ten master fields in MANDATORY_FIELDS
+// order, then each carried name that is a column of the source table and not a
+// master field name, in carried order. Values are held in that order, so
+// writing them is one straight pass; value() looks one up by output column
+// name. "Sample ID" holds the row number as text; sample_id() gives it as a
+// number.
 class OutputRows : public TextGrid {
-public:
+  public:
     using TextGrid::TextGrid;
 
     std::size_t size() const { return row_count(); }
@@ -31,6 +35,11 @@ public:
     // The row's text under `name`; empty when the row holds nothing under it.
     std::string_view value(std::size_t row, std::string_view name) const { return cell(row, name); }
 };
+
+// The Inventory sheet's columns: the ten master fields in MANDATORY_FIELDS
+// order, then each carried name that is not a master field name, once, in
+// carried order.
+std::vector<std::string> inventory_columns(const std::vector<std::string>& keep_optional);
 
 // One output row per data row of `source_df`, in file order.
 OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_map,
