@@ -98,8 +98,8 @@ if [[ $have_peer == yes ]]; then
         echo "|---|---|---|---|---|---|---|"
     } >>"$report"
     for file in register_100k.csv register_100k.xlsx; do
-        echo "timing peer_pandas.py $file ($peer_runs runs, about a minute each)..." >&2
         [[ -n "${ours[$file]:-}" ]] || continue
+        echo "timing peer_pandas.py $file ($peer_runs runs, about a minute each)..." >&2
         read -r w mb _ <<<"$(measure "$peer_runs" "$python" "$shared/peer_pandas.py" "$out/$file" "$out/peer.xlsx")"
         ratio=$(awk -v p="$w" -v o="${ours[$file]}" 'BEGIN { printf "%.0f", p / o }')
         echo "| $file | $peer_runs | $w | $mb | ${ours[$file]} | ${ratio}x | >= 25x: $(awk -v r="$ratio" 'BEGIN { print (r >= 25) ? "ok" : "MISSED" }') |" >>"$report"

@@ -170,8 +170,6 @@ TEST(CliInspect, RegisterWithoutFacilityColumnGivesNull) {
 TEST(CliDump, WorkbookCellsComeOutAsTheirTexts) {
     ScratchDir tmp;
     Outcome run = run_cli({"dump", "{data}/cells.xlsx"}, tmp.path());
-    if (run.err.find("not available in this build yet") != std::string::npos)
-        GTEST_SKIP() << "this build has no workbook reader yet";
     ASSERT_EQ(run.status, 0) << run.err;
     json expected = {{"columns", {"Tag", "Qty", "Ratio", "Installed", "Active", "Note"}},
                      {"rows",
