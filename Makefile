@@ -23,3 +23,9 @@ run: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Times kestrune-cli against the bars and the pandas peer; writes bench/out/latest.md.
+.PHONY: bench
+bench: build
+	scripts/install-deps --bench
+	bench/run.sh $(BUILD)

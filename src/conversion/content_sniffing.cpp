@@ -1,0 +1,98 @@
+#include "conversion/content_sniffing.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "conversion/source_file.hpp"
+#include "conversion/zip_archive.hpp"
+
+namespace kestrune {
+namespace {
+
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+bool starts_with_markup(std::string_view head) {
+    if (head.starts_with(UTF8_BOM)) head.remove_prefix(UTF8_BOM.size());
+    auto first = std::find_if_not(head.begin(), head.end(), [](unsigned char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    });
+    return first != head.end() && *first == '<';
+}
+
+bool looks_like_text(std::string_view head) {
+    // Control bytes other than white space do not occur in text exports.
+    return std::none_of(head.begin(), head.end(), [](unsigned char c) {
+        return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f';
+    });
+}
+
+// A directory entry of an OLE compound file is 128 bytes: the name in UTF-16LE,
+// then at byte 64 the name's length in bytes (with its terminator) and at 66
+// the entry type. Entries sit in sectors of 512 or 4096 bytes, so they always
+// start at a multiple of 128 in the file.
+constexpr std::size_t OLE_ENTRY_BYTES = 128;
+
+bool is_directory_entry_named(std::string_view entry, std::string_view name) {
+    const std::size_t length = static_cast<unsigned char>(entry[64]) |
+                               static_cast<std::size_t>(static_cast<unsigned char>(entry[65])) << 8;
+    const auto type = static_cast<unsigned char>(entry[66]);
+    if (type != 1 && type != 2) return false;  // storage or stream
+    if (length != (name.size() + 1) * 2) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (entry[2 * i] != name[i] || entry[2 * i + 1] != '\0') return false;
+    return entry[2 * name.size()] == '\0' && entry[2 * name.size() + 1] == '\0';
+}
+
+}  // namespace
+
+PackageKind sniff_package(const ZipArchive& archive) {
+    if (archive.has_entry("[Content_Types].xml")) return PackageKind::office_open_xml;
+    if (archive.has_entry("mimetype") && archive.has_entry("content.xml"))
+        return PackageKind::open_document;
+    return PackageKind::other;
+}
+
+OleContents sniff_ole_contents(const std::string& path) {
+    const std::string bytes = read_file_bytes(path);
+    bool workbook = false;
+    for (std::size_t at = 0; at + OLE_ENTRY_BYTES <= bytes.size(); at += OLE_ENTRY_BYTES) {
+        std::string_view entry(bytes.data() + at, OLE_ENTRY_BYTES);
+        if (is_directory_entry_named(entry, "EncryptionInfo") ||
+            is_directory_entry_named(entry, "EncryptedPackage"))
+            return OleContents::encrypted_package;
+        if (is_directory_entry_named(entry, "Workbook") || is_directory_entry_named(entry, "Book"))
+            workbook = true;
+    }
+    return workbook ? OleContents::workbook : OleContents::other_document;
+}
+
+ContentKind sniff_content(std::string_view head) {
+    if (head.empty()) return ContentKind::empty;
+    if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06")) return ContentKind::zip;
+    if (head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return ContentKind::ole;
+    if (head.starts_with("%PDF")) return ContentKind::pdf;
+    if (!looks_like_text(head)) return ContentKind::unknown;
+    return starts_with_markup(head) ? ContentKind::markup : ContentKind::text;
+}
+
+std::string describe_content(ContentKind kind) {
+    switch (kind) {
+        case ContentKind::empty:
+            return "empty";
+        case ContentKind::zip:
+            return "a zip archive";
+        case ContentKind::ole:
+            return "an Office document";
+        case ContentKind::pdf:
+            return "a PDF document";
+        case ContentKind::markup:
+            return "XML or HTML text";
+        case ContentKind::text:
+            return "plain text";
+        case ContentKind::unknown:
+            break;
+    }
+    return "in a format this program does not know";
+}
+
+}  // namespace kestrune
