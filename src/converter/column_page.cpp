@@ -8,8 +8,8 @@
 #include <map>
 
 #include "converter/converter_app.hpp"
-#include "converter/palette.hpp"
 #include "converter/page_widgets.hpp"
+#include "converter/palette.hpp"
 #include "matching/vocabulary.hpp"
 
 namespace kestrune {
@@ -82,8 +82,8 @@ void add_swatch(QHBoxLayout* legend, QWidget* parent, const char* colour, const 
     widgets::paint(swatch, palette::TEXT_DARK, colour);
     legend->addWidget(swatch);
     legend->addSpacing(3);
-    auto* text = widgets::label(parent, QString::fromUtf8(label), widgets::font(8), palette::TEXT_DARK,
-                           palette::PAGE_BG);
+    auto* text = widgets::label(parent, QString::fromUtf8(label), widgets::font(8),
+                                palette::TEXT_DARK, palette::PAGE_BG);
     legend->addWidget(text);
     legend->addSpacing(14);
 }
@@ -95,13 +95,14 @@ void ConverterApp::_mapping_auto_row(QFrame* row, const QString& bg, const QStri
     const QByteArray bg_name = bg.toUtf8();
     widgets::paint(row, palette::TEXT_DARK, bg_name.constData());
     auto* lay = static_cast<QHBoxLayout*>(row->layout());
-    auto* field = widgets::label(row, label_text, widgets::font(9, widgets::Bold), palette::BRAND_DARK,
-                            bg_name.constData());
+    auto* field = widgets::label(row, label_text, widgets::font(9, widgets::Bold),
+                                 palette::BRAND_DARK, bg_name.constData());
     widgets::set_chars_wide(field, FIELD_CHARS, 10, 6);
-    auto* source = widgets::label(row, source_text, widgets::font(9, widgets::Italic), palette::TEXT_GREY,
-                             bg_name.constData());
+    auto* source = widgets::label(row, source_text, widgets::font(9, widgets::Italic),
+                                  palette::TEXT_GREY, bg_name.constData());
     widgets::set_chars_wide(source, SOURCE_CHARS, 6, 0);
-    auto* badge = widgets::label(row, badge_text, widgets::font(8), palette::TEXT_GREY, bg_name.constData());
+    auto* badge =
+        widgets::label(row, badge_text, widgets::font(8), palette::TEXT_GREY, bg_name.constData());
     widgets::set_chars_wide(badge, MATCH_CHARS, 8, 0);
     lay->addWidget(field);
     lay->addWidget(source);
@@ -117,13 +118,15 @@ void ConverterApp::_show_column_page() {
     QWidget* page = widgets::page_frame(content);
     auto* v = static_cast<QVBoxLayout*>(page->layout());
 
-    v->addWidget(widgets::label(page, QStringLiteral("Column Mapping Review"), widgets::font(13, widgets::Bold),
-                           palette::BRAND_DARK, palette::PAGE_BG));
+    v->addWidget(widgets::label(page, QStringLiteral("Column Mapping Review"),
+                                widgets::font(13, widgets::Bold), palette::BRAND_DARK,
+                                palette::PAGE_BG));
     v->addSpacing(3);
-    v->addWidget(widgets::label(page,
-                           QStringLiteral("Verify how your source columns map to the Inventory "
-                                          "Master. Use the dropdowns to correct any mismatches."),
-                           widgets::font(9), palette::TEXT_GREY, palette::PAGE_BG));
+    v->addWidget(
+        widgets::label(page,
+                       QStringLiteral("Verify how your source columns map to the Inventory "
+                                      "Master. Use the dropdowns to correct any mismatches."),
+                       widgets::font(9), palette::TEXT_GREY, palette::PAGE_BG));
     v->addSpacing(8);
 
     auto* legend = new QHBoxLayout;
@@ -142,7 +145,7 @@ void ConverterApp::_show_column_page() {
                                                   {"Match", MATCH_CHARS}};
     for (auto [title, chars] : titles) {
         auto* l = widgets::label(header, QString::fromUtf8(title), widgets::font(9, widgets::Bold),
-                            palette::WHITE, palette::BRAND_DARK);
+                                 palette::WHITE, palette::BRAND_DARK);
         widgets::set_chars_wide(l, chars, 8, 4);
         header->layout()->addWidget(l);
     }
@@ -184,12 +187,14 @@ void ConverterApp::_show_column_page() {
         QFrame* row = table_row(panel.inner, band.bg);
         row->setObjectName(QStringLiteral("mapping_row"));
         row->setProperty("field", q(field));
-        auto* name = widgets::label(row, label_text, widgets::font(9, widgets::Bold), palette::BRAND_DARK, band.bg);
+        auto* name = widgets::label(row, label_text, widgets::font(9, widgets::Bold),
+                                    palette::BRAND_DARK, band.bg);
         widgets::set_chars_wide(name, FIELD_CHARS, 10, 6);
         row->layout()->addWidget(name);
         auto& var = col_vars.emplace_back(std::string(field), std::make_unique<BoundText>()).second;
         add_combo(row, mapping_combo(row, src_headers, m, *var));
-        auto* match = widgets::label(row, band.text, widgets::font(8, widgets::Bold), band.fg, band.bg);
+        auto* match =
+            widgets::label(row, band.text, widgets::font(8, widgets::Bold), band.fg, band.bg);
         match->setObjectName(QStringLiteral("match_label"));
         widgets::set_chars_wide(match, MATCH_CHARS, 8, 0);
         row->layout()->addWidget(match);
@@ -200,16 +205,17 @@ void ConverterApp::_show_column_page() {
     v->addWidget(widgets::divider(page));
     v->addSpacing(4);
 
-    v->addWidget(widgets::label(page,
-                           QStringLiteral("Stock Quantity (optional — used for spares analysis)"),
-                           widgets::font(9, widgets::Bold), palette::BRAND_MID, palette::PAGE_BG));
+    v->addWidget(
+        widgets::label(page, QStringLiteral("Stock Quantity (optional — used for spares analysis)"),
+                       widgets::font(9, widgets::Bold), palette::BRAND_MID, palette::PAGE_BG));
     v->addSpacing(2);
     const FieldMapping stock = mapping_of(col_map, STOCK_QUANTITY);
     const char* stock_bg = stock.column ? palette::GREEN_BG : palette::AMBER_BG;
     QFrame* stock_row = table_row(page, stock_bg);
-    stock_row->setObjectName(QStringLiteral("stock_row"));
+    stock_row->setObjectName(QStringLiteral("mapping_row"));
+    stock_row->setProperty("field", q(STOCK_QUANTITY));
     auto* stock_name = widgets::label(stock_row, q(STOCK_QUANTITY), widgets::font(9, widgets::Bold),
-                                 palette::BRAND_DARK, stock_bg);
+                                      palette::BRAND_DARK, stock_bg);
     widgets::set_chars_wide(stock_name, FIELD_CHARS, 10, 5);
     stock_row->layout()->addWidget(stock_name);
     auto& stock_var =
@@ -218,7 +224,8 @@ void ConverterApp::_show_column_page() {
     auto* stock_status = widgets::label(
         stock_row,
         stock.column ? QStringLiteral("%1%").arg(stock.confidence) : QStringLiteral("Not detected"),
-        widgets::font(8, widgets::Bold), stock.column ? palette::GREEN_FG : palette::AMBER_FG, stock_bg);
+        widgets::font(8, widgets::Bold), stock.column ? palette::GREEN_FG : palette::AMBER_FG,
+        stock_bg);
     stock_status->setObjectName(QStringLiteral("match_label"));
     widgets::set_chars_wide(stock_status, 14, 8, 0);
     stock_row->layout()->addWidget(stock_status);
@@ -230,20 +237,23 @@ void ConverterApp::_show_column_page() {
     std::vector<std::string> listed;
     for (const auto& h : src_headers) {
         bool used = fac_col && *fac_col == h;
-        for (std::string_view f : MAPPABLE_FIELDS) used = used || mapping_of(col_map, f).column == h;
+        for (std::string_view f : MAPPABLE_FIELDS)
+            used = used || mapping_of(col_map, f).column == h;
         if (!used) listed.push_back(h);
     }
     if (!listed.empty()) {
         v->addSpacing(6);
         v->addWidget(widgets::divider(page));
         v->addSpacing(4);
-        v->addWidget(widgets::label(page, QStringLiteral("Additional columns to carry through (optional)"),
-                               widgets::font(9, widgets::Bold), palette::TEXT_DARK, palette::PAGE_BG));
-        v->addWidget(widgets::label(page,
-                               QStringLiteral("These columns won't be screened but will appear in "
-                                              "the output file. Deselect any that contain "
-                                              "sensitive IP you don't want to include."),
-                               widgets::font(8), palette::TEXT_GREY, palette::PAGE_BG));
+        v->addWidget(
+            widgets::label(page, QStringLiteral("Additional columns to carry through (optional)"),
+                           widgets::font(9, widgets::Bold), palette::TEXT_DARK, palette::PAGE_BG));
+        v->addWidget(
+            widgets::label(page,
+                           QStringLiteral("These columns won't be screened but will appear in "
+                                          "the output file. Deselect any that contain "
+                                          "sensitive IP you don't want to include."),
+                           widgets::font(8), palette::TEXT_GREY, palette::PAGE_BG));
         v->addSpacing(6);
         auto* grid_frame = new QFrame(page);
         widgets::paint(grid_frame, palette::TEXT_DARK, palette::PAGE_BG);
@@ -258,7 +268,8 @@ void ConverterApp::_show_column_page() {
             box->setText(is_stock ? q(listed[j]) + QStringLiteral("  ← Stock Quantity")
                                   : q(listed[j]));
             box->setFont(is_stock ? widgets::font(8, widgets::Bold) : widgets::font(8));
-            widgets::paint(box, is_stock ? palette::BRAND_DARK : palette::TEXT_DARK, palette::PAGE_BG);
+            widgets::paint(box, is_stock ? palette::BRAND_DARK : palette::TEXT_DARK,
+                           palette::PAGE_BG);
             box->setContentsMargins(6, 1, 6, 1);
             auto& flag =
                 carry_vars.emplace_back(listed[j], std::make_unique<BoundFlag>(is_stock)).second;

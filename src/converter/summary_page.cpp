@@ -51,7 +51,7 @@ QFrame* table_line(QWidget* parent, const QStringList& texts, const QFont& f, co
 
 // Keeps the wait cursor up while a file is written.
 class WaitCursor {
-public:
+  public:
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
@@ -116,47 +116,46 @@ void ConverterApp::_show_summary_page() {
         const FacilityEntry& f = stats[i];
         const bool ready = is_ready(col_map, f);
         const char* bg = i % 2 == 0 ? palette::WHITE : palette::LIGHT_BG;
-        QFrame* row = table_line(
-            table,
-            {q(f.asset), QString::number(f.count), mapped_text,
-             unmapped.empty() ? QStringLiteral("None") : unmapped_text,
-             QString::number(f.duplicates),
-             ready ? QStringLiteral("Ready") : QStringLiteral("Review")},
-            widgets::font(9), palette::TEXT_DARK, bg, 5);
+        QFrame* row = table_line(table,
+                                 {q(f.asset), QString::number(f.count), mapped_text,
+                                  unmapped.empty() ? QStringLiteral("None") : unmapped_text,
+                                  QString::number(f.duplicates),
+                                  ready ? QStringLiteral("Ready") : QStringLiteral("Review")},
+                                 widgets::font(9), palette::TEXT_DARK, bg, 5);
         row->setObjectName(QStringLiteral("facility_row"));
         auto* status = static_cast<QLabel*>(row->layout()->itemAt(5)->widget());
         status->setFont(widgets::font(9, widgets::Bold));
         widgets::paint(status, ready ? palette::GREEN_FG : palette::AMBER_FG, bg);
         tv->addWidget(row);
     }
-    QFrame* total = table_line(table,
-                               {QStringLiteral("TOTAL"), QString::number(total_rows), QString(),
-                                QString(), QString::number(total_dups), QString()},
-                               widgets::font(9, widgets::Bold), palette::BRAND_DARK,
-                               palette::LIGHT_BG, 4);
+    QFrame* total =
+        table_line(table,
+                   {QStringLiteral("TOTAL"), QString::number(total_rows), QString(), QString(),
+                    QString::number(total_dups), QString()},
+                   widgets::font(9, widgets::Bold), palette::BRAND_DARK, palette::LIGHT_BG, 4);
     total->setObjectName(QStringLiteral("total_row"));
     tv->addWidget(total);
     v->addWidget(table);
 
     if (!unmapped.empty()) {
         v->addSpacing(8);
-        auto* w = widgets::label(page,
-                                 QStringLiteral("⚠  Unmapped fields: %1  — these columns will be "
-                                                "blank in the output.")
-                                     .arg(unmapped_text),
-                                 widgets::font(8, widgets::Bold), palette::AMBER_FG,
-                                 palette::PAGE_BG);
+        auto* w =
+            widgets::label(page,
+                           QStringLiteral("⚠  Unmapped fields: %1  — these columns will be "
+                                          "blank in the output.")
+                               .arg(unmapped_text),
+                           widgets::font(8, widgets::Bold), palette::AMBER_FG, palette::PAGE_BG);
         w->setObjectName(QStringLiteral("unmapped_warning"));
         v->addWidget(w);
     }
     if (total_dups != 0) {
         v->addSpacing(2);
-        auto* w = widgets::label(page,
-                                 QStringLiteral("⚠  %1 duplicate serial number(s) detected. "
-                                                "Review before uploading.")
-                                     .arg(total_dups),
-                                 widgets::font(8, widgets::Bold), palette::AMBER_FG,
-                                 palette::PAGE_BG);
+        auto* w =
+            widgets::label(page,
+                           QStringLiteral("⚠  %1 duplicate serial number(s) detected. "
+                                          "Review before uploading.")
+                               .arg(total_dups),
+                           widgets::font(8, widgets::Bold), palette::AMBER_FG, palette::PAGE_BG);
         w->setObjectName(QStringLiteral("duplicate_warning"));
         v->addWidget(w);
     }
@@ -241,7 +240,8 @@ void ConverterApp::_do_export() {
     widgets::set_face(btn_next, palette::GREEN_FG);
     const QString shown_path = QString::fromStdString(path);
     const QString count = with_separators(_rows.size());
-    status_var.set(QStringLiteral("Exported %1 rows → %2").arg(count, QFileInfo(shown_path).fileName()));
+    status_var.set(
+        QStringLiteral("Exported %1 rows → %2").arg(count, QFileInfo(shown_path).fileName()));
 
     const QString report = QStringLiteral(
                                "inventory_master.xlsx saved successfully.\n\nRows:    %1\nOutput:  "
