@@ -55,7 +55,7 @@ ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
     // Relative to the working directory; a missing or unreadable file leaves
     // the platform's default icon.
     QIcon icon(QStringLiteral("kestrune_icon.ico"));
-    if (!icon.isNull()) setWindowIcon(icon);
+    if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
 
     auto* root = new QWidget(this);
     ui::column_layout(root);
