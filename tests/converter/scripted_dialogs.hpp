@@ -11,6 +11,9 @@
 
 #include "converter/dialogs.hpp"
 
+// Failure messages show QStrings as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace kestrune::testing {
 
 // One message box as shown: kind "error", "warning" or "question".

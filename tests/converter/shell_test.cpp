@@ -182,8 +182,6 @@ class Panel : public Wizard {
         bar->setValue(bar->maximum() / 2);
     }
 
-    void point_at(QWidget* w) { QTest::mouseMove(w, w->rect().center()); }
-
     // The row half-way down the view.
     QLabel* shown_row() {
         QWidget* view = panel.canvas->viewport();

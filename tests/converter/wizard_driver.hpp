@@ -53,7 +53,20 @@ class Wizard : public ::testing::Test {
         return w;
     }
 
-    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    // Mouse input goes to the widget's window as the window system delivers
+    // it: that is what makes pointer enter/leave happen and what a modal
+    // dialog blocks. (QTest's QWidget overloads may send straight to the widget.)
+    static void click(QWidget* w) {
+        QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, in_window(w));
+    }
+    // The pointer is the application's, not the window's: it is moved off
+    // first so that a fresh window sees it come in.
+    static void point_at(QWidget* w) {
+        QTest::mouseMove(w->window()->windowHandle(), QPoint(1, 1));
+        QTest::mouseMove(w->window()->windowHandle(), in_window(w));
+    }
+    static QPoint in_window(QWidget* w) { return w->mapTo(w->window(), w->rect().center()); }
+
     void click_next() { click(app.btn_next); }
     void click_back() { click(app.btn_back); }
 
