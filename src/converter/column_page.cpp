@@ -276,6 +276,7 @@ void ConverterApp::_show_column_page() {
             flag->bind(box);
             grid->addWidget(box, int(j / 3), int(j % 3), Qt::AlignLeft);
         }
+        grid->setColumnStretch(3, 1);  // keep the three columns at the left
         v->addWidget(grid_frame);
     }
     v->addStretch(0);

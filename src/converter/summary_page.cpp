@@ -110,7 +110,7 @@ void ConverterApp::_show_summary_page() {
     table->setFrameShape(QFrame::Box);
     table->setLineWidth(1);
     auto* tv = new QVBoxLayout(table);
-    tv->setContentsMargins(1, 1, 1, 1);
+    tv->setContentsMargins(0, 0, 0, 0);
     tv->setSpacing(0);
     for (std::size_t i = 0; i < stats.size(); ++i) {
         const FacilityEntry& f = stats[i];
