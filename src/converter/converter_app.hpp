@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QString>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,8 +45,9 @@ class ConverterApp : public QMainWindow {
     std::optional<std::string> fac_col;
     int fac_confidence = 0;
     FacilityMap fac_map;
-    // Listed facility text -> its name entry; a text listed twice keeps the later row's.
-    std::map<std::string, std::unique_ptr<BoundText>, std::less<>> _fac_vars;
+    // Listed facility text -> its name entry, in order of first listing; a
+    // text listed twice keeps the later row's entry.
+    std::vector<std::pair<std::string, std::unique_ptr<BoundText>>> _fac_vars;
     std::vector<std::string> _fac_unique;
     BoundText single_fac;
     ColumnMap col_map;

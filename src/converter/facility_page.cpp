@@ -16,6 +16,15 @@ constexpr std::size_t MAX_LISTED_FACILITIES = 40;
 
 std::string trimmed(const QString& s) { return std::string(text::trim(to_utf8(s))); }
 
+// The entry of `text` among the facility entries, or nullptr.
+std::unique_ptr<BoundText>* slot_of(decltype(ConverterApp::_fac_vars)& vars,
+                                    std::string_view text) {
+    for (auto& [listed, var] : vars) {
+        if (listed == text) return &var;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void ConverterApp::_validate_load() {
@@ -114,9 +123,13 @@ void ConverterApp::_build_facility_table(QWidget* page) {
         QLineEdit* name = ui::entry(row, body, {36, 0, QColor()});
         name->setObjectName(QStringLiteral("facilityNameEntry"));
         // A text listed twice: the later row's entry is the one that counts.
-        auto& bound = _fac_vars[listed];
-        bound = std::make_unique<BoundText>(to_qstring(listed));
+        auto bound = std::make_unique<BoundText>(to_qstring(listed));
         bound->bind(name);
+        if (auto* slot = slot_of(_fac_vars, listed)) {
+            *slot = std::move(bound);
+        } else {
+            _fac_vars.emplace_back(listed, std::move(bound));
+        }
         ui::line_up(grid, name, {10, 12, 4, 4});
         grid->setContentsMargins(0, 4, 0, 4);
         ui::stack(rows, row, {}, ui::Place::fill);
@@ -158,7 +171,7 @@ void ConverterApp::_validate_facility() {
         FacilityMap names;
         bool any_empty = false;
         for (const std::string& listed : _fac_unique) {
-            std::string name = trimmed(_fac_vars.at(listed)->value());
+            std::string name = trimmed((*slot_of(_fac_vars, listed))->value());
             any_empty = any_empty || name.empty();
             names[listed] = std::move(name);
         }
