@@ -64,7 +64,7 @@ void ConverterApp::_show_facility_page() {
     about->setObjectName(QStringLiteral("facilityDescription"));
     about->setWordWrap(true);
     about->setMaximumWidth(720);
-    ui::stack(column, about, ui::space_v(4, 14));
+    ui::stack(column, about, ui::space_v(4, 14), ui::Place::fill);
 
     if (fac_col) {
         _build_facility_table(page);

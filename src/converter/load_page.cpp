@@ -195,7 +195,7 @@ void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t t
     message->setObjectName(QStringLiteral("headerWarningMessage"));
     message->setAlignment(Qt::AlignHCenter);
     message->setWordWrap(true);
-    message->setMaximumWidth(440);
+    message->setFixedWidth(440);
     ui::stack(column, message, ui::space(32, 0), ui::Place::centre);
 
     ui::stack(column, ui::rule(dialog, QColor("#3a0000"), 1), {32, 32, 10, 0}, ui::Place::fill);

@@ -53,8 +53,13 @@ void stack(QVBoxLayout* column, QWidget* w, Outer outer, Place place, int stretc
     line->setContentsMargins(outer.left, 0, outer.right, 0);
     line->setSpacing(0);
     if (place == Place::centre) line->addStretch(1);
-    line->addWidget(w, place == Place::fill ? 1 : 0);
-    if (place != Place::fill) line->addStretch(1);
+    if (place == Place::fill) {
+        line->addWidget(w, 1);
+        line->addStretch(0);  // takes what a width-limited widget leaves
+    } else {
+        line->addWidget(w);
+        line->addStretch(1);
+    }
     column->addLayout(line, stretch);
     if (outer.bottom > 0) column->addSpacing(outer.bottom);
 }

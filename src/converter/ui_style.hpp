@@ -32,7 +32,9 @@ struct Outer {
 constexpr Outer space(int h, int v) { return {h, h, v, v}; }
 constexpr Outer space_v(int top, int bottom) { return {0, 0, top, bottom}; }
 
-// How a widget sits across a column.
+// How a widget sits across a column: at its natural width on the left or in
+// the middle, or as wide as the column lets it be (up to its maximum width,
+// from the left, which is how a wrapped label finds its wrap length).
 enum class Place { left, fill, centre };
 
 QVBoxLayout* column_layout(QWidget* w);
