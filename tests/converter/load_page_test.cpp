@@ -126,7 +126,7 @@ TEST_P(RefusedLoad, ShowsItsMessageAndLeavesTheEarlierLoadInPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedLoad,
     ::testing::Values(
-        RefusalCase{"Cancelled", QByteArray("A,B\n1,2\n"), true},
+        RefusalCase{"Cancelled", QByteArray("A,B\n1,2\n"), true, "", ""},
         RefusalCase{"Unreadable", std::nullopt, false, "Load Error", "Could not read file:\n"},
         RefusalCase{"HeaderOnly", QByteArray("A,B\n"), false, "Invalid File",
                     "File appears empty or has too few columns."},

@@ -147,7 +147,9 @@ TEST_P(WindowIcon, ComesFromTheWorkingDirectoryWhenUsable) {
         ConverterApp app(dialogs);
         const bool ours = GetParam().file == IconCase::ours;
         EXPECT_EQ(app.testAttribute(Qt::WA_SetWindowIcon), ours);
-        if (ours) EXPECT_TRUE(app.windowIcon().availableSizes().contains(QSize(32, 32)));
+        if (ours) {
+            EXPECT_TRUE(app.windowIcon().availableSizes().contains(QSize(32, 32)));
+        }
         EXPECT_EQ(app.current_page, 1);
     }
     QDir::setCurrent(previous);
