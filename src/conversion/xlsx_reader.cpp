@@ -222,13 +222,17 @@ class StringItemText {
     bool in_t_ = false;
 };
 
+// The workbook's shared texts, in one arena. Held whole while the sheet is
+// read, so they get the same cap as the table's text.
 class SharedStrings {
   public:
     void add(std::string_view s) {
+        check_room(s.size());
         arena_.append(s);
         ends_.push_back(arena_.size());
     }
     void append(const SharedStrings& later) {
+        check_room(later.arena_.size());
         const std::size_t shift = arena_.size();
         arena_.append(later.arena_);
         for (std::size_t end : later.ends_) ends_.push_back(shift + end);
@@ -240,6 +244,13 @@ class SharedStrings {
     }
 
   private:
+    void check_room(std::size_t more) const {
+        if (arena_.size() + more <= MAX_TABLE_TEXT_BYTES) return;
+        throw Error("The workbook holds more than " + std::to_string(MAX_TABLE_TEXT_BYTES >> 20) +
+                    " MB of shared text, more than this program can hold. Split the file into "
+                    "smaller parts.");
+    }
+
     std::string arena_;
     std::vector<std::size_t> ends_;
 };

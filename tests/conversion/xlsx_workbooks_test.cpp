@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         WorkbookCase{"sparse_out_of_order.xlsx",
                      {{"Site", "Unnamed: 1", "Serial"}, {{"", "", ""}, {"a3", "", "c3"}}}},
         WorkbookCase{"empty_first_sheet.xlsx", {{}, {}}},
-        WorkbookCase{"data.csv.xlsx", {{"Plant", "Serial"}, {{"P1", "S1"}}}}));
+        WorkbookCase{"data.csv.xlsx", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
+        WorkbookCase{"register.xlsm", {{"Plant", "Serial"}, {{"P1", "S1"}}}}));
 
 TEST(WorkbookReadTest, EmptyFirstSheetFailsTheSizeCheck) {
     EXPECT_FALSE(check_table_size(read_source_table(fixture("empty_first_sheet.xlsx"))));
