@@ -82,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         // do not widen the table.
         WorkbookCase{"sparse_out_of_order.xlsx",
                      {{"Site", "Unnamed: 1", "Serial"}, {{"", "", ""}, {"a3", "", "c3"}}}},
+        // The sheet's first row gives the names even when it is empty.
+        WorkbookCase{"leading_empty.xlsx",
+                     {{"Unnamed: 0", "Unnamed: 1", "Unnamed: 2"},
+                      {{"", "", ""}, {"", "Plant", "Serial"}, {"", "P1", "S1"}}}},
         WorkbookCase{"empty_first_sheet.xlsx", {{}, {}}},
         WorkbookCase{"data.csv.xlsx", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
         WorkbookCase{"register.xlsm", {{"Plant", "Serial"}, {{"P1", "S1"}}}}));
