@@ -1,5 +1,6 @@
 #include "conversion/csv_reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -40,13 +41,18 @@ std::size_t first_invalid_utf8(std::string_view s) {
     return std::string_view::npos;
 }
 
-// 1-based line of `offset`, counting CRLF, LF and CR each as one line break.
+// Line breaks in [from, to) of a text ending at `end`: CRLF, LF and CR each
+// count once.
+std::size_t count_line_breaks(const char* from, const char* to, const char* end) {
+    std::size_t breaks = 0;
+    for (const char* c = from; c < to; ++c)
+        if (*c == '\n' || (*c == '\r' && (c + 1 >= end || c[1] != '\n'))) ++breaks;
+    return breaks;
+}
+
+// 1-based line of `offset`.
 std::size_t line_of(std::string_view s, std::size_t offset) {
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) ++line;
-    }
-    return line;
+    return 1 + count_line_breaks(s.data(), s.data() + offset, s.data() + s.size());
 }
 
 // Bytes that end an unquoted run of field text.
@@ -99,12 +105,6 @@ class CsvScanner {
         ++line_;
     }
 
-    // Line breaks inside a quoted field still count as lines of the file.
-    void count_lines(const char* from, const char* to) {
-        for (const char* c = from; c < to; ++c)
-            if (*c == '\n' || (*c == '\r' && (c + 1 >= end_ || c[1] != '\n'))) ++line_;
-    }
-
     void scan_unquoted() {
         while (p_ < end_ && !STOP_BYTES[static_cast<unsigned char>(*p_)]) ++p_;
     }
@@ -141,7 +141,8 @@ class CsvScanner {
                             " opens a quoted field that is never closed (a \" is missing"
                             " or stray). The file may also be cut short.");
             }
-            count_lines(p_, quote);
+            // Line breaks inside a quoted field still count as lines of the file.
+            line_ += count_line_breaks(p_, quote, end_);
             const bool doubled = quote + 1 < end_ && quote[1] == '"';
             if (!doubled && !in_scratch &&
                 (quote + 1 == end_ || quote[1] == ',' || quote[1] == '\n' || quote[1] == '\r')) {
@@ -186,9 +187,12 @@ SourceTable parse_csv(std::string_view text, std::uint64_t max_cells) {
     scanner.read_record([&](std::string_view field) { header.emplace_back(field); });
     SourceTable table(make_column_names(std::move(header)));
     const std::size_t columns = table.column_count();
-    // Most registers are a few dozen bytes a cell; reserving once avoids
-    // repeated regrowth of the arena on big files.
-    table.reserve(0, text.size());
+    // One line per record is the rule, so reserving by the line count and
+    // the file size saves regrowing a big table (untouched capacity costs no
+    // memory).
+    const auto lines = static_cast<std::size_t>(std::count(
+        text.begin(), text.end(), text.find('\n') != std::string_view::npos ? '\n' : '\r'));
+    table.reserve((lines + 1) * columns, text.size());
 
     std::uint64_t rows = 1;  // the header row counts towards the table's size
     while (scanner.next_record()) {
