@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 
+#include "conversion/source_file.hpp"
 #include "error.hpp"
 
 namespace kestrune {
@@ -60,6 +62,17 @@ const char* plain_attribute(XmlAttributes attrs, std::string_view local) {
     return nullptr;
 }
 
+const char* qualified_attribute(XmlAttributes attrs, std::string_view ns_uri,
+                                std::string_view local) {
+    for (; *attrs; attrs += 2) {
+        std::string_view name = attrs[0];
+        if (name.size() == ns_uri.size() + 1 + local.size() && name.starts_with(ns_uri) &&
+            name[ns_uri.size()] == NS_SEPARATOR && name.ends_with(local))
+            return attrs[1];
+    }
+    return nullptr;
+}
+
 const char* namespaced_attribute(XmlAttributes attrs, std::string_view local) {
     for (; *attrs; attrs += 2) {
         const char* sep = std::strrchr(attrs[0], NS_SEPARATOR);
@@ -68,7 +81,13 @@ const char* namespaced_attribute(XmlAttributes attrs, std::string_view local) {
     return nullptr;
 }
 
-void parse_xml_entry(ZipArchive& archive, const std::string& name, XmlHandler& handler) {
+namespace {
+
+// `subject` names what is parsed in the damage message: "its part
+// xl/worksheets/sheet1.xml", "the file".
+void parse_xml(const std::function<void(const std::function<void(const char*, std::size_t)>&)>&
+                   produce_chunks,
+               const std::string& subject, XmlHandler& handler) {
     std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
         XML_ParserCreateNS(nullptr, NS_SEPARATOR), &XML_ParserFree);
     if (!parser) throw Error("Out of memory while reading the workbook.");
@@ -82,15 +101,25 @@ void parse_xml_entry(ZipArchive& archive, const std::string& name, XmlHandler& h
             XML_Parse(parser.get(), data, static_cast<int>(size), last ? XML_TRUE : XML_FALSE);
         if (context.failure) std::rethrow_exception(context.failure);
         if (status == XML_STATUS_ERROR) {
-            throw Error("The workbook is damaged: its part " + name +
-                        " is not well-formed XML (line " +
+            throw Error("The workbook is damaged: " + subject + " is not well-formed XML (line " +
                         std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
                         XML_ErrorString(XML_GetErrorCode(parser.get())) + ").");
         }
     };
-    archive.stream_entry(name,
-                         [&](const char* data, std::size_t size) { parse(data, size, false); });
+    produce_chunks([&](const char* data, std::size_t size) { parse(data, size, false); });
     parse(nullptr, 0, true);
+}
+
+}  // namespace
+
+void parse_xml_entry(ZipArchive& archive, const std::string& name, XmlHandler& handler) {
+    parse_xml([&](const auto& on_chunk) { archive.stream_entry(name, on_chunk); },
+              "its part " + name, handler);
+}
+
+void parse_xml_file(const std::string& path, XmlHandler& handler) {
+    parse_xml([&](const auto& on_chunk) { stream_file_bytes(path, on_chunk); }, "the file",
+              handler);
 }
 
 }  // namespace kestrune

@@ -1,7 +1,7 @@
 #pragma once
-// Streams one XML part of a zip package through expat. Elements and
-// attributes are matched by local name, so prefixes and the transitional or
-// strict OOXML namespaces make no difference.
+// Streams XML through expat: one part of a zip package, or a whole file.
+// Elements and attributes are matched by local name, so prefixes and the
+// transitional or strict OOXML namespaces make no difference.
 #include <string>
 #include <string_view>
 
@@ -17,6 +17,10 @@ using XmlAttributes = const char**;
 const char* plain_attribute(XmlAttributes attrs, std::string_view local);
 // The value of the namespaced attribute whose local name is `local`, or null.
 const char* namespaced_attribute(XmlAttributes attrs, std::string_view local);
+// The value of attribute `local` in namespace `ns_uri`, or null: for formats
+// whose namespaces share local names (office:value-type, calcext:value-type).
+const char* qualified_attribute(XmlAttributes attrs, std::string_view ns_uri,
+                                std::string_view local);
 
 class XmlHandler {
   public:
@@ -34,5 +38,9 @@ class XmlHandler {
 // Parses entry `name` of `archive`; throws kestrune::Error when it is not
 // well-formed XML.
 void parse_xml_entry(ZipArchive& archive, const std::string& name, XmlHandler& handler);
+
+// Parses the file at `path`; throws kestrune::Error when it is not
+// well-formed XML.
+void parse_xml_file(const std::string& path, XmlHandler& handler);
 
 }  // namespace kestrune
