@@ -16,9 +16,6 @@
 namespace kestrune {
 namespace {
 
-constexpr std::string_view OFFICE_NS = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
-constexpr std::string_view CALCEXT_NS =
-    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 constexpr std::string_view SPREADSHEET_MIMETYPE = "application/vnd.oasis.opendocument.spreadsheet";
 
 // Texts are built from tiny elements (<text:s text:c="1000000"/>), so a cell
@@ -29,7 +26,7 @@ constexpr std::size_t MAX_CELL_TEXT_BYTES = std::size_t{16} << 20;
 struct FirstTableRead {};
 
 std::uint64_t count_attribute(XmlAttributes attrs, std::string_view local) {
-    const char* value = namespaced_attribute(attrs, local);
+    const char* value = prefixed_attribute(attrs, local);
     if (!value) return 1;
     std::uint64_t n = 0;
     const char* end = value + std::char_traits<char>::length(value);
@@ -123,11 +120,11 @@ class ContentHandler : public XmlHandler {
         // Cell styles whose number format shows a number as TRUE or FALSE:
         // LibreOffice keeps truth values that way when it converts a workbook.
         if (name == "boolean-style") {
-            if (const char* style = namespaced_attribute(attrs, "name"))
+            if (const char* style = prefixed_attribute(attrs, "name"))
                 boolean_data_styles_.insert(style);
         } else if (name == "style") {
-            const char* style = namespaced_attribute(attrs, "name");
-            const char* data_style = namespaced_attribute(attrs, "data-style-name");
+            const char* style = prefixed_attribute(attrs, "name");
+            const char* data_style = prefixed_attribute(attrs, "data-style-name");
             if (style && data_style && boolean_data_styles_.contains(data_style))
                 boolean_cell_styles_.insert(style);
         } else if (name == "table") {
@@ -144,27 +141,27 @@ class ContentHandler : public XmlHandler {
         typed_text_.reset();
         if (covered) return;  // merged over: empty, whatever it still holds
 
-        const char* value_type = qualified_attribute(attrs, OFFICE_NS, "value-type");
-        const char* calc_type = qualified_attribute(attrs, CALCEXT_NS, "value-type");
+        const char* value_type = plain_attribute(attrs, "office:value-type");
+        const char* calc_type = plain_attribute(attrs, "calcext:value-type");
         if (!value_type || (calc_type && std::string_view(calc_type) == "error")) return;
         const std::string_view type = value_type;
         if (type == "float" || type == "percentage" || type == "currency") {
-            const char* style = namespaced_attribute(attrs, "style-name");
-            const char* value = qualified_attribute(attrs, OFFICE_NS, "value");
+            const char* style = prefixed_attribute(attrs, "style-name");
+            const char* value = prefixed_attribute(attrs, "value");
             if (style && boolean_cell_styles_.contains(style) && value)
                 typed_text_ = std::string_view(value) == "0" ? "FALSE" : "TRUE";
             else
                 typed_text_ = float_text(value);
         } else if (type == "date") {
-            if (const char* value = qualified_attribute(attrs, OFFICE_NS, "date-value"))
+            if (const char* value = prefixed_attribute(attrs, "date-value"))
                 typed_text_ = iso_date_text(value, NumberFormatKind::number);
         } else if (type == "time") {
-            if (const char* value = qualified_attribute(attrs, OFFICE_NS, "time-value")) {
+            if (const char* value = prefixed_attribute(attrs, "time-value")) {
                 if (auto seconds = duration_seconds(value))
                     typed_text_ = serial_date_text(*seconds / 86400, false, NumberFormatKind::time);
             }
         } else if (type == "boolean") {
-            if (const char* value = qualified_attribute(attrs, OFFICE_NS, "boolean-value"))
+            if (const char* value = prefixed_attribute(attrs, "boolean-value"))
                 typed_text_ = std::string_view(value) == "true" ? "TRUE" : "FALSE";
         }
     }

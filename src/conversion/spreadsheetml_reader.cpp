@@ -18,7 +18,7 @@ struct FirstWorksheetRead {};
 
 // A 1-based ss:Index as a 0-based position; nullopt when absent.
 std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, std::string_view local) {
-    const char* value = namespaced_attribute(attrs, local);
+    const char* value = prefixed_attribute(attrs, local);
     if (!value) return std::nullopt;
     const std::string_view s = value;
     std::uint64_t n = 0;
@@ -31,7 +31,7 @@ std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, std::string
 }
 
 std::uint64_t count_attribute(XmlAttributes attrs, std::string_view local, std::uint64_t cap) {
-    const char* value = namespaced_attribute(attrs, local);
+    const char* value = prefixed_attribute(attrs, local);
     if (!value) return 0;
     const std::string_view s = value;
     std::uint64_t n = 0;
@@ -81,7 +81,7 @@ class WorkbookHandler : public XmlHandler {
             text_.clear();
             type_.clear();
         } else if (name == "Data" && in_cell_) {
-            if (const char* type = namespaced_attribute(attrs, "Type")) type_ = type;
+            if (const char* type = prefixed_attribute(attrs, "Type")) type_ = type;
             wants_text_ = true;
         }
     }

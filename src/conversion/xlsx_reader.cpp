@@ -118,7 +118,7 @@ class WorkbookHandler : public XmlHandler {
             info_.date1904 = xml_true(plain_attribute(attrs, "date1904"));
         } else if (name == "sheet" && !seen_sheet_) {
             seen_sheet_ = true;
-            if (const char* id = namespaced_attribute(attrs, "id")) info_.first_sheet_id = id;
+            if (const char* id = prefixed_attribute(attrs, "id")) info_.first_sheet_id = id;
         }
     }
     void on_end(std::string_view) override { --depth_; }
@@ -228,6 +228,11 @@ class SharedStrings {
         arena_.append(s);
         ends_.push_back(arena_.size());
     }
+    void append(const SharedStrings& later) {
+        const std::size_t shift = arena_.size();
+        arena_.append(later.arena_);
+        for (std::size_t end : later.ends_) ends_.push_back(shift + end);
+    }
     std::size_t size() const { return ends_.size(); }
     std::string_view at(std::size_t i) const {
         const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
@@ -241,7 +246,7 @@ class SharedStrings {
 
 class SharedStringsHandler : public XmlHandler {
   public:
-    explicit SharedStringsHandler(SharedStrings& out) : out_(out) {}
+    SharedStringsHandler() = default;
 
     void on_start(std::string_view name, XmlAttributes) override {
         if (name == "si") {
@@ -255,13 +260,15 @@ class SharedStringsHandler : public XmlHandler {
         wants_text_ = item_.collecting();
         if (name == "si") {
             decode_escapes(text_);
-            out_.add(text_);
+            strings_.add(text_);
         }
     }
     void on_text(std::string_view text) override { text_.append(text); }
 
+    SharedStrings& strings() { return strings_; }
+
   private:
-    SharedStrings& out_;
+    SharedStrings strings_;
     StringItemText item_;
     std::string text_;
 };
@@ -344,9 +351,16 @@ bool parse_row_number(std::string_view s, std::uint64_t& row) {
 
 class SheetHandler : public XmlHandler {
   public:
+    // In a fragment (`in_fragment`), a row without its number cannot be placed.
     SheetHandler(const SharedStrings& strings, const std::vector<NumberFormatKind>& styles,
-                 bool date1904, SheetTableBuilder& builder)
-        : strings_(strings), styles_(styles), date1904_(date1904), builder_(builder) {}
+                 bool date1904, std::uint64_t max_cells, bool in_fragment)
+        : strings_(strings),
+          styles_(styles),
+          date1904_(date1904),
+          in_fragment_(in_fragment),
+          builder_(max_cells) {}
+
+    SheetTableBuilder& builder() { return builder_; }
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (in_cell_) {
@@ -367,7 +381,10 @@ class SheetHandler : public XmlHandler {
             if (r && !parse_row_number(r, row_))
                 throw Error("The workbook is damaged: a row of the sheet has the number \"" +
                             std::string(r) + "\".");
-            if (!r) row_ = seen_row_ ? row_ + 1 : 0;
+            if (!r) {
+                if (in_fragment_) throw FragmentNeedsContext{};
+                row_ = seen_row_ ? row_ + 1 : 0;
+            }
             seen_row_ = true;
             next_col_ = 0;
         }
@@ -463,7 +480,8 @@ class SheetHandler : public XmlHandler {
     const SharedStrings& strings_;
     const std::vector<NumberFormatKind>& styles_;
     const bool date1904_;
-    SheetTableBuilder& builder_;
+    const bool in_fragment_;
+    SheetTableBuilder builder_;
 
     bool seen_row_ = false;
     std::uint64_t row_ = 0;
@@ -478,6 +496,35 @@ class SheetHandler : public XmlHandler {
     std::size_t style_ = 0;
     std::string value_;
 };
+
+// ---- reading whole parts ------------------------------------------------------
+
+// Big parts are parsed in fragments on several threads; a part that cannot
+// be cut safely is parsed in one pass, with the same result.
+SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part) {
+    SharedStrings strings;
+    const bool done = parse_xml_fragments(
+        zip, part, {"sst", "si"}, [] { return std::make_unique<SharedStringsHandler>(); },
+        [&](XmlHandler& h) { strings.append(static_cast<SharedStringsHandler&>(h).strings()); });
+    if (done) return strings;
+    SharedStringsHandler whole;
+    parse_xml_entry(zip, part, whole);
+    return std::move(whole.strings());
+}
+
+SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStrings& strings,
+                       const std::vector<NumberFormatKind>& styles, bool date1904,
+                       std::uint64_t max_cells) {
+    SheetTableBuilder builder(max_cells);
+    const bool done = parse_xml_fragments(
+        zip, part, {"sheetData", "row"},
+        [&] { return std::make_unique<SheetHandler>(strings, styles, date1904, max_cells, true); },
+        [&](XmlHandler& h) { builder.append(std::move(static_cast<SheetHandler&>(h).builder())); });
+    if (done) return builder.build();
+    SheetHandler whole(strings, styles, date1904, max_cells, false);
+    parse_xml_entry(zip, part, whole);
+    return whole.builder().build();
+}
 
 }  // namespace
 
@@ -508,21 +555,15 @@ SourceTable read_xlsx(ZipArchive& zip, std::uint64_t max_cells) {
 
     SharedStrings strings;
     if (const Relationship* rel = find_by_type(rels, "/sharedStrings");
-        rel && zip.has_entry(rel->target)) {
-        SharedStringsHandler handler(strings);
-        parse_xml_entry(zip, rel->target, handler);
-    }
+        rel && zip.has_entry(rel->target))
+        strings = read_shared_strings(zip, rel->target);
     std::vector<NumberFormatKind> styles;
     if (const Relationship* rel = find_by_type(rels, "/styles");
         rel && zip.has_entry(rel->target)) {
         StylesHandler handler(styles);
         parse_xml_entry(zip, rel->target, handler);
     }
-
-    SheetTableBuilder builder(max_cells);
-    SheetHandler handler(strings, styles, info.date1904, builder);
-    parse_xml_entry(zip, sheet->second.target, handler);
-    return builder.build();
+    return read_sheet(zip, sheet->second.target, strings, styles, info.date1904, max_cells);
 }
 
 }  // namespace kestrune
