@@ -207,7 +207,7 @@ void characters(void* user, const xmlChar* text, int length) {
 
 void ignore_cdata(void*, const xmlChar*, int) {}  // script and style bodies
 void ignore_message(void*, const char*, ...) {}
-void ignore_error(void*, xmlErrorPtr) {}          // a forgiving parse: errors are repaired
+void ignore_error(void*, xmlErrorPtr) {}  // a forgiving parse: errors are repaired
 
 }  // namespace
 
@@ -262,8 +262,8 @@ SourceTable read_html_table(const std::string& path, std::uint64_t max_cells) {
     if (!parser) throw Error("Out of memory while reading the file.");
     context.parser = parser.get();
     // No network, and our own choice of character set over later hints.
-    htmlCtxtUseOptions(parser.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR |
-                                         HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
+    htmlCtxtUseOptions(parser.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                         HTML_PARSE_IGNORE_ENC);
     xmlSwitchToEncoding(parser.get(), encoding);
 
     auto parse = [&](const char* data, std::size_t size, bool last) {
@@ -271,15 +271,13 @@ SourceTable read_html_table(const std::string& path, std::uint64_t max_cells) {
         if (context.failure) std::rethrow_exception(context.failure);
     };
     try {
-        stream_file_bytes(path, [&](const char* data, std::size_t size) {
-            parse(data, size, false);
-        });
+        stream_file_bytes(path,
+                          [&](const char* data, std::size_t size) { parse(data, size, false); });
         parse(nullptr, 0, true);
     } catch (const FirstTableRead&) {
     }
     if (!handler.found_table()) {
-        throw Error(
-            "This file is an HTML page without a table, so it is not an Excel workbook.");
+        throw Error("This file is an HTML page without a table, so it is not an Excel workbook.");
     }
     return builder.build();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,13 +69,86 @@ std::optional<std::string> float_text(const char* stored) {
     return number_text(value);
 }
 
+// Cell styles whose number format shows a number as TRUE or FALSE:
+// LibreOffice keeps truth values that way when it converts a workbook.
+struct BooleanStyles {
+    std::unordered_set<std::string> data_styles;
+    std::unordered_set<std::string> cell_styles;
+};
+
+// Thrown where the first table starts: the styles come before it.
+struct FirstTableReached {};
+
+// Reads the automatic styles that precede the tables.
+class StylesHandler : public XmlHandler {
+  public:
+    explicit StylesHandler(BooleanStyles& styles) : styles_(styles) {}
+
+    void on_start(std::string_view name, XmlAttributes attrs) override {
+        if (name == "boolean-style") {
+            if (const char* style = prefixed_attribute(attrs, "name"))
+                styles_.data_styles.insert(style);
+        } else if (name == "style") {
+            const char* style = prefixed_attribute(attrs, "name");
+            const char* data_style = prefixed_attribute(attrs, "data-style-name");
+            if (style && data_style && styles_.data_styles.contains(data_style))
+                styles_.cell_styles.insert(style);
+        } else if (name == "table") {
+            throw FirstTableReached{};
+        }
+    }
+    void on_end(std::string_view) override {}
+    void on_text(std::string_view) override {}
+
+  private:
+    BooleanStyles& styles_;
+};
+
+struct RowCell {
+    std::uint64_t col;
+    std::uint64_t repeat;
+    std::string text;
+};
+
+// Puts rows into the table in document order. Repeated rows and cells that
+// hold nothing only move the position, so the millions of empty ones that
+// end a saved sheet cost nothing.
+class RowPlacer {
+  public:
+    explicit RowPlacer(SheetTableBuilder& builder) : builder_(builder) {}
+
+    void place(std::uint64_t repeat, const std::vector<RowCell>& cells) {
+        if (!cells.empty()) {
+            for (std::uint64_t r = 0; r < repeat; ++r)
+                for (const RowCell& cell : cells)
+                    for (std::uint64_t c = 0; c < cell.repeat; ++c)
+                        builder_.set_cell(row_ + r, cell.col + c, cell.text);
+        }
+        row_ = std::min(row_ + repeat, SHEET_MAX_ROWS + 1);
+    }
+
+  private:
+    SheetTableBuilder& builder_;
+    std::uint64_t row_ = 0;
+};
+
+// The rows of the first table. Given a placer, it reads the whole of
+// content.xml and places each row as it ends; without one, it reads a
+// fragment of the table's content and keeps its rows for placing later.
 class ContentHandler : public XmlHandler {
   public:
-    explicit ContentHandler(SheetTableBuilder& builder) : builder_(builder) {}
+    ContentHandler(const BooleanStyles& styles, RowPlacer* placer)
+        : styles_(styles), placer_(placer), in_table_(placer == nullptr) {}
+
+    struct RowRun {
+        std::uint64_t repeat;
+        std::vector<RowCell> cells;
+    };
+    const std::vector<RowRun>& rows() const { return rows_; }
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (!in_table_) {
-            start_outside_table(name, attrs);
+            in_table_ = name == "table";
         } else if (name == "table") {
             ++nested_tables_;
         } else if (name == "table-row" && !in_cell_ && nested_tables_ == 0) {
@@ -110,28 +184,6 @@ class ContentHandler : public XmlHandler {
     void on_text(std::string_view text) override { append(text); }
 
   private:
-    struct RowCell {
-        std::uint64_t col;
-        std::uint64_t repeat;
-        std::string text;
-    };
-
-    void start_outside_table(std::string_view name, XmlAttributes attrs) {
-        // Cell styles whose number format shows a number as TRUE or FALSE:
-        // LibreOffice keeps truth values that way when it converts a workbook.
-        if (name == "boolean-style") {
-            if (const char* style = prefixed_attribute(attrs, "name"))
-                boolean_data_styles_.insert(style);
-        } else if (name == "style") {
-            const char* style = prefixed_attribute(attrs, "name");
-            const char* data_style = prefixed_attribute(attrs, "data-style-name");
-            if (style && data_style && boolean_data_styles_.contains(data_style))
-                boolean_cell_styles_.insert(style);
-        } else if (name == "table") {
-            in_table_ = true;
-        }
-    }
-
     void start_cell(bool covered, XmlAttributes attrs) {
         in_cell_ = true;
         covered_ = covered;
@@ -148,7 +200,7 @@ class ContentHandler : public XmlHandler {
         if (type == "float" || type == "percentage" || type == "currency") {
             const char* style = prefixed_attribute(attrs, "style-name");
             const char* value = prefixed_attribute(attrs, "value");
-            if (style && boolean_cell_styles_.contains(style) && value)
+            if (style && styles_.cell_styles.contains(style) && value)
                 typed_text_ = std::string_view(value) == "0" ? "FALSE" : "TRUE";
             else
                 typed_text_ = float_text(value);
@@ -178,9 +230,9 @@ class ContentHandler : public XmlHandler {
             ++paragraph_depth_;
         } else if (paragraph_depth_ > 0) {
             if (name == "s") {
-                append(std::string(std::min<std::uint64_t>(count_attribute(attrs, "c"),
-                                                            MAX_CELL_TEXT_BYTES + 1),
-                                   ' '));
+                append(std::string(
+                    std::min<std::uint64_t>(count_attribute(attrs, "c"), MAX_CELL_TEXT_BYTES + 1),
+                    ' '));
             } else if (name == "tab") {
                 append("\t");
             } else if (name == "line-break") {
@@ -211,23 +263,18 @@ class ContentHandler : public XmlHandler {
     }
 
     void end_row() {
-        // Repeated rows and cells that hold nothing only move the position,
-        // so the millions of empty ones that end a sheet cost nothing.
-        if (!row_cells_.empty()) {
-            for (std::uint64_t r = 0; r < row_repeat_; ++r)
-                for (const RowCell& cell : row_cells_)
-                    for (std::uint64_t c = 0; c < cell.repeat; ++c)
-                        builder_.set_cell(row_ + r, cell.col + c, cell.text);
-        }
-        row_ = std::min(row_ + row_repeat_, SHEET_MAX_ROWS + 1);
+        if (placer_)
+            placer_->place(row_repeat_, row_cells_);
+        else
+            rows_.push_back({row_repeat_, std::move(row_cells_)});
+        row_cells_.clear();
     }
 
-    SheetTableBuilder& builder_;
-    std::unordered_set<std::string> boolean_data_styles_;
-    std::unordered_set<std::string> boolean_cell_styles_;
-    bool in_table_ = false;
+    const BooleanStyles& styles_;
+    RowPlacer* placer_;
+    std::vector<RowRun> rows_;
+    bool in_table_;
     int nested_tables_ = 0;
-    std::uint64_t row_ = 0;
     std::uint64_t row_repeat_ = 1;
     std::uint64_t col_ = 0;
     std::vector<RowCell> row_cells_;
@@ -258,8 +305,30 @@ SourceTable read_ods(ZipArchive& archive, std::uint64_t max_cells) {
         throw Error("This file is an OpenDocument file but not a spreadsheet (it holds \"" +
                     mimetype.substr(0, 80) + "\"), so it is not an Excel workbook.");
     }
+    BooleanStyles styles;
+    try {
+        StylesHandler styles_handler(styles);
+        parse_xml_entry(archive, "content.xml", styles_handler);
+    } catch (const FirstTableReached&) {
+    }
+
+    // A big table parses in fragments on several threads; one that cannot be
+    // cut safely is parsed in one pass, with the same result.
     SheetTableBuilder builder(max_cells);
-    ContentHandler handler(builder);
+    {
+        RowPlacer placer(builder);
+        const bool done = parse_xml_fragments(
+            archive, "content.xml", {"table", "table-row"},
+            [&] { return std::make_unique<ContentHandler>(styles, nullptr); },
+            [&](XmlHandler& h) {
+                for (const auto& run : static_cast<ContentHandler&>(h).rows())
+                    placer.place(run.repeat, run.cells);
+            });
+        if (done) return builder.build();
+    }
+    builder = SheetTableBuilder(max_cells);
+    RowPlacer placer(builder);
+    ContentHandler handler(styles, &placer);
     try {
         parse_xml_entry(archive, "content.xml", handler);
     } catch (const FirstTableRead&) {

@@ -47,8 +47,8 @@ std::string data_text(std::string_view type, std::string_view text) {
     } else if (type == "DateTime") {
         // Excel keeps a time of day on its day zero.
         const bool time_only = text.starts_with("1899-12-31T") || text.starts_with("1899-12-30T");
-        if (auto iso = iso_date_text(text, time_only ? NumberFormatKind::time
-                                                     : NumberFormatKind::number))
+        if (auto iso =
+                iso_date_text(text, time_only ? NumberFormatKind::time : NumberFormatKind::number))
             return *iso;
     } else if (type == "Boolean") {
         if (text == "1") return "TRUE";

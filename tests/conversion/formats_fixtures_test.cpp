@@ -88,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"1000", "10004712", "Valve", "DN\u00a050", "Straße 5 €"},
                      {"", "10004713", "Heat exchanger", "", "<none>"},
                      {"2000", "10004714", "Fan unit", "nested", "€€"}}}},
-        FormatCase{"web_export.xls",
-                   {{"Site", "Asset", "Make"},
-                    {{"Nord", "Überlauf", "ACME"}, {"Süd", "Kühler", "ACME"}}}},
+        FormatCase{
+            "web_export.xls",
+            {{"Site", "Asset", "Make"}, {{"Nord", "Überlauf", "ACME"}, {"Süd", "Kühler", "ACME"}}}},
         FormatCase{"unicode_text.xls", TAB_TEXT_TABLE},
         FormatCase{"unicode_text_be.xls", TAB_TEXT_TABLE},
         FormatCase{"tab_text.xls", TAB_TEXT_TABLE},

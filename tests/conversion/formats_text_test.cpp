@@ -1,6 +1,7 @@
 // Choosing the reader by content, the CSV separator fallback and UTF-16 text.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
                   "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><body>",
                   ContentKind::html},
-        SniffCase{"doctype_html", "\xEF\xBB\xBF<!DOCTYPE HTML>\n<title>x</title>", ContentKind::html},
+        SniffCase{"doctype_html", "\xEF\xBB\xBF<!DOCTYPE HTML>\n<title>x</title>",
+                  ContentKind::html},
         SniffCase{"bare_table", "  <TABLE><tr><td>a</td></tr></TABLE>", ContentKind::html},
         SniffCase{"other_xml", "<?xml version=\"1.0\"?><note>hi</note>", ContentKind::markup},
         SniffCase{"utf16le_bom", "\xFF\xFEP\0l\0"s, ContentKind::tab_text},
@@ -77,26 +79,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Read by semicolons, the quote would open a field that never closes.
         SeparatorCase{"unsplittable_header", "x;\"y\n1\n", {{"x;\"y"}, {{"1"}}}}));
 
+std::string bytes(std::initializer_list<unsigned char> list) { return {list.begin(), list.end()}; }
+
 TEST(TextTableTest, Utf16DecodesBothByteOrders) {
-    EXPECT_EQ(utf16_to_utf8("\xFF\xFE" "a\0\t\0\x34\xD8\x1E\xDD"s), "a\t\xF0\x9D\x84\x9E");
-    EXPECT_EQ(utf16_to_utf8("\xFE\xFF" "\0a\0\t\0\xFC"s), "a\t\xC3\xBC");
+    // "a", tab, U+1D11E (a surrogate pair) little-endian; "a", tab, "ü" big-endian.
+    EXPECT_EQ(utf16_to_utf8(bytes({0xFF, 0xFE, 'a', 0, '\t', 0, 0x34, 0xD8, 0x1E, 0xDD})),
+              "a\t\xF0\x9D\x84\x9E");
+    EXPECT_EQ(utf16_to_utf8(bytes({0xFE, 0xFF, 0, 'a', 0, '\t', 0, 0xFC})), "a\t\xC3\xBC");
 }
 
 TEST(TextTableTest, DamagedUtf16IsRefusedAtItsByte) {
     // A low surrogate with no high one before it.
-    EXPECT_THROW(
-        {
-            try {
-                utf16_to_utf8("\xFF\xFE" "a\0\x1E\xDD"s);
-            } catch (const Error& e) {
-                EXPECT_STREQ(e.what(),
-                             "The UTF-16 text is damaged at byte 4: it is not a valid character "
-                             "there.");
-                throw;
-            }
-        },
-        Error);
-    EXPECT_THROW(utf16_to_utf8("\xFF\xFE" "a"s), Error);
+    try {
+        utf16_to_utf8(bytes({0xFF, 0xFE, 'a', 0, 0x1E, 0xDD}));
+        ADD_FAILURE() << "not refused";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "The UTF-16 text is damaged at byte 4: it is not a valid character there.");
+    }
+    EXPECT_THROW(utf16_to_utf8(bytes({0xFF, 0xFE, 'a'})), Error);
 }
 
 TEST(HtmlCharsetTest, FindsTheDeclaredCharacterSet) {

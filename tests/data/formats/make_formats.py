@@ -131,8 +131,28 @@ FEATURES = (
     '<table:table table:name="Other"><table:table-row>' + text("not read") + '</table:table-row></table:table>')
 
 
+# Rows enough for content.xml to be parsed in several fragments (5.8 MB),
+# with repeated rows and an interior empty run across the cuts; the same
+# table with a comment in it, which content.xml is never cut around.
+def many_rows(comment=""):
+    rows = ['<table:table-row>' + text("Plant") + text("Tag") + text("Seq") + text("Rating") +
+            '</table:table-row>']
+    for i in range(12000):
+        repeat = ' table:number-rows-repeated="3"' if i % 1000 == 999 else ""
+        rows.append(f'<table:table-row{repeat}>' + text(f"P{i % 7}") + cell('office:value-type="string"', f"T-{i:05d}", f"line {i}") +
+                    cell(f'office:value-type="float" office:value="{i}"', str(i)) +
+                    cell(f'office:value-type="float" office:value="{i / 8}"', str(i / 8)) +
+                    '<table:table-cell table:number-columns-repeated="16380"/></table:table-row>')
+        if i == 6000:
+            rows.append('<table:table-row table:number-rows-repeated="5">'
+                        '<table:table-cell table:number-columns-repeated="16384"/></table:table-row>' + comment)
+    return '<table:table table:name="Many">' + "".join(rows) + '</table:table>'
+
+
 def handmade_ods():
     ods_package("features.ods", FEATURES, styles=FEATURES_STYLES)
+    ods_package("many_rows.ods", many_rows())
+    ods_package("many_rows_commented.ods", many_rows("<!-- checked -->"))
     # Rows and cells repeated far past XFD1048576 with a value: refused, not unrolled.
     row = '<table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell>'
     ods_package("repeated_past_sheet.ods",
