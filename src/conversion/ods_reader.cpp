@@ -26,7 +26,7 @@ constexpr std::size_t MAX_CELL_TEXT_BYTES = std::size_t{16} << 20;
 // Thrown once the first table has ended, so the rest of the file is not parsed.
 struct FirstTableRead {};
 
-std::uint64_t count_attribute(XmlAttributes attrs, std::string_view local) {
+std::uint64_t count_attribute(XmlAttributes attrs, const char* local) {
     const char* value = prefixed_attribute(attrs, local);
     if (!value) return 1;
     std::uint64_t n = 0;

@@ -27,7 +27,7 @@ void SheetTableBuilder::check_caps(std::uint64_t more_cells, std::uint64_t more_
     // Every kept cell is a cell of the table, so the table's span can be
     // checked as the cells come, before memory runs out.
     if (cells_ + more_cells > max_cells_) {
-        check_cell_count(last_row_ - first_row_ + 1, std::uint64_t{last_col_} + 1, max_cells_);
+        check_cell_count(std::uint64_t{last_row_} + 1, std::uint64_t{last_col_} + 1, max_cells_);
         // Only a cell set over and over gets here.
         throw Error("The sheet sets more than " + std::to_string(max_cells_) +
                     " cell values, more than this program can hold. The file may be damaged.");
@@ -40,7 +40,6 @@ void SheetTableBuilder::note_position(std::uint32_t row, std::uint32_t col) {
     has_last_ = true;
     last_set_row_ = row;
     last_set_col_ = col;
-    first_row_ = std::min(first_row_, row);
     last_row_ = std::max(last_row_, row);
     last_col_ = std::max(last_col_, col);
 }
@@ -71,7 +70,6 @@ void SheetTableBuilder::append(SheetTableBuilder&& later) {
         const Entry& first = part.entries.front();
         const Entry& last = part.entries.back();
         note_position(first.row, first.col);
-        first_row_ = std::min(first_row_, later.first_row_);
         last_row_ = std::max(last_row_, later.last_row_);
         last_col_ = std::max(last_col_, later.last_col_);
         check_caps(part.entries.size(), part.arena.size());
@@ -109,7 +107,7 @@ void SheetTableBuilder::sort_cells() {
 SourceTable SheetTableBuilder::build() {
     if (cells_ == 0) return SourceTable{};
     const std::uint64_t columns = std::uint64_t{last_col_} + 1;
-    check_cell_count(last_row_ - first_row_ + 1, columns, max_cells_);
+    check_cell_count(std::uint64_t{last_row_} + 1, columns, max_cells_);
     if (!in_order_) sort_cells();
 
     // A cursor over the cells of all parts in order; of several values for
@@ -134,13 +132,13 @@ SourceTable SheetTableBuilder::build() {
     };
 
     std::vector<std::string> header(columns);
-    while (at_row(first_row_)) {
+    while (at_row(0)) {
         auto [col, text] = next_cell();
         header[col] = text;
     }
     SourceTable table(make_column_names(std::move(header)));
-    table.reserve((last_row_ - first_row_) * columns, text_bytes_);
-    for (std::uint32_t row = first_row_ + 1; row <= last_row_; ++row) {
+    table.reserve(std::uint64_t{last_row_} * columns, text_bytes_);
+    for (std::uint32_t row = 1; row <= last_row_; ++row) {
         std::uint32_t col = 0;
         while (at_row(row)) {
             auto [cell_col, text] = next_cell();

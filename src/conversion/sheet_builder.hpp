@@ -36,9 +36,10 @@ class SheetTableBuilder {
     // builder's own.
     void append(SheetTableBuilder&& later);
 
-    // The table: the first row holding a value gives the names, each further
-    // row down to the last one holding a value is a data row, and the columns
-    // run from A to the last one holding a value in any row.
+    // The table: the sheet's first row gives the names, each further row down
+    // to the last one holding a value is a data row, and the columns run from
+    // A to the last one holding a value in any row. Empty rows and columns
+    // before those are kept, as a spreadsheet shows them.
     SourceTable build();
 
   private:
@@ -71,7 +72,6 @@ class SheetTableBuilder {
     bool has_last_ = false;
     std::uint32_t last_set_row_ = 0;
     std::uint32_t last_set_col_ = 0;
-    std::uint32_t first_row_ = UINT32_MAX;
     std::uint32_t last_row_ = 0;
     std::uint32_t last_col_ = 0;
 };

@@ -17,7 +17,7 @@ namespace {
 struct FirstWorksheetRead {};
 
 // A 1-based ss:Index as a 0-based position; nullopt when absent.
-std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, std::string_view local) {
+std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, const char* local) {
     const char* value = prefixed_attribute(attrs, local);
     if (!value) return std::nullopt;
     const std::string_view s = value;
@@ -30,7 +30,7 @@ std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, std::string
     return n - 1;
 }
 
-std::uint64_t count_attribute(XmlAttributes attrs, std::string_view local, std::uint64_t cap) {
+std::uint64_t count_attribute(XmlAttributes attrs, const char* local, std::uint64_t cap) {
     const char* value = prefixed_attribute(attrs, local);
     if (!value) return 0;
     const std::string_view s = value;

@@ -222,13 +222,17 @@ class StringItemText {
     bool in_t_ = false;
 };
 
+// The workbook's shared texts, in one arena. Held whole while the sheet is
+// read, so they get the same cap as the table's text.
 class SharedStrings {
   public:
     void add(std::string_view s) {
+        check_room(s.size());
         arena_.append(s);
         ends_.push_back(arena_.size());
     }
     void append(const SharedStrings& later) {
+        check_room(later.arena_.size());
         const std::size_t shift = arena_.size();
         arena_.append(later.arena_);
         for (std::size_t end : later.ends_) ends_.push_back(shift + end);
@@ -240,6 +244,13 @@ class SharedStrings {
     }
 
   private:
+    void check_room(std::size_t more) const {
+        if (arena_.size() + more <= MAX_TABLE_TEXT_BYTES) return;
+        throw Error("The workbook holds more than " + std::to_string(MAX_TABLE_TEXT_BYTES >> 20) +
+                    " MB of shared text, more than this program can hold. Split the file into "
+                    "smaller parts.");
+    }
+
     std::string arena_;
     std::vector<std::size_t> ends_;
 };
@@ -408,10 +419,37 @@ class SheetHandler : public XmlHandler {
     void on_text(std::string_view text) override { value_.append(text); }
 
   private:
+    // The cell types of the t attribute; a missing or unknown one is a number.
+    enum class CellType { number, shared, inline_string, formula_string, boolean, error, date };
+
+    static CellType cell_type(std::string_view t) {
+        if (t == "s") return CellType::shared;
+        if (t == "inlineStr") return CellType::inline_string;
+        if (t == "str") return CellType::formula_string;
+        if (t == "b") return CellType::boolean;
+        if (t == "e") return CellType::error;
+        if (t == "d") return CellType::date;
+        return CellType::number;
+    }
+
     void start_cell(XmlAttributes attrs) {
         in_cell_ = true;
         value_.clear();
-        const char* r = plain_attribute(attrs, "r");
+        const char* r = nullptr;
+        type_ = CellType::number;
+        style_ = 0;
+        // One pass over the attributes: a sheet has millions of cells.
+        for (; *attrs; attrs += 2) {
+            const char* name = attrs[0];
+            if (name[0] == 0 || name[1] != 0) continue;
+            if (name[0] == 'r') {
+                r = attrs[1];
+            } else if (name[0] == 't') {
+                type_ = cell_type(attrs[1]);
+            } else if (name[0] == 's') {
+                std::from_chars(attrs[1], attrs[1] + std::strlen(attrs[1]), style_);
+            }
+        }
         if (r) {
             if (!parse_reference(r, cell_row_, cell_col_))
                 throw Error("The workbook is damaged: the sheet has a cell named \"" +
@@ -421,11 +459,6 @@ class SheetHandler : public XmlHandler {
             cell_row_ = row_;
             cell_col_ = next_col_;
         }
-        const char* t = plain_attribute(attrs, "t");
-        type_ = t ? t : "n";
-        const char* s = plain_attribute(attrs, "s");
-        style_ = 0;
-        if (s) std::from_chars(s, s + std::strlen(s), style_);
     }
 
     NumberFormatKind format_kind() const {
@@ -437,7 +470,7 @@ class SheetHandler : public XmlHandler {
         in_inline_ = false;
         wants_text_ = false;
         next_col_ = cell_col_ + 1;
-        if (type_ == "s") {
+        if (type_ == CellType::shared) {
             if (value_.empty()) return set({});
             std::size_t index = 0;
             auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
@@ -448,14 +481,14 @@ class SheetHandler : public XmlHandler {
                             value_ + ", which the workbook lacks.");
             }
             set(strings_.at(index));
-        } else if (type_ == "inlineStr" || type_ == "str") {
+        } else if (type_ == CellType::inline_string || type_ == CellType::formula_string) {
             decode_escapes(value_);
             set(value_);
-        } else if (type_ == "b") {
+        } else if (type_ == CellType::boolean) {
             set(value_.empty() ? "" : value_ == "0" ? "FALSE" : "TRUE");
-        } else if (type_ == "e") {
+        } else if (type_ == CellType::error) {
             set(value_);
-        } else if (type_ == "d") {
+        } else if (type_ == CellType::date) {
             auto text = iso_date_text(value_, format_kind());
             set(text ? *text : value_);
         } else {
@@ -492,7 +525,7 @@ class SheetHandler : public XmlHandler {
     StringItemText inline_item_;
     std::uint64_t cell_row_ = 0;
     std::uint64_t cell_col_ = 0;
-    std::string type_;
+    CellType type_ = CellType::number;
     std::size_t style_ = 0;
     std::string value_;
 };

@@ -18,10 +18,26 @@
 namespace kestrune {
 namespace {
 
+// One pass: elements are many and their names short.
 std::string_view local_part(const char* name) {
-    std::string_view n(name);
-    const auto colon = n.find(':');
-    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+    const char* local = name;
+    const char* c = name;
+    for (; *c; ++c)
+        if (*c == ':') local = c + 1;
+    return {local, static_cast<std::size_t>(c - local)};
+}
+
+// Whether "<!" or "<?" (a comment, CDATA, a declaration or a processing
+// instruction) starts in `s` at or after `from`. '<' is every few bytes of
+// XML, so the search runs over the rare '!' and '?' instead.
+bool has_special_markup(std::string_view s, std::size_t from) {
+    for (const char mark : {'!', '?'}) {
+        for (std::size_t at = s.find(mark, from + 1); at != std::string_view::npos;
+             at = s.find(mark, at + 1)) {
+            if (s[at - 1] == '<') return true;
+        }
+    }
+    return false;
 }
 
 // Exceptions must not unwind through expat's C frames: a handler's failure
@@ -284,16 +300,16 @@ class FragmentPool {
 
 }  // namespace
 
-const char* plain_attribute(XmlAttributes attrs, std::string_view local) {
+const char* plain_attribute(XmlAttributes attrs, const char* local) {
     for (; *attrs; attrs += 2)
-        if (local == attrs[0]) return attrs[1];
+        if (std::strcmp(attrs[0], local) == 0) return attrs[1];
     return nullptr;
 }
 
-const char* prefixed_attribute(XmlAttributes attrs, std::string_view local) {
+const char* prefixed_attribute(XmlAttributes attrs, const char* local) {
     for (; *attrs; attrs += 2) {
         const char* colon = std::strchr(attrs[0], ':');
-        if (colon && local == colon + 1 && std::strncmp(attrs[0], "xmlns:", 6) != 0)
+        if (colon && std::strcmp(colon + 1, local) == 0 && std::strncmp(attrs[0], "xmlns:", 6) != 0)
             return attrs[1];
     }
     return nullptr;
@@ -328,15 +344,14 @@ void parse_xml_file(const std::string& path, XmlHandler& handler) {
 bool parse_xml_fragments(ZipArchive& archive, const std::string& name, XmlSplit split,
                          const std::function<std::unique_ptr<XmlHandler>()>& make_handler,
                          const std::function<void(XmlHandler&)>& consume) {
-    enum class Stage { head, body, done } stage = Stage::head;
+    enum class Stage { head, body, empty } stage = Stage::head;
     FragmentPool pool(make_handler, consume);
     std::string pending = pool.take_buffer();
     try {
         archive.stream_entry(name, [&](const char* data, std::size_t size) {
-            if (stage == Stage::done) return;
-            // Tags may straddle chunks, so each search starts a little back.
-            const std::size_t overlap = split.container.size() + 64;
-            std::size_t scan_from = pending.size() > overlap ? pending.size() - overlap : 0;
+            if (stage == Stage::empty) return;
+            // A mark may straddle two chunks, so each check starts one byte back.
+            std::size_t scan_from = pending.empty() ? 0 : pending.size() - 1;
             pending.append(data, size);
             if (stage == Stage::head && scan_from == 0) {
                 if (pending.starts_with("\xEF\xBB\xBF")) pending.erase(0, 3);
@@ -345,8 +360,7 @@ bool parse_xml_fragments(ZipArchive& archive, const std::string& name, XmlSplit 
             if (pending.size() > MAX_PENDING_BYTES) throw Abandon{};
             std::string_view text(pending);
             // Markup that may hide tags, and text that is not UTF-8.
-            if (text.find("<!", scan_from) != std::string_view::npos ||
-                text.find("<?", scan_from) != std::string_view::npos ||
+            if (has_special_markup(text, scan_from) ||
                 text.find('\0', scan_from) != std::string_view::npos ||
                 text.starts_with("\xFE\xFF") || text.starts_with("\xFF\xFE"))
                 throw Abandon{};
@@ -355,21 +369,13 @@ bool parse_xml_fragments(ZipArchive& archive, const std::string& name, XmlSplit 
                 if (open == std::string_view::npos) return;
                 const std::size_t gt = text.find('>', open);
                 if (gt == std::string_view::npos) return;
-                if (text[gt - 1] == '/') {  // an empty container
-                    stage = Stage::done;
+                if (text[gt - 1] == '/') {
+                    stage = Stage::empty;
                     return;
                 }
                 pending.erase(0, gt + 1);
                 stage = Stage::body;
                 text = pending;
-                scan_from = 0;
-            }
-            const std::size_t close = find_tag(text, split.container, true, scan_from);
-            if (close != std::string_view::npos) {
-                pending.resize(close);
-                pool.submit(std::move(pending));
-                stage = Stage::done;
-                return;
             }
             if (pending.size() >= FRAGMENT_BYTES) {
                 const std::size_t cut = after_last_end_tag(text, split.unit);
@@ -381,7 +387,15 @@ bool parse_xml_fragments(ZipArchive& archive, const std::string& name, XmlSplit 
                 pending = std::move(next);
             }
         });
-        if (stage != Stage::done) return false;
+        // The container's end tag is in the last piece, before whatever
+        // follows it (merged cells, page setup, ...).
+        if (stage == Stage::head) return false;
+        if (stage == Stage::body) {
+            const std::size_t close = find_tag(pending, split.container, true, 0);
+            if (close == std::string_view::npos) return false;
+            pending.resize(close);
+            pool.submit(std::move(pending));
+        }
         pool.finish();
         return true;
     } catch (const Abandon&) {

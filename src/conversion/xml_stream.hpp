@@ -16,9 +16,9 @@ namespace kestrune {
 using XmlAttributes = const char**;
 
 // The value of the unprefixed attribute `local`, or null.
-const char* plain_attribute(XmlAttributes attrs, std::string_view local);
+const char* plain_attribute(XmlAttributes attrs, const char* local);
 // The value of the attribute `prefix:local` for any prefix, or null.
-const char* prefixed_attribute(XmlAttributes attrs, std::string_view local);
+const char* prefixed_attribute(XmlAttributes attrs, const char* local);
 
 class XmlHandler {
   public:

@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"unicode_text.xls", TAB_TEXT_TABLE},
         FormatCase{"unicode_text_be.xls", TAB_TEXT_TABLE},
         FormatCase{"tab_text.xls", TAB_TEXT_TABLE},
+        // LibreOffice's .ods and HTML exports of tests/data/data.csv.xlsx.
+        FormatCase{"../register.ods", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
+        FormatCase{"../register.html", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
         FormatCase{"semicolon.csv",
                    {{"Plant", "Description", "Rating"},
                     {{"P001", "Pump; main", "3,5"}, {"P002", "Valve, DN 50", "0,1"}}}}));
