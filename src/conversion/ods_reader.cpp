@@ -115,10 +115,16 @@ struct RowCell {
 // end a saved sheet cost nothing.
 class RowPlacer {
   public:
-    explicit RowPlacer(SheetTableBuilder& builder) : builder_(builder) {}
+    RowPlacer(SheetTableBuilder& builder, std::uint64_t max_cells)
+        : builder_(builder), max_cells_(max_cells) {}
 
     void place(std::uint64_t repeat, const std::vector<RowCell>& cells) {
         if (!cells.empty()) {
+            // A few bytes of XML can repeat a full row a million times: the
+            // span is refused before a single copy is made.
+            const RowCell& last = cells.back();
+            check_cell_count(std::min(row_ + repeat, SHEET_MAX_ROWS),
+                             std::min(last.col + last.repeat, SHEET_MAX_COLUMNS), max_cells_);
             for (std::uint64_t r = 0; r < repeat; ++r)
                 for (const RowCell& cell : cells)
                     for (std::uint64_t c = 0; c < cell.repeat; ++c)
@@ -129,6 +135,7 @@ class RowPlacer {
 
   private:
     SheetTableBuilder& builder_;
+    std::uint64_t max_cells_;
     std::uint64_t row_ = 0;
 };
 
@@ -316,7 +323,7 @@ SourceTable read_ods(ZipArchive& archive, std::uint64_t max_cells) {
     // cut safely is parsed in one pass, with the same result.
     SheetTableBuilder builder(max_cells);
     {
-        RowPlacer placer(builder);
+        RowPlacer placer(builder, max_cells);
         const bool done = parse_xml_fragments(
             archive, "content.xml", {"table", "table-row"},
             [&] { return std::make_unique<ContentHandler>(styles, nullptr); },
@@ -327,7 +334,7 @@ SourceTable read_ods(ZipArchive& archive, std::uint64_t max_cells) {
         if (done) return builder.build();
     }
     builder = SheetTableBuilder(max_cells);
-    RowPlacer placer(builder);
+    RowPlacer placer(builder, max_cells);
     ContentHandler handler(styles, &placer);
     try {
         parse_xml_entry(archive, "content.xml", handler);

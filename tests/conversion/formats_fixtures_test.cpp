@@ -137,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"repeated_past_sheet.ods",
                     "The sheet has a cell at A1048577, beyond the last cell an Excel sheet can "
                     "hold (XFD1048576). The file is damaged or was not made by a spreadsheet "
-                    "program."}));
+                    "program."},
+        RefusalCase{"repeated_block.ods",
+                    "The table is too large: 1,048,576 rows of 16,384 columns is more than the "
+                    "50,000,000 cells this program can hold. Split the file into smaller parts."}));
 
 }  // namespace
 }  // namespace kestrune

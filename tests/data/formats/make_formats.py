@@ -161,6 +161,12 @@ def handmade_ods():
                 '<text:p>B</text:p></table:table-cell></table:table-row>'
                 f'<table:table-row table:number-rows-repeated="2000000000">{row}</table:table-row>'
                 '</table:table>')
+    # A full row of values repeated down the whole sheet: some 60 bytes of XML
+    # for 17 billion cells, refused before any is made.
+    ods_package("repeated_block.ods",
+                '<table:table table:name="S"><table:table-row table:number-rows-repeated="1048576">'
+                '<table:table-cell table:number-columns-repeated="16384" office:value-type="string">'
+                '<text:p>x</text:p></table:table-cell></table:table-row></table:table>')
     # An OpenDocument text document is no spreadsheet.
     ods_package("letter.odt", "", mimetype="application/vnd.oasis.opendocument.text")
 
