@@ -69,7 +69,9 @@ class WorkbookHandler : public XmlHandler {
         } else if (name == "Comment") {
             ++comment_depth_;
             wants_text_ = false;
-        } else if (name == "Row" && !in_row_) {
+        } else if (name == "Table") {
+            in_table_ = true;
+        } else if (name == "Row" && in_table_ && !in_row_) {
             in_row_ = true;
             if (auto index = position_attribute(attrs, "Index")) row_ = *index;
             row_span_ = count_attribute(attrs, "Span", SHEET_MAX_ROWS);
@@ -101,6 +103,8 @@ class WorkbookHandler : public XmlHandler {
         } else if (name == "Row" && in_row_) {
             in_row_ = false;
             row_ += 1 + row_span_;
+        } else if (name == "Table") {
+            in_table_ = false;
         } else if (name == "Worksheet") {
             throw FirstWorksheetRead{};
         }
@@ -115,6 +119,7 @@ class WorkbookHandler : public XmlHandler {
   private:
     SheetTableBuilder& builder_;
     bool in_worksheet_ = false;
+    bool in_table_ = false;  // rows elsewhere (in worksheet options, say) are not the sheet's
     int comment_depth_ = 0;
     bool in_row_ = false;
     bool in_cell_ = false;
