@@ -153,6 +153,9 @@ class TableHandler {
     void end_cell() {
         if (!in_cell_) return;
         in_cell_ = false;
+        // A line break ends a line: at the end of a cell it shows nothing, and
+        // exporters fill empty cells with one (<td><br></td>).
+        while (!text_.empty() && text_.back() == '\n') text_.pop_back();
         if (!text_.empty()) builder_.set_cell(row_, cell_col_, text_);
         col_ = cell_col_ + cell_span_;
     }
@@ -236,11 +239,12 @@ std::string declared_charset(std::string_view head) {
 SourceTable read_html_table(const std::string& path, std::uint64_t max_cells) {
     std::string charset = declared_charset(read_file_head(path, SNIFF_BYTES));
     if (charset.empty()) charset = "UTF-8";
-    xmlCharEncodingHandlerPtr encoding = xmlFindCharEncodingHandler(charset.c_str());
-    if (!encoding) {
+    xmlCharEncodingHandlerPtr known = xmlFindCharEncodingHandler(charset.c_str());
+    if (!known) {
         throw Error("This HTML file declares the character set \"" + charset.substr(0, 40) +
                     "\", which this program cannot read. Save it as UTF-8 and try again.");
     }
+    xmlCharEncCloseFunc(known);
 
     SheetTableBuilder builder(max_cells);
     TableHandler handler(builder);
@@ -256,24 +260,19 @@ SourceTable read_html_table(const std::string& path, std::uint64_t max_cells) {
     sax.serror = ignore_error;
     sax.initialized = XML_SAX2_MAGIC;
 
+    // The file parser streams its input; the push parser would keep it all.
     std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> parser(
-        htmlCreatePushParserCtxt(&sax, &context, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE),
-        &htmlFreeParserCtxt);
-    if (!parser) throw Error("Out of memory while reading the file.");
+        htmlCreateFileParserCtxt(path.c_str(), charset.c_str()), &htmlFreeParserCtxt);
+    if (!parser) throw Error("The file \"" + file_display_name(path) + "\" could not be read.");
+    *parser->sax = sax;
+    parser->userData = &context;
     context.parser = parser.get();
     // No network, and our own choice of character set over later hints.
     htmlCtxtUseOptions(parser.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                          HTML_PARSE_IGNORE_ENC);
-    xmlSwitchToEncoding(parser.get(), encoding);
-
-    auto parse = [&](const char* data, std::size_t size, bool last) {
-        htmlParseChunk(parser.get(), data, static_cast<int>(size), last ? 1 : 0);
-        if (context.failure) std::rethrow_exception(context.failure);
-    };
+    htmlParseDocument(parser.get());
     try {
-        stream_file_bytes(path,
-                          [&](const char* data, std::size_t size) { parse(data, size, false); });
-        parse(nullptr, 0, true);
+        if (context.failure) std::rethrow_exception(context.failure);
     } catch (const FirstTableRead&) {
     }
     if (!handler.found_table()) {

@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"2000", "10004714", "Fan unit", "nested", "€€"}}}},
         FormatCase{
             "web_export.xls",
-            {{"Site", "Asset", "Make"}, {{"Nord", "Überlauf", "ACME"}, {"Süd", "Kühler", "ACME"}}}},
+            {{"Site", "Asset", "Make"},
+             {{"Nord", "Überlauf", "ACME"}, {"Süd", "Kühler", "ACME"}, {"West", "", "ACME"}}}},
         FormatCase{"unicode_text.xls", TAB_TEXT_TABLE},
         FormatCase{"unicode_text_be.xls", TAB_TEXT_TABLE},
         FormatCase{"tab_text.xls", TAB_TEXT_TABLE},

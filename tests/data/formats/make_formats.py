@@ -75,11 +75,15 @@ def ods_package(name, body, mimetype="application/vnd.oasis.opendocument.spreads
     content = (f'<?xml version="1.0" encoding="UTF-8"?><office:document-content {ODS_NS}>'
                f'<office:automatic-styles>{styles}</office:automatic-styles><office:body><office:spreadsheet>{body}</office:spreadsheet></office:body>'
                '</office:document-content>')
+    # A fixed date keeps the files the same from run to run.
+    def entry(entry_name):
+        return zipfile.ZipInfo(entry_name, date_time=(2024, 1, 5, 0, 0, 0))
     with zipfile.ZipFile(path(name), "w") as z:
-        z.writestr(zipfile.ZipInfo("mimetype"), mimetype, compress_type=zipfile.ZIP_STORED)
-        z.writestr("content.xml", content, compress_type=zipfile.ZIP_DEFLATED)
-        z.writestr("META-INF/manifest.xml", '<manifest:manifest xmlns:manifest='
-                   '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"/>')
+        z.writestr(entry("mimetype"), mimetype, compress_type=zipfile.ZIP_STORED)
+        z.writestr(entry("content.xml"), content, compress_type=zipfile.ZIP_DEFLATED)
+        z.writestr(entry("META-INF/manifest.xml"), '<manifest:manifest xmlns:manifest='
+                   '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"/>',
+                   compress_type=zipfile.ZIP_DEFLATED)
 
 
 def cell(value_attrs, *paragraphs, extra=""):
@@ -260,6 +264,7 @@ WEB_HTML = """<!DOCTYPE html>
 <tbody>
 <tr><td>Nord</td><td>Überlauf</td><td>ACME</td></tr>
 <tr><td>Süd<td>Kühler<td>ACME
+<tr><td>West<td><br><td>ACME<br>
 </tbody></table></body></html>
 """
 
