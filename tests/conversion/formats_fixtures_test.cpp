@@ -139,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "The sheet has a cell at A1048577, beyond the last cell an Excel sheet can "
                     "hold (XFD1048576). The file is damaged or was not made by a spreadsheet "
                     "program."},
+        RefusalCase{"damaged.ods",
+                    "The workbook is damaged: its part content.xml is not well-formed XML (line "
+                    "1: unclosed token)."},
         RefusalCase{"repeated_block.ods",
                     "The table is too large: 1,048,576 rows of 16,384 columns is more than the "
                     "50,000,000 cells this program can hold. Split the file into smaller parts."}));

@@ -71,10 +71,12 @@ ODS_NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
           'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
 
 
-def ods_package(name, body, mimetype="application/vnd.oasis.opendocument.spreadsheet", styles=""):
+def ods_package(name, body, mimetype="application/vnd.oasis.opendocument.spreadsheet", styles="",
+                cut_at=None):
     content = (f'<?xml version="1.0" encoding="UTF-8"?><office:document-content {ODS_NS}>'
-               f'<office:automatic-styles>{styles}</office:automatic-styles><office:body><office:spreadsheet>{body}</office:spreadsheet></office:body>'
-               '</office:document-content>')
+               f'<office:automatic-styles>{styles}</office:automatic-styles><office:body>'
+               f'<office:spreadsheet>{body}</office:spreadsheet></office:body>'
+               '</office:document-content>')[:cut_at]
     # A fixed date keeps the files the same from run to run.
     def entry(entry_name):
         return zipfile.ZipInfo(entry_name, date_time=(2024, 1, 5, 0, 0, 0))
@@ -171,6 +173,8 @@ def handmade_ods():
                 '<table:table table:name="S"><table:table-row table:number-rows-repeated="1048576">'
                 '<table:table-cell table:number-columns-repeated="16384" office:value-type="string">'
                 '<text:p>x</text:p></table:table-cell></table:table-row></table:table>')
+    # content.xml cut short in the middle of a row, as by a failed copy.
+    ods_package("damaged.ods", FEATURES, styles=FEATURES_STYLES, cut_at=1400)
     # An OpenDocument text document is no spreadsheet.
     ods_package("letter.odt", "", mimetype="application/vnd.oasis.opendocument.text")
 
