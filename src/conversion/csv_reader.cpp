@@ -41,13 +41,18 @@ std::size_t first_invalid_utf8(std::string_view s) {
     return std::string_view::npos;
 }
 
-// 1-based line of `offset`, counting CRLF, LF and CR each as one line break.
+// Line breaks in [from, to) of a text ending at `end`: CRLF, LF and CR each
+// count once.
+std::size_t count_line_breaks(const char* from, const char* to, const char* end) {
+    std::size_t breaks = 0;
+    for (const char* c = from; c < to; ++c)
+        if (*c == '\n' || (*c == '\r' && (c + 1 >= end || c[1] != '\n'))) ++breaks;
+    return breaks;
+}
+
+// 1-based line of `offset`.
 std::size_t line_of(std::string_view s, std::size_t offset) {
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) ++line;
-    }
-    return line;
+    return 1 + count_line_breaks(s.data(), s.data() + offset, s.data() + s.size());
 }
 
 class CsvScanner {
@@ -98,12 +103,6 @@ class CsvScanner {
         ++line_;
     }
 
-    // Line breaks inside a quoted field still count as lines of the file.
-    void count_lines(const char* from, const char* to) {
-        for (const char* c = from; c < to; ++c)
-            if (*c == '\n' || (*c == '\r' && (c + 1 >= end_ || c[1] != '\n'))) ++line_;
-    }
-
     void scan_unquoted() {
         while (p_ < end_ && !stop_bytes_[static_cast<unsigned char>(*p_)]) ++p_;
     }
@@ -140,7 +139,8 @@ class CsvScanner {
                             " opens a quoted field that is never closed (a \" is missing"
                             " or stray). The file may also be cut short.");
             }
-            count_lines(p_, quote);
+            // Line breaks inside a quoted field still count as lines of the file.
+            line_ += count_line_breaks(p_, quote, end_);
             const bool doubled = quote + 1 < end_ && quote[1] == '"';
             if (!doubled && !in_scratch &&
                 (quote + 1 == end_ || quote[1] == separator_ || quote[1] == '\n' ||
