@@ -1,7 +1,8 @@
 #pragma once
-// Streams XML through expat: parts of a zip package, or a whole file. Elements and attributes
-// are matched by local name (the part after any prefix), so prefixes and the
-// transitional or strict OOXML namespaces make no difference.
+// Streams XML through expat: parts of a zip package, or a whole file.
+// Elements and attributes are matched by local name (the part after any
+// prefix), so prefixes and the transitional or strict OOXML namespaces make
+// no difference.
 #include <cstddef>
 #include <functional>
 #include <memory>
