@@ -22,8 +22,8 @@ enum class ContentKind {
     zip,  // a zip package: .xlsx, .xlsm, .ods, .docx, ...
     ole,  // an OLE compound file: .xls, .doc, or an encrypted OOXML package
     pdf,
-    markup,  // XML or HTML text
-    text,    // plain text, for instance a CSV or tab-separated export
+    markup,           // XML or HTML text
+    text,             // plain text, for instance a CSV or tab-separated export
     spreadsheet_xml,  // XML Spreadsheet 2003 (SpreadsheetML)
     html,             // an HTML page
     tab_text,         // UTF-16 text (by its byte-order mark), or text whose first line has a tab
