@@ -69,6 +69,7 @@ class TableHandler {
             if (name == "br" && in_cell_) line_break();
         } else if (name == "tr") {
             end_cell();
+            end_row();  // a row left open ends where the next one starts
             start_row();
         } else if (name == "td" || name == "th") {
             end_cell();
