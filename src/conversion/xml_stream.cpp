@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "conversion/source_file.hpp"
 #include "error.hpp"
 
 namespace kestrune {
@@ -314,18 +315,34 @@ const char* prefixed_attribute(XmlAttributes attrs, const char* local) {
     return nullptr;
 }
 
-void parse_xml_entry(ZipArchive& archive, const std::string& name, XmlHandler& handler) {
+namespace {
+
+using ChunkSink = std::function<void(const char*, std::size_t)>;
+
+// One pass over what `produce` hands to its sink; `subject` names the input
+// in the message for damaged XML ("its part xl/workbook.xml", "the file").
+void parse_whole(XmlHandler& handler, const std::string& subject,
+                 const std::function<void(const ChunkSink&)>& produce) {
     Parser parser(handler, nullptr);
     auto feed = [&](std::string_view data, bool last) {
         if (!parser.feed(data, last)) {
-            throw Error("The workbook is damaged: its part " + name + " is not well-formed XML (" +
+            throw Error("The workbook is damaged: " + subject + " is not well-formed XML (" +
                         parser.error_text() + ").");
         }
     };
-    archive.stream_entry(name, [&](const char* data, std::size_t size) {
-        feed({data, size}, false);
-    });
+    produce([&](const char* data, std::size_t size) { feed({data, size}, false); });
     feed({}, true);
+}
+
+}  // namespace
+
+void parse_xml_entry(ZipArchive& archive, const std::string& name, XmlHandler& handler) {
+    parse_whole(handler, "its part " + name,
+                [&](const ChunkSink& sink) { archive.stream_entry(name, sink); });
+}
+
+void parse_xml_file(const std::string& path, XmlHandler& handler) {
+    parse_whole(handler, "the file", [&](const ChunkSink& sink) { stream_file_bytes(path, sink); });
 }
 
 bool parse_xml_fragments(ZipArchive& archive, const std::string& name, XmlSplit split,

@@ -1,7 +1,8 @@
 #pragma once
-// Streams XML parts of a zip package through expat. Elements and attributes
-// are matched by local name (the part after any prefix), so prefixes and the
-// transitional or strict OOXML namespaces make no difference.
+// Streams XML through expat: parts of a zip package, or a whole file.
+// Elements and attributes are matched by local name (the part after any
+// prefix), so prefixes and the transitional or strict OOXML namespaces make
+// no difference.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -36,6 +37,10 @@ class XmlHandler {
 // Parses entry `name` of `archive` from start to end; throws kestrune::Error
 // when it is not well-formed XML.
 void parse_xml_entry(ZipArchive& archive, const std::string& name, XmlHandler& handler);
+
+// Parses the file at `path` from start to end; throws kestrune::Error when
+// it is not well-formed XML.
+void parse_xml_file(const std::string& path, XmlHandler& handler);
 
 // Thrown by a handler of parse_xml_fragments when its fragment alone cannot
 // tell what it means (a row without its number, say).

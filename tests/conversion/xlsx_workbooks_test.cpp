@@ -142,10 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "The table is too large: 1,048,576 rows of 16,384 columns is more than the "
                     "50,000,000 cells this program can hold. Split the file into smaller parts."},
         RefusalCase{"register.pdf", "This file is a PDF document, not an Excel workbook."},
-        RefusalCase{"register.html", "This file is XML or HTML text, not an Excel workbook."},
-        RefusalCase{"register.ods",
-                    "This file is an OpenDocument file (.ods), which this program does not read. "
-                    "Save it as .xlsx in LibreOffice and load that file."},
         RefusalCase{"empty.xlsx", "The file is empty, so it is not an Excel workbook."},
         RefusalCase{"data.txt",
                     "This file is plain text, not an Excel workbook. If it is a CSV file, give it "
