@@ -29,6 +29,16 @@ CivilDate civil_from_days(long long z) {
     return {y + (m <= 2), m, d};
 }
 
+// A proleptic Gregorian date to days since 1970-01-01 (the inverse of the above).
+long long days_from_civil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
 constexpr long long DAYS_1899_12_30 = -25569;  // relative to 1970-01-01
 constexpr long long DAYS_1904_01_01 = -24107;
 constexpr double FIRST_SERIAL_PAST_9999 = 2958466;  // 10000-01-01 in the 1900 system
@@ -208,6 +218,15 @@ std::optional<std::string> iso_date_text(std::string_view stored, NumberFormatKi
         return std::nullopt;
     if (stored.size() >= 19 && stored[16] == ':' && !parse_fixed(stored, 17, 2, seconds))
         return std::nullopt;
+    // Fractions of a second round to the nearest second, which may carry into the date.
+    if (stored.size() > 20 && stored[19] == '.' && stored[20] >= '5' && stored[20] <= '9') {
+        const long long total = days_from_civil(year, month, day) * 86400 + hours * 3600 +
+                                minutes * 60 + seconds + 1;
+        const CivilDate d = civil_from_days(total / 86400);
+        year = static_cast<unsigned>(d.year), month = d.month, day = d.day;
+        const auto in_day = static_cast<unsigned>(total % 86400);
+        hours = in_day / 3600, minutes = in_day / 60 % 60, seconds = in_day % 60;
+    }
     const std::string date = date_part(year, month, day);
     const std::string time = time_part(hours, minutes, seconds);
     if (kind == NumberFormatKind::number)

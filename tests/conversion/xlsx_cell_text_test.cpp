@@ -111,6 +111,9 @@ TEST(IsoDateTextTest, StoredDatesInTheSameTexts) {
     EXPECT_EQ(iso_date_text("2024-01-05T00:00:00", K::number), "2024-01-05");
     EXPECT_EQ(iso_date_text("2024-01-05T00:00:00", K::date_time), "2024-01-05 00:00:00");
     EXPECT_EQ(iso_date_text("2024-01-05T13:45:10.250", K::time), "13:45:10");
+    EXPECT_EQ(iso_date_text("2024-01-05T13:45:10.5", K::date_time), "2024-01-05 13:45:11");
+    EXPECT_EQ(iso_date_text("2023-12-31T23:59:59.7", K::number), "2024-01-01");
+    EXPECT_EQ(iso_date_text("2024-02-28T23:59:59.9", K::date_time), "2024-02-29 00:00:00");
     EXPECT_EQ(iso_date_text("2024-01-05", K::date), "2024-01-05");
     EXPECT_EQ(iso_date_text("05.01.2024", K::date), std::nullopt);
 }
