@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t MAX_LISTED_FACILITIES = 40;
 
-std::string trimmed(const QString& s) { return std::string(text::trim(to_utf8(s))); }
-
 // The entry of `text` among the facility entries, or nullptr.
 std::unique_ptr<BoundText>* slot_of(decltype(ConverterApp::_fac_vars)& vars,
                                     std::string_view text) {
@@ -131,7 +129,6 @@ void ConverterApp::_build_facility_table(QWidget* page) {
             _fac_vars.emplace_back(listed, std::move(bound));
         }
         ui::line_up(grid, name, {10, 12, 4, 4});
-        grid->setContentsMargins(0, 4, 0, 4);
         ui::stack(rows, row, {}, ui::Place::fill);
     }
 
@@ -171,7 +168,7 @@ void ConverterApp::_validate_facility() {
         FacilityMap names;
         bool any_empty = false;
         for (const std::string& listed : _fac_unique) {
-            std::string name = trimmed((*slot_of(_fac_vars, listed))->value());
+            std::string name = trimmed_utf8((*slot_of(_fac_vars, listed))->value());
             any_empty = any_empty || name.empty();
             names[listed] = std::move(name);
         }
@@ -181,7 +178,7 @@ void ConverterApp::_validate_facility() {
                               QStringLiteral("All facility entries must have a name."));
             return;
         }
-    } else if (trimmed(single_fac.value()).empty()) {
+    } else if (trimmed_utf8(single_fac.value()).empty()) {
         dialogs().warning(this, QStringLiteral("Missing Facility"),
                           QStringLiteral("Please enter a facility / asset name."));
         return;

@@ -1,9 +1,7 @@
 // Step 1: choosing and reading the source file.
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
-#include <QLocale>
 #include <QStringList>
 #include <exception>
 
@@ -18,27 +16,6 @@ namespace kestrune {
 namespace {
 
 constexpr std::size_t PREVIEW_COLUMNS = 8;
-
-// 1234567 -> "1,234,567".
-QString grouped(std::size_t n) {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(static_cast<qulonglong>(n));
-}
-
-// The wait cursor while a file is read; gone before any box is shown.
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { end(); }
-    void end() {
-        if (active_) QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-  private:
-    bool active_ = true;
-};
 
 }  // namespace
 
@@ -118,7 +95,7 @@ void ConverterApp::_refresh_load_info() {
     }
     ui::set_colours(load_info_lbl, QColor(palette::TEXT_DARK), QColor(palette::LIGHT_BG));
     load_info_lbl->setText(QStringLiteral("  Rows: %1     Columns: %2\n\n  Detected columns:\n  %3")
-                               .arg(grouped(table.row_count()))
+                               .arg(with_thousands(table.row_count()))
                                .arg(table.column_count())
                                .arg(preview_text));
 }
@@ -130,7 +107,7 @@ void ConverterApp::_browse() {
          {QStringLiteral("Excel / CSV (*.xlsx *.xls *.csv)"), QStringLiteral("All files (*.*)")}});
     if (!path || path->isEmpty()) return;
 
-    BusyCursor busy;
+    ui::BusyCursor busy;
     SourceTable table;
     try {
         table = read_source_table(QFile::encodeName(*path).toStdString());
@@ -158,7 +135,7 @@ void ConverterApp::_browse() {
     src_headers = src_df->columns();
     _refresh_load_info();
     status_var.set(QStringLiteral("Loaded: %1 rows × %2 columns.")
-                       .arg(grouped(src_df->row_count()))
+                       .arg(with_thousands(src_df->row_count()))
                        .arg(src_df->column_count()));
 }
 

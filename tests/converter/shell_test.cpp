@@ -8,7 +8,6 @@
 
 #include "converter/palette.hpp"
 #include "converter/ui_style.hpp"
-#include "page_probe.hpp"
 
 namespace kestrune {
 namespace {
