@@ -91,6 +91,9 @@ void set_colours(QWidget* w, const QColor& fg, const QColor& bg) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, fg);
     pal.setColor(QPalette::Window, bg);
+    // A tick box fills its face from the Button role, not from Window.
+    pal.setColor(w->foregroundRole(), fg);
+    pal.setColor(w->backgroundRole(), bg);
     w->setPalette(pal);
     w->setAutoFillBackground(true);
 }

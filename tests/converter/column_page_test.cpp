@@ -170,6 +170,9 @@ TEST_F(ColumnPage, CarryListSkipsMasterAndFacilityColumnsAndTicksStockQuantity) 
     EXPECT_EQ(boxes[1]->text(), "Notes");
     EXPECT_FALSE(boxes[1]->isChecked());
     EXPECT_FALSE(boxes[1]->font().bold());
+    // The face is painted in the page's colour, not only stored.
+    const QImage painted = boxes[1]->grab().toImage();
+    EXPECT_EQ(painted.pixelColor(painted.width() - 1, 0).name(), palette::PAGE_BG);
     EXPECT_EQ(boxes[2]->text(), "Cost");
     ASSERT_EQ(app.carry_vars.size(), 3u);
     EXPECT_EQ(app.carry_vars[0].first, "Qty");
