@@ -193,14 +193,17 @@ class Panel : public Wizard {
 
     // Sends one wheel turn to the widget under the pointer; returns how many
     // scroll units the view moved down.
-    int turn(QWidget* under_pointer, int delta) {
-        const int before = bar->value();
+    int turn(QWidget* under_pointer, int delta) { return turn(under_pointer, delta, bar); }
+
+    // The same, read on `scrolled`.
+    static int turn(QWidget* under_pointer, int delta, QScrollBar* scrolled) {
+        const int before = scrolled->value();
         const QPointF at = QPointF(under_pointer->rect().center());
         QWheelEvent event(at, QPointF(under_pointer->mapToGlobal(at.toPoint())), QPoint(),
                           QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&event);  // as from the window system
         qApp->notify(under_pointer, &event);
-        return (bar->value() - before) / bar->singleStep();
+        return (scrolled->value() - before) / scrolled->singleStep();
     }
 
     ScrollablePanel panel{};
@@ -246,6 +249,15 @@ TEST_F(Panel, WheelScrollsOnlyWhileThePointerIsOverTheCanvas) {
     EXPECT_EQ(turn(row, -120), 1) << "over a row";
 
     point_at(bar);
+    // A scroll bar scrolls itself on a wheel turn (three steps a notch), so
+    // the panel's bar standing still shows that the canvas held the turn back.
+    QScrollBar bare(Qt::Vertical);
+    bare.setRange(bar->minimum(), bar->maximum());
+    bare.setSingleStep(bar->singleStep());
+    bare.setPageStep(bar->pageStep());
+    bare.setValue(bar->value());
+    bare.show();
+    ASSERT_GT(turn(&bare, -120, &bare), 0) << "a bar outside any panel scrolls";
     EXPECT_EQ(turn(bar, -120), 0) << "over the scroll bar";
 
     point_at(panel.canvas->viewport());
