@@ -101,13 +101,12 @@ void ConverterApp::_show_column_page() {
     QFrame* page = ui::page_frame(content, ui::space(30, 18));
     auto* column = static_cast<QVBoxLayout*>(page->layout());
 
-    ui::stack(column, ui::label(page, QStringLiteral("Column Mapping Review"), ui::arial(13, true),
-                                band, page_bg));
+    ui::stack(column, ui::heading(page, QStringLiteral("Column Mapping Review")));
     ui::stack(column,
-              ui::label(page,
-                        QStringLiteral("Verify how your source columns map to the Inventory "
-                                       "Master. Use the dropdowns to correct any mismatches."),
-                        ui::arial(9), QColor(palette::TEXT_GREY), page_bg),
+              ui::grey_text(page,
+                            QStringLiteral("Verify how your source columns map to the Inventory "
+                                           "Master. Use the dropdowns to correct any mismatches."),
+                            9),
               ui::space_v(3, 8));
 
     QFrame* legend = ui::frame(page, page_bg);
@@ -208,11 +207,11 @@ void ConverterApp::_show_column_page() {
               ui::label(page, QStringLiteral("Additional columns to carry through (optional)"),
                         ui::arial(9, true), QColor(palette::TEXT_DARK), page_bg));
     ui::stack(column,
-              ui::label(page,
-                        QStringLiteral("These columns won't be screened but will appear in the "
-                                       "output file. Deselect any that contain sensitive IP you "
-                                       "don't want to include."),
-                        ui::arial(8), QColor(palette::TEXT_GREY), page_bg),
+              ui::grey_text(page,
+                            QStringLiteral("These columns won't be screened but will appear in "
+                                           "the output file. Deselect any that contain sensitive "
+                                           "IP you don't want to include."),
+                            8),
               ui::space_v(0, 6));
 
     QFrame* grid_frame = ui::frame(page, page_bg);

@@ -46,8 +46,7 @@ void ConverterApp::_show_facility_page() {
     const QColor page_bg(palette::PAGE_BG);
     QFrame* page = ui::page_frame(content, ui::space(44, 24));
     auto* column = static_cast<QVBoxLayout*>(page->layout());
-    ui::stack(column, ui::label(page, QStringLiteral("Facility / Asset Mapping"),
-                                ui::arial(13, true), QColor(palette::BRAND_DARK), page_bg));
+    ui::stack(column, ui::heading(page, QStringLiteral("Facility / Asset Mapping")));
 
     const QString description =
         fac_col ? QStringLiteral(
@@ -58,7 +57,7 @@ void ConverterApp::_show_facility_page() {
                 : QStringLiteral(
                       "No facility/plant column detected. Enter the facility name that "
                       "applies to all rows in this export.");
-    QLabel* about = ui::label(page, description, ui::arial(9), QColor(palette::TEXT_GREY), page_bg);
+    QLabel* about = ui::grey_text(page, description, 9);
     about->setObjectName(QStringLiteral("facilityDescription"));
     about->setWordWrap(true);
     about->setMaximumWidth(720);
@@ -156,11 +155,11 @@ void ConverterApp::_build_single_facility(QWidget* page) {
     ui::stack(column, row, ui::space_v(10, 10));
     name->setFocus();
 
-    ui::stack(column,
-              ui::label(page,
-                        QStringLiteral("This name will be written to the Asset column for every "
-                                       "row."),
-                        ui::arial(8), QColor(palette::TEXT_GREY), page_bg));
+    ui::stack(column, ui::grey_text(
+                          page,
+                          QStringLiteral("This name will be written to the Asset column for every "
+                                         "row."),
+                          8));
 }
 
 void ConverterApp::_validate_facility() {

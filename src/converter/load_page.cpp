@@ -29,13 +29,12 @@ void ConverterApp::_show_load_page() {
     QFrame* page = ui::page_frame(content, ui::space(44, 32));
     auto* column = static_cast<QVBoxLayout*>(page->layout());
 
-    ui::stack(column, ui::label(page, QStringLiteral("Load Source Spreadsheet"),
-                                ui::arial(13, true), QColor(palette::BRAND_DARK), page_bg));
+    ui::stack(column, ui::heading(page, QStringLiteral("Load Source Spreadsheet")));
     ui::stack(column,
-              ui::label(page,
-                        QStringLiteral("Select an Excel or CSV export from SAP, Maximo, or any "
-                                       "plant register system."),
-                        ui::arial(9), grey, page_bg),
+              ui::grey_text(page,
+                            QStringLiteral("Select an Excel or CSV export from SAP, Maximo, or any "
+                                           "plant register system."),
+                            9),
               ui::space_v(3, 18));
 
     QFrame* path_row = ui::frame(page, page_bg);
@@ -75,9 +74,7 @@ void ConverterApp::_show_load_page() {
                              "✓  All processing is 100% local — no data leaves this machine",
                              "✓  Irrelevant columns are automatically discarded",
                              "✓  You can review and adjust every mapping before export"}) {
-        ui::stack(note_column,
-                  ui::label(notes, QString::fromUtf8(note), ui::arial(8), grey, page_bg),
-                  ui::space_v(1, 1));
+        ui::stack(note_column, ui::grey_text(notes, QString::fromUtf8(note), 8), ui::space_v(1, 1));
     }
     ui::stack(column, notes, ui::space_v(4, 4));
     column->addStretch(1);

@@ -39,9 +39,13 @@ QFrame* table_line(QWidget* parent, const QStringList& texts, const QFont& font,
     return row;
 }
 
-QLabel* warning_label(QWidget* parent, const QString& text) {
-    return ui::label(parent, text, ui::arial(8, true), QColor(palette::AMBER_FG),
-                     QColor(palette::PAGE_BG));
+// A warning line below the table, `above` pixels under what comes before it.
+void add_warning(QVBoxLayout* column, QWidget* page, const char* name, const QString& text,
+                 int above) {
+    QLabel* warning = ui::label(page, text, ui::arial(8, true), QColor(palette::AMBER_FG),
+                                QColor(palette::PAGE_BG));
+    warning->setObjectName(QString::fromLatin1(name));
+    ui::stack(column, warning, ui::space_v(above, 0));
 }
 
 }  // namespace
@@ -74,14 +78,14 @@ void ConverterApp::_show_summary_page() {
     const QColor band(palette::BRAND_DARK);
     QFrame* page = ui::page_frame(content, ui::space(30, 18));
     auto* column = static_cast<QVBoxLayout*>(page->layout());
-    ui::stack(column, ui::label(page, QStringLiteral("Conversion Summary"), ui::arial(13, true),
-                                band, page_bg));
-    ui::stack(column,
-              ui::label(page,
-                        QStringLiteral("Review before exporting. This summary will also be saved "
-                                       "as a second sheet in the output file for your records."),
-                        ui::arial(9), QColor(palette::TEXT_GREY), page_bg),
-              ui::space_v(3, 12));
+    ui::stack(column, ui::heading(page, QStringLiteral("Conversion Summary")));
+    ui::stack(
+        column,
+        ui::grey_text(page,
+                      QStringLiteral("Review before exporting. This summary will also be saved "
+                                     "as a second sheet in the output file for your records."),
+                      9),
+        ui::space_v(3, 12));
 
     ui::stack(column,
               table_line(page,
@@ -120,20 +124,18 @@ void ConverterApp::_show_summary_page() {
     ui::stack(column, table, {}, ui::Place::fill);
 
     if (!unmapped.isEmpty()) {
-        QLabel* w = warning_label(
-            page, QStringLiteral("⚠  Unmapped fields: %1  — these columns will be blank in the "
-                                 "output.")
-                      .arg(unmapped_text));
-        w->setObjectName(QStringLiteral("unmappedWarning"));
-        ui::stack(column, w, ui::space_v(8, 0));
+        add_warning(column, page, "unmappedWarning",
+                    QStringLiteral("⚠  Unmapped fields: %1  — these columns will be blank in the "
+                                   "output.")
+                        .arg(unmapped_text),
+                    8);
     }
     if (total_dups != 0) {
-        QLabel* w = warning_label(
-            page, QStringLiteral("⚠  %1 duplicate serial number(s) detected. Review before "
-                                 "uploading.")
-                      .arg(total_dups));
-        w->setObjectName(QStringLiteral("duplicateWarning"));
-        ui::stack(column, w, ui::space_v(2, 0));
+        add_warning(column, page, "duplicateWarning",
+                    QStringLiteral("⚠  %1 duplicate serial number(s) detected. Review before "
+                                   "uploading.")
+                        .arg(total_dups),
+                    2);
     }
     ui::stack(column, ui::rule(page, QColor(palette::DIVIDER), 1), ui::space_v(12, 8),
               ui::Place::fill);
@@ -161,10 +163,10 @@ void ConverterApp::_show_summary_page() {
     ui::stack(column, out_row, {}, ui::Place::fill);
 
     ui::stack(column,
-              ui::label(page,
-                        QStringLiteral("Output includes two sheets: 'Inventory' (ready for the "
-                                       "screening engine) and 'Conversion Summary'."),
-                        ui::arial(8), QColor(palette::TEXT_GREY), page_bg),
+              ui::grey_text(page,
+                            QStringLiteral("Output includes two sheets: 'Inventory' (ready for the "
+                                           "screening engine) and 'Conversion Summary'."),
+                            8),
               ui::space_v(4, 0));
     column->addStretch(1);
 }

@@ -107,6 +107,15 @@ QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QCo
     return l;
 }
 
+QLabel* heading(QWidget* page, const QString& text) {
+    return label(page, text, arial(13, true), QColor(palette::BRAND_DARK),
+                 QColor(palette::PAGE_BG));
+}
+
+QLabel* grey_text(QWidget* page, const QString& text, int points) {
+    return label(page, text, arial(points), QColor(palette::TEXT_GREY), QColor(palette::PAGE_BG));
+}
+
 void set_label_box(QLabel* label, int chars, int inner_h, int inner_v) {
     label->setContentsMargins(inner_h, inner_v, inner_h, inner_v);
     label->setFixedWidth(char_width(label->font(), chars) + 2 * inner_h);

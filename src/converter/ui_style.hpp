@@ -54,6 +54,12 @@ void set_colours(QWidget* w, const QColor& fg, const QColor& bg);
 
 QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& fg,
               const QColor& bg);
+// A page's title: Arial 13 bold, BRAND_DARK on PAGE_BG.
+QLabel* heading(QWidget* page, const QString& text);
+// Secondary text on a page (descriptions, notes, hints): Arial `points`,
+// TEXT_GREY on PAGE_BG.
+QLabel* grey_text(QWidget* page, const QString& text, int points);
+
 // A label `chars` average characters wide plus its inner space (h, v).
 void set_label_box(QLabel* label, int chars, int inner_h, int inner_v);
 
