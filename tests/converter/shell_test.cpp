@@ -2,6 +2,9 @@
 // window sizes, the icon and the wheel rules of scrollable panels.
 #include "wizard_driver.hpp"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -117,6 +120,40 @@ TEST_F(Wizard, BackAndNextRebuildPagesFromState) {
     EXPECT_EQ(testing::ink(find<QLabel>("loadInfoLabel")), palette::TEXT_DARK);
     EXPECT_EQ(status(), "Load a spreadsheet to begin.");
     EXPECT_EQ(app.content->findChild<QLabel*>("facilityCountLabel"), nullptr);
+}
+
+// The widgets of the window that show text and ask for a family other than
+// Arial: they would render in the platform's face.
+QStringList not_in_arial(QWidget* window) {
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool shows_text = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+        if (shows_text && w->font().family() != "Arial") {
+            out << QString("%1 '%2' in %3")
+                       .arg(w->metaObject()->className(), w->objectName(), w->font().family());
+        }
+    }
+    return out;
+}
+
+TEST_F(Wizard, EveryTextOfEveryStepAsksForArial) {
+    browse_to(write_file("bad.csv", "Plant,,,Make\nN,1,2,ABB\n"));
+    auto* dialog = app.findChild<QDialog*>("headerWarningDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(not_in_arial(&app), QStringList()) << "the header-problem dialog";
+    dialog->close();
+
+    browse_to(write_file("r.csv", "Plant,Make,Model,Serial,Qty,Cost Centre\nN,ABB,X1,S1,2,CC1\n"));
+    for (int step = 1; step <= 4; ++step) {
+        ASSERT_EQ(app.current_page, step);
+        EXPECT_EQ(not_in_arial(&app), QStringList()) << "step " << step;
+        if (step == 3) {
+            ASSERT_FALSE(app.carry_vars.empty()) << "the tick boxes are shown";
+        }
+        if (step < 4) click_next();
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // The icon is read from the working directory; anything wrong with it is ignored.
