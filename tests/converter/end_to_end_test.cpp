@@ -143,10 +143,15 @@ TEST_F(EndToEnd, SingleFacilityNameIsUsedTrimmed) {
     EXPECT_EQ(inv[1], (QStringList{"Harbour Plant", "1", "", "Pump", "Grundfos", "CR5", "ok", "",
                                    "G-1", "T-1", "4"}));
     for (std::size_t r = 1; r < inv.size(); ++r) EXPECT_EQ(inv[r][0], "Harbour Plant");
-    EXPECT_EQ(row_starting(book["Conversion Summary"], "Harbour Plant").mid(0, 2),
-              (QStringList{"Harbour Plant", "3"}));
-    EXPECT_EQ(row_starting(book["Conversion Summary"], "Asset").mid(0, 2),
+    const Sheet& summary = book["Conversion Summary"];
+    EXPECT_EQ(row_starting(summary, "Harbour Plant").mid(0, 6),
+              (QStringList{"Harbour Plant", "3", "8 / 10", "Physical Location, Product Family", "0",
+                           "Review Required"}));
+    EXPECT_EQ(row_starting(summary, "Asset").mid(0, 2),
               (QStringList{"Asset", "Manual: 'Harbour Plant'"}));
+    // Proposals left in place keep the matcher's confidence.
+    EXPECT_EQ(row_starting(summary, "Item Description").mid(0, 3),
+              (QStringList{"Item Description", "Equipment", "78%"}));
 }
 
 }  // namespace
