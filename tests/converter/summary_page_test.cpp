@@ -116,10 +116,8 @@ TEST_F(SummaryPage, BlankPathWarnsAndChangesNothing) {
     app._show_summary_page();
     app.out_path_var.set("  \t ");
     app._do_export();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, "warning");
-    EXPECT_EQ(dialogs.shown[0].title, "No Path");
-    EXPECT_EQ(dialogs.shown[0].text, "Please specify a save location.");
+    EXPECT_EQ(dialogs.shown, (std::vector<testing::ShownBox>{
+                                 {"warning", "No Path", "Please specify a save location."}}));
     EXPECT_EQ(app.btn_next->text(), "Export →");
     EXPECT_TRUE(app.btn_next->isEnabled());
 }
