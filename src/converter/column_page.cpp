@@ -2,14 +2,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-#include <algorithm>
-#include <map>
+#include <QStringList>
 
 #include "converter/converter_app.hpp"
-#include "converter/page_widgets.hpp"
 #include "converter/palette.hpp"
+#include "converter/qt_text.hpp"
+#include "converter/ui_style.hpp"
 #include "matching/vocabulary.hpp"
 
 namespace kestrune {
@@ -23,91 +21,74 @@ constexpr const char* AUTO_GREY = "#e8e8e8";
 constexpr int FIELD_CHARS = 26;
 constexpr int SOURCE_CHARS = 32;
 constexpr int MATCH_CHARS = 10;
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+constexpr int STOCK_STATUS_CHARS = 14;
 
 struct Band {
-    const char* bg;
-    const char* fg;
+    QColor bg;
+    QColor fg;
     QString text;
 };
 
 Band band_of(const FieldMapping& m) {
-    if (!m.column) return {palette::RED_BG, palette::RED_FG, QStringLiteral("—")};
-    QString pct = QStringLiteral("%1%").arg(m.confidence);
-    if (m.confidence >= 75) return {palette::GREEN_BG, palette::GREEN_FG, pct};
-    return {palette::AMBER_BG, palette::AMBER_FG, pct};
+    if (!m.column) return {QColor(palette::RED_BG), QColor(palette::RED_FG), QStringLiteral("—")};
+    const QString pct = QStringLiteral("%1%").arg(m.confidence);
+    if (m.confidence >= 75) return {QColor(palette::GREEN_BG), QColor(palette::GREEN_FG), pct};
+    return {QColor(palette::AMBER_BG), QColor(palette::AMBER_FG), pct};
 }
 
-// A read-only list of "(Not mapped)" and every source column, bound to `var`.
-QComboBox* mapping_combo(QWidget* parent, const std::vector<std::string>& headers,
-                         const FieldMapping& m, BoundText& var) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QStringLiteral("mapping_combo"));
-    combo->setEditable(false);
-    combo->setFont(widgets::font(9));
-    combo->addItem(QString::fromUtf8(NOT_MAPPED));
-    for (const auto& h : headers) combo->addItem(q(h));
-    combo->setMinimumContentsLength(SOURCE_CHARS);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    var.set(m.column ? q(*m.column) : QString::fromUtf8(NOT_MAPPED));
-    var.bind(combo);
-    return combo;
-}
-
-// The frame of one row of the mapping table, laid out left to right.
-QFrame* table_row(QWidget* parent, const char* bg) {
-    auto* row = new QFrame(parent);
-    widgets::paint(row, palette::TEXT_DARK, bg);
-    auto* lay = new QHBoxLayout(row);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
+// One line of the mapping table: a frame in `bg` whose widgets stand side by side.
+QFrame* table_row(QWidget* parent, const QColor& bg) {
+    QFrame* row = ui::frame(parent, bg);
+    ui::row_layout(row);
     return row;
 }
 
-void add_combo(QFrame* row, QComboBox* combo) {
-    auto* lay = static_cast<QHBoxLayout*>(row->layout());
-    lay->addSpacing(4);
-    lay->addWidget(combo);
-    lay->addSpacing(6);
-    lay->setAlignment(combo, Qt::AlignVCenter);
-    combo->setContentsMargins(0, 4, 0, 4);
+QHBoxLayout* line_of(QFrame* row) { return static_cast<QHBoxLayout*>(row->layout()); }
+
+// A label `chars` wide with inner space (h, v), added to the right of the row.
+QLabel* add_cell(QFrame* row, const QString& text, const QFont& font, const QColor& fg,
+                 const QColor& bg, int chars, int inner_h, int inner_v) {
+    QLabel* cell = ui::label(row, text, font, fg, bg);
+    ui::set_label_box(cell, chars, inner_h, inner_v);
+    line_of(row)->addWidget(cell);
+    return cell;
 }
 
-void add_swatch(QHBoxLayout* legend, QWidget* parent, const char* colour, const char* label) {
-    auto* swatch = new QFrame(parent);
+// The read-only list of "(Not mapped)" and every source column, bound to `var`,
+// added to the right of the row.
+void add_mapping_list(QFrame* row, const std::vector<std::string>& headers, const FieldMapping& m,
+                      BoundText& var) {
+    QComboBox* list = ui::drop_down(row, ui::arial(9), SOURCE_CHARS);
+    list->setObjectName(QStringLiteral("mappingList"));
+    list->addItem(QString::fromUtf8(NOT_MAPPED));
+    for (const auto& h : headers) list->addItem(to_qstring(h));
+    var.set(m.column ? to_qstring(*m.column) : QString::fromUtf8(NOT_MAPPED));
+    var.bind(list);
+    ui::line_up(line_of(row), list, {4, 6, 4, 4});
+}
+
+void add_swatch(QHBoxLayout* legend, QWidget* parent, const QColor& colour, const QString& text) {
+    QFrame* swatch = ui::frame(parent, colour, true);
     swatch->setFixedSize(14, 12);
-    swatch->setFrameShape(QFrame::Box);
-    swatch->setLineWidth(1);
-    widgets::paint(swatch, palette::TEXT_DARK, colour);
-    legend->addWidget(swatch);
-    legend->addSpacing(3);
-    auto* text = widgets::label(parent, QString::fromUtf8(label), widgets::font(8),
-                                palette::TEXT_DARK, palette::PAGE_BG);
-    legend->addWidget(text);
-    legend->addSpacing(14);
+    ui::line_up(legend, swatch, {0, 3, 0, 0});
+    ui::line_up(
+        legend,
+        ui::label(parent, text, ui::arial(8), QColor(palette::TEXT_DARK), QColor(palette::PAGE_BG)),
+        {0, 14, 0, 0});
 }
 
 }  // namespace
 
 void ConverterApp::_mapping_auto_row(QFrame* row, const QString& bg, const QString& label_text,
                                      const QString& source_text, const QString& badge_text) {
-    const QByteArray bg_name = bg.toUtf8();
-    widgets::paint(row, palette::TEXT_DARK, bg_name.constData());
-    auto* lay = static_cast<QHBoxLayout*>(row->layout());
-    auto* field = widgets::label(row, label_text, widgets::font(9, widgets::Bold),
-                                 palette::BRAND_DARK, bg_name.constData());
-    widgets::set_chars_wide(field, FIELD_CHARS, 10, 6);
-    auto* source = widgets::label(row, source_text, widgets::font(9, widgets::Italic),
-                                  palette::TEXT_GREY, bg_name.constData());
-    widgets::set_chars_wide(source, SOURCE_CHARS, 6, 0);
-    auto* badge =
-        widgets::label(row, badge_text, widgets::font(8), palette::TEXT_GREY, bg_name.constData());
-    widgets::set_chars_wide(badge, MATCH_CHARS, 8, 0);
-    lay->addWidget(field);
-    lay->addWidget(source);
-    lay->addWidget(badge);
-    lay->addStretch(1);
+    const QColor face(bg);
+    ui::set_colours(row, QColor(palette::TEXT_DARK), face);
+    add_cell(row, label_text, ui::arial(9, true), QColor(palette::BRAND_DARK), face, FIELD_CHARS,
+             10, 6);
+    add_cell(row, source_text, ui::arial(9, false, true), QColor(palette::TEXT_GREY), face,
+             SOURCE_CHARS, 6, 0);
+    add_cell(row, badge_text, ui::arial(8), QColor(palette::TEXT_GREY), face, MATCH_CHARS, 8, 0);
+    line_of(row)->addStretch(1);
 }
 
 void ConverterApp::_show_column_page() {
@@ -115,122 +96,99 @@ void ConverterApp::_show_column_page() {
     _set_step(3);
     status_var.set(QStringLiteral("Review column mapping. Adjust any mismatches."));
 
-    QWidget* page = widgets::page_frame(content);
-    auto* v = static_cast<QVBoxLayout*>(page->layout());
+    const QColor page_bg(palette::PAGE_BG);
+    const QColor band(palette::BRAND_DARK);
+    QFrame* page = ui::page_frame(content, ui::space(30, 18));
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
 
-    v->addWidget(widgets::label(page, QStringLiteral("Column Mapping Review"),
-                                widgets::font(13, widgets::Bold), palette::BRAND_DARK,
-                                palette::PAGE_BG));
-    v->addSpacing(3);
-    v->addWidget(
-        widgets::label(page,
-                       QStringLiteral("Verify how your source columns map to the Inventory "
-                                      "Master. Use the dropdowns to correct any mismatches."),
-                       widgets::font(9), palette::TEXT_GREY, palette::PAGE_BG));
-    v->addSpacing(8);
+    ui::stack(column, ui::heading(page, QStringLiteral("Column Mapping Review")));
+    ui::stack(column,
+              ui::grey_text(page,
+                            QStringLiteral("Verify how your source columns map to the Inventory "
+                                           "Master. Use the dropdowns to correct any mismatches."),
+                            9),
+              ui::space_v(3, 8));
 
-    auto* legend = new QHBoxLayout;
-    legend->setSpacing(0);
-    add_swatch(legend, page, palette::GREEN_BG, "High confidence");
-    add_swatch(legend, page, palette::AMBER_BG, "Review suggested");
-    add_swatch(legend, page, palette::RED_BG, "Not mapped — action required");
-    add_swatch(legend, page, AUTO_GREY, "Automatic");
-    legend->addStretch(1);
-    v->addLayout(legend);
-    v->addSpacing(8);
+    QFrame* legend = ui::frame(page, page_bg);
+    auto* legend_line = ui::row_layout(legend);
+    add_swatch(legend_line, legend, QColor(palette::GREEN_BG), QStringLiteral("High confidence"));
+    add_swatch(legend_line, legend, QColor(palette::AMBER_BG), QStringLiteral("Review suggested"));
+    add_swatch(legend_line, legend, QColor(palette::RED_BG),
+               QStringLiteral("Not mapped — action required"));
+    add_swatch(legend_line, legend, QColor(AUTO_GREY), QStringLiteral("Automatic"));
+    ui::stack(column, legend, ui::space_v(0, 8));
 
-    QFrame* header = table_row(page, palette::BRAND_DARK);
+    QFrame* header = table_row(page, band);
     const std::pair<const char*, int> titles[] = {{"Inventory Master Field", FIELD_CHARS},
                                                   {"Mapped From Source Column", SOURCE_CHARS},
                                                   {"Match", MATCH_CHARS}};
     for (auto [title, chars] : titles) {
-        auto* l = widgets::label(header, QString::fromUtf8(title), widgets::font(9, widgets::Bold),
-                                 palette::WHITE, palette::BRAND_DARK);
-        widgets::set_chars_wide(l, chars, 8, 4);
-        header->layout()->addWidget(l);
+        add_cell(header, QString::fromUtf8(title), ui::arial(9, true), QColor(palette::WHITE), band,
+                 chars, 8, 4);
     }
-    static_cast<QHBoxLayout*>(header->layout())->addStretch(1);
-    v->addWidget(header);
+    line_of(header)->addStretch(1);
+    ui::stack(column, header, {}, ui::Place::fill);
 
     ScrollablePanel panel = _make_scrollable(page, std::nullopt);
-    v->addWidget(panel.outer, 1);
-    v->addSpacing(6);
-    auto* rows = qobject_cast<QVBoxLayout*>(panel.inner->layout());
-    if (!rows) {
-        rows = new QVBoxLayout(panel.inner);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-    }
+    panel.outer->setObjectName(QStringLiteral("mappingPanel"));
+    ui::stack(column, panel.outer, ui::space_v(0, 6), ui::Place::fill, 1);
+    auto* rows = static_cast<QVBoxLayout*>(panel.inner->layout());
 
     col_vars.clear();
     for (std::string_view field : MANDATORY_FIELDS) {
-        const QString label_text = q(field) + QStringLiteral(" *");
-        if (field == "Asset") {
-            QFrame* row = table_row(panel.inner, AUTO_GREY);
-            QString source = fac_col ? QStringLiteral("Facility column: '%1'").arg(q(*fac_col))
-                                     : QStringLiteral("Manual: '%1'").arg(single_fac.value());
+        const QString label_text = to_qstring(field) + QStringLiteral(" *");
+        QFrame* row = nullptr;
+        if (field == "Asset" || field == "Sample ID") {
+            const QString source =
+                field == "Sample ID" ? QStringLiteral("Auto-generated (sequential)")
+                : fac_col ? QStringLiteral("Facility column: '%1'").arg(to_qstring(*fac_col))
+                          : QStringLiteral("Manual: '%1'").arg(single_fac.value());
+            row = table_row(panel.inner, QColor(AUTO_GREY));
             _mapping_auto_row(row, QString::fromUtf8(AUTO_GREY), label_text, source,
                               QStringLiteral("Auto"));
-            rows->addWidget(row);
-            continue;
+        } else {
+            const FieldMapping m = mapping_of(col_map, field);
+            const Band b = band_of(m);
+            row = table_row(panel.inner, b.bg);
+            row->setObjectName(QStringLiteral("mappingRow"));
+            row->setProperty("field", to_qstring(field));
+            add_cell(row, label_text, ui::arial(9, true), QColor(palette::BRAND_DARK), b.bg,
+                     FIELD_CHARS, 10, 6);
+            auto& var =
+                col_vars.emplace_back(std::string(field), std::make_unique<BoundText>()).second;
+            add_mapping_list(row, src_headers, m, *var);
+            add_cell(row, b.text, ui::arial(8, true), b.fg, b.bg, MATCH_CHARS, 8, 0)
+                ->setObjectName(QStringLiteral("matchLabel"));
+            line_of(row)->addStretch(1);
         }
-        if (field == "Sample ID") {
-            QFrame* row = table_row(panel.inner, AUTO_GREY);
-            _mapping_auto_row(row, QString::fromUtf8(AUTO_GREY), label_text,
-                              QStringLiteral("Auto-generated (sequential)"),
-                              QStringLiteral("Auto"));
-            rows->addWidget(row);
-            continue;
-        }
-        const FieldMapping m = mapping_of(col_map, field);
-        const Band band = band_of(m);
-        QFrame* row = table_row(panel.inner, band.bg);
-        row->setObjectName(QStringLiteral("mapping_row"));
-        row->setProperty("field", q(field));
-        auto* name = widgets::label(row, label_text, widgets::font(9, widgets::Bold),
-                                    palette::BRAND_DARK, band.bg);
-        widgets::set_chars_wide(name, FIELD_CHARS, 10, 6);
-        row->layout()->addWidget(name);
-        auto& var = col_vars.emplace_back(std::string(field), std::make_unique<BoundText>()).second;
-        add_combo(row, mapping_combo(row, src_headers, m, *var));
-        auto* match =
-            widgets::label(row, band.text, widgets::font(8, widgets::Bold), band.fg, band.bg);
-        match->setObjectName(QStringLiteral("match_label"));
-        widgets::set_chars_wide(match, MATCH_CHARS, 8, 0);
-        row->layout()->addWidget(match);
-        static_cast<QHBoxLayout*>(row->layout())->addStretch(1);
-        rows->addWidget(row);
+        ui::stack(rows, row, {}, ui::Place::fill);
     }
 
-    v->addWidget(widgets::divider(page));
-    v->addSpacing(4);
-
-    v->addWidget(
-        widgets::label(page, QStringLiteral("Stock Quantity (optional — used for spares analysis)"),
-                       widgets::font(9, widgets::Bold), palette::BRAND_MID, palette::PAGE_BG));
-    v->addSpacing(2);
+    const QColor divider(palette::DIVIDER);
+    ui::stack(column, ui::rule(page, divider, 1), ui::space_v(6, 4), ui::Place::fill);
+    ui::stack(
+        column,
+        ui::label(page, QStringLiteral("Stock Quantity (optional — used for spares analysis)"),
+                  ui::arial(9, true), QColor(palette::BRAND_MID), page_bg));
+    // Green whenever a column is mapped: the field is optional, any confidence will do.
     const FieldMapping stock = mapping_of(col_map, STOCK_QUANTITY);
-    const char* stock_bg = stock.column ? palette::GREEN_BG : palette::AMBER_BG;
+    const QColor stock_bg(stock.column ? palette::GREEN_BG : palette::AMBER_BG);
     QFrame* stock_row = table_row(page, stock_bg);
-    stock_row->setObjectName(QStringLiteral("mapping_row"));
-    stock_row->setProperty("field", q(STOCK_QUANTITY));
-    auto* stock_name = widgets::label(stock_row, q(STOCK_QUANTITY), widgets::font(9, widgets::Bold),
-                                      palette::BRAND_DARK, stock_bg);
-    widgets::set_chars_wide(stock_name, FIELD_CHARS, 10, 5);
-    stock_row->layout()->addWidget(stock_name);
+    stock_row->setObjectName(QStringLiteral("mappingRow"));
+    stock_row->setProperty("field", to_qstring(STOCK_QUANTITY));
+    add_cell(stock_row, to_qstring(STOCK_QUANTITY), ui::arial(9, true), QColor(palette::BRAND_DARK),
+             stock_bg, FIELD_CHARS, 10, 5);
     auto& stock_var =
         col_vars.emplace_back(std::string(STOCK_QUANTITY), std::make_unique<BoundText>()).second;
-    add_combo(stock_row, mapping_combo(stock_row, src_headers, stock, *stock_var));
-    auto* stock_status = widgets::label(
+    add_mapping_list(stock_row, src_headers, stock, *stock_var);
+    add_cell(
         stock_row,
         stock.column ? QStringLiteral("%1%").arg(stock.confidence) : QStringLiteral("Not detected"),
-        widgets::font(8, widgets::Bold), stock.column ? palette::GREEN_FG : palette::AMBER_FG,
-        stock_bg);
-    stock_status->setObjectName(QStringLiteral("match_label"));
-    widgets::set_chars_wide(stock_status, 14, 8, 0);
-    stock_row->layout()->addWidget(stock_status);
-    static_cast<QHBoxLayout*>(stock_row->layout())->addStretch(1);
-    v->addWidget(stock_row);
+        ui::arial(8, true), QColor(stock.column ? palette::GREEN_FG : palette::AMBER_FG), stock_bg,
+        STOCK_STATUS_CHARS, 8, 0)
+        ->setObjectName(QStringLiteral("matchLabel"));
+    line_of(stock_row)->addStretch(1);
+    ui::stack(column, stock_row, ui::space_v(2, 0), ui::Place::fill);
 
     // Columns already used as a master field or as the facility are not offered;
     // the Stock Quantity column is, and starts ticked.
@@ -241,45 +199,44 @@ void ConverterApp::_show_column_page() {
             used = used || mapping_of(col_map, f).column == h;
         if (!used) listed.push_back(h);
     }
-    if (!listed.empty()) {
-        v->addSpacing(6);
-        v->addWidget(widgets::divider(page));
-        v->addSpacing(4);
-        v->addWidget(
-            widgets::label(page, QStringLiteral("Additional columns to carry through (optional)"),
-                           widgets::font(9, widgets::Bold), palette::TEXT_DARK, palette::PAGE_BG));
-        v->addWidget(
-            widgets::label(page,
-                           QStringLiteral("These columns won't be screened but will appear in "
-                                          "the output file. Deselect any that contain "
-                                          "sensitive IP you don't want to include."),
-                           widgets::font(8), palette::TEXT_GREY, palette::PAGE_BG));
-        v->addSpacing(6);
-        auto* grid_frame = new QFrame(page);
-        widgets::paint(grid_frame, palette::TEXT_DARK, palette::PAGE_BG);
-        auto* grid = new QGridLayout(grid_frame);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setSpacing(0);
-        carry_vars.clear();
-        for (std::size_t j = 0; j < listed.size(); ++j) {
-            const bool is_stock = stock.column == listed[j];
-            auto* box = new QCheckBox(grid_frame);
-            box->setObjectName(QStringLiteral("carry_box"));
-            box->setText(is_stock ? q(listed[j]) + QStringLiteral("  ← Stock Quantity")
-                                  : q(listed[j]));
-            box->setFont(is_stock ? widgets::font(8, widgets::Bold) : widgets::font(8));
-            widgets::paint(box, is_stock ? palette::BRAND_DARK : palette::TEXT_DARK,
-                           palette::PAGE_BG);
-            box->setContentsMargins(6, 1, 6, 1);
-            auto& flag =
-                carry_vars.emplace_back(listed[j], std::make_unique<BoundFlag>(is_stock)).second;
-            flag->bind(box);
-            grid->addWidget(box, int(j / 3), int(j % 3), Qt::AlignLeft);
-        }
-        grid->setColumnStretch(3, 1);  // keep the three columns at the left
-        v->addWidget(grid_frame);
+    // With nothing to list, the selection of an earlier showing stays in force.
+    if (listed.empty()) return;
+
+    ui::stack(column, ui::rule(page, divider, 1), ui::space_v(6, 4), ui::Place::fill);
+    ui::stack(column,
+              ui::label(page, QStringLiteral("Additional columns to carry through (optional)"),
+                        ui::arial(9, true), QColor(palette::TEXT_DARK), page_bg));
+    ui::stack(column,
+              ui::grey_text(page,
+                            QStringLiteral("These columns won't be screened but will appear in "
+                                           "the output file. Deselect any that contain sensitive "
+                                           "IP you don't want to include."),
+                            8),
+              ui::space_v(0, 6));
+
+    QFrame* grid_frame = ui::frame(page, page_bg);
+    auto* grid = new QGridLayout(grid_frame);
+    // Every cell keeps 6 pixels left and right and 1 above and below.
+    grid->setContentsMargins(6, 1, 6, 1);
+    grid->setHorizontalSpacing(2 * 6);
+    grid->setVerticalSpacing(2 * 1);
+    carry_vars.clear();
+    for (std::size_t j = 0; j < listed.size(); ++j) {
+        const bool is_stock = stock.column == listed[j];
+        auto* box =
+            new QCheckBox(is_stock ? to_qstring(listed[j]) + QStringLiteral("  ← Stock Quantity")
+                                   : to_qstring(listed[j]),
+                          grid_frame);
+        box->setObjectName(QStringLiteral("carryBox"));
+        box->setFont(ui::arial(8, is_stock));
+        ui::set_colours(box, QColor(is_stock ? palette::BRAND_DARK : palette::TEXT_DARK), page_bg);
+        auto& flag =
+            carry_vars.emplace_back(listed[j], std::make_unique<BoundFlag>(is_stock)).second;
+        flag->bind(box);
+        grid->addWidget(box, static_cast<int>(j / 3), static_cast<int>(j % 3), Qt::AlignLeft);
     }
-    v->addStretch(0);
+    grid->setColumnStretch(3, 1);  // keeps the three columns at the left
+    ui::stack(column, grid_frame, {}, ui::Place::fill);
 }
 
 void ConverterApp::_validate_columns() {
@@ -287,7 +244,7 @@ void ConverterApp::_validate_columns() {
     // away and back keeps its confidence.
     const ColumnMap before = col_map;
     for (const auto& [field, var] : col_vars) {
-        const std::string chosen = var->value().toStdString();
+        const std::string chosen = to_utf8(var->value());
         if (chosen == NOT_MAPPED) {
             col_map[field] = FieldMapping{};
         } else if (mapping_of(before, field).column == chosen) {
@@ -297,8 +254,9 @@ void ConverterApp::_validate_columns() {
         }
     }
     QStringList missing;
-    for (const char* critical : {"Make", "Model / Version", "Serial Number"})
+    for (const char* critical : {"Make", "Model / Version", "Serial Number"}) {
         if (!mapping_of(col_map, critical).column) missing << QString::fromUtf8(critical);
+    }
     if (!missing.isEmpty()) {
         const QString text = QStringLiteral(
                                  "The following fields are not mapped:\n%1\n\nThese are important "

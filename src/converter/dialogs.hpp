@@ -22,7 +22,7 @@ struct SaveFileRequest {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // The chosen path, or nothing when cancelled.
     virtual std::optional<QString> open_file(QWidget* parent, const OpenFileRequest& req) = 0;

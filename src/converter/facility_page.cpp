@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t MAX_LISTED_FACILITIES = 40;
 
-std::string trimmed(const QString& s) { return std::string(text::trim(to_utf8(s))); }
-
 // The entry of `text` among the facility entries, or nullptr.
 std::unique_ptr<BoundText>* slot_of(decltype(ConverterApp::_fac_vars)& vars,
                                     std::string_view text) {
@@ -48,8 +46,7 @@ void ConverterApp::_show_facility_page() {
     const QColor page_bg(palette::PAGE_BG);
     QFrame* page = ui::page_frame(content, ui::space(44, 24));
     auto* column = static_cast<QVBoxLayout*>(page->layout());
-    ui::stack(column, ui::label(page, QStringLiteral("Facility / Asset Mapping"),
-                                ui::arial(13, true), QColor(palette::BRAND_DARK), page_bg));
+    ui::stack(column, ui::heading(page, QStringLiteral("Facility / Asset Mapping")));
 
     const QString description =
         fac_col ? QStringLiteral(
@@ -60,7 +57,7 @@ void ConverterApp::_show_facility_page() {
                 : QStringLiteral(
                       "No facility/plant column detected. Enter the facility name that "
                       "applies to all rows in this export.");
-    QLabel* about = ui::label(page, description, ui::arial(9), QColor(palette::TEXT_GREY), page_bg);
+    QLabel* about = ui::grey_text(page, description, 9);
     about->setObjectName(QStringLiteral("facilityDescription"));
     about->setWordWrap(true);
     about->setMaximumWidth(720);
@@ -131,7 +128,6 @@ void ConverterApp::_build_facility_table(QWidget* page) {
             _fac_vars.emplace_back(listed, std::move(bound));
         }
         ui::line_up(grid, name, {10, 12, 4, 4});
-        grid->setContentsMargins(0, 4, 0, 4);
         ui::stack(rows, row, {}, ui::Place::fill);
     }
 
@@ -159,11 +155,11 @@ void ConverterApp::_build_single_facility(QWidget* page) {
     ui::stack(column, row, ui::space_v(10, 10));
     name->setFocus();
 
-    ui::stack(column,
-              ui::label(page,
-                        QStringLiteral("This name will be written to the Asset column for every "
-                                       "row."),
-                        ui::arial(8), QColor(palette::TEXT_GREY), page_bg));
+    ui::stack(column, ui::grey_text(
+                          page,
+                          QStringLiteral("This name will be written to the Asset column for every "
+                                         "row."),
+                          8));
 }
 
 void ConverterApp::_validate_facility() {
@@ -171,7 +167,7 @@ void ConverterApp::_validate_facility() {
         FacilityMap names;
         bool any_empty = false;
         for (const std::string& listed : _fac_unique) {
-            std::string name = trimmed((*slot_of(_fac_vars, listed))->value());
+            std::string name = trimmed_utf8((*slot_of(_fac_vars, listed))->value());
             any_empty = any_empty || name.empty();
             names[listed] = std::move(name);
         }
@@ -181,7 +177,7 @@ void ConverterApp::_validate_facility() {
                               QStringLiteral("All facility entries must have a name."));
             return;
         }
-    } else if (trimmed(single_fac.value()).empty()) {
+    } else if (trimmed_utf8(single_fac.value()).empty()) {
         dialogs().warning(this, QStringLiteral("Missing Facility"),
                           QStringLiteral("Please enter a facility / asset name."));
         return;

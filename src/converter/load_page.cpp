@@ -1,9 +1,7 @@
 // Step 1: choosing and reading the source file.
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
-#include <QLocale>
 #include <QStringList>
 #include <exception>
 
@@ -19,27 +17,6 @@ namespace {
 
 constexpr std::size_t PREVIEW_COLUMNS = 8;
 
-// 1234567 -> "1,234,567".
-QString grouped(std::size_t n) {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(static_cast<qulonglong>(n));
-}
-
-// The wait cursor while a file is read; gone before any box is shown.
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { end(); }
-    void end() {
-        if (active_) QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-  private:
-    bool active_ = true;
-};
-
 }  // namespace
 
 void ConverterApp::_show_load_page() {
@@ -52,13 +29,12 @@ void ConverterApp::_show_load_page() {
     QFrame* page = ui::page_frame(content, ui::space(44, 32));
     auto* column = static_cast<QVBoxLayout*>(page->layout());
 
-    ui::stack(column, ui::label(page, QStringLiteral("Load Source Spreadsheet"),
-                                ui::arial(13, true), QColor(palette::BRAND_DARK), page_bg));
+    ui::stack(column, ui::heading(page, QStringLiteral("Load Source Spreadsheet")));
     ui::stack(column,
-              ui::label(page,
-                        QStringLiteral("Select an Excel or CSV export from SAP, Maximo, or any "
-                                       "plant register system."),
-                        ui::arial(9), grey, page_bg),
+              ui::grey_text(page,
+                            QStringLiteral("Select an Excel or CSV export from SAP, Maximo, or any "
+                                           "plant register system."),
+                            9),
               ui::space_v(3, 18));
 
     QFrame* path_row = ui::frame(page, page_bg);
@@ -98,9 +74,7 @@ void ConverterApp::_show_load_page() {
                              "✓  All processing is 100% local — no data leaves this machine",
                              "✓  Irrelevant columns are automatically discarded",
                              "✓  You can review and adjust every mapping before export"}) {
-        ui::stack(note_column,
-                  ui::label(notes, QString::fromUtf8(note), ui::arial(8), grey, page_bg),
-                  ui::space_v(1, 1));
+        ui::stack(note_column, ui::grey_text(notes, QString::fromUtf8(note), 8), ui::space_v(1, 1));
     }
     ui::stack(column, notes, ui::space_v(4, 4));
     column->addStretch(1);
@@ -118,7 +92,7 @@ void ConverterApp::_refresh_load_info() {
     }
     ui::set_colours(load_info_lbl, QColor(palette::TEXT_DARK), QColor(palette::LIGHT_BG));
     load_info_lbl->setText(QStringLiteral("  Rows: %1     Columns: %2\n\n  Detected columns:\n  %3")
-                               .arg(grouped(table.row_count()))
+                               .arg(with_thousands(table.row_count()))
                                .arg(table.column_count())
                                .arg(preview_text));
 }
@@ -130,7 +104,7 @@ void ConverterApp::_browse() {
          {QStringLiteral("Excel / CSV (*.xlsx *.xls *.csv)"), QStringLiteral("All files (*.*)")}});
     if (!path || path->isEmpty()) return;
 
-    BusyCursor busy;
+    ui::BusyCursor busy;
     SourceTable table;
     try {
         table = read_source_table(QFile::encodeName(*path).toStdString());
@@ -158,7 +132,7 @@ void ConverterApp::_browse() {
     src_headers = src_df->columns();
     _refresh_load_info();
     status_var.set(QStringLiteral("Loaded: %1 rows × %2 columns.")
-                       .arg(grouped(src_df->row_count()))
+                       .arg(with_thousands(src_df->row_count()))
                        .arg(src_df->column_count()));
 }
 

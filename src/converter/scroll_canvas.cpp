@@ -55,7 +55,9 @@ ScrollCanvas::ScrollCanvas(std::optional<int> height, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::set_colours(viewport(), QColor(palette::TEXT_DARK), QColor(palette::PAGE_BG));
-    // Without the handler the wheel scrolls nothing, not even over the bar.
+    // Without the handler the wheel scrolls nothing, not even over the bar,
+    // which would scroll itself. (QAbstractScrollArea filters its bars' hover
+    // events through the same filter; installing it again is harmless.)
     verticalScrollBar()->installEventFilter(this);
 }
 

@@ -1,8 +1,11 @@
 #include "converter/ui_style.hpp"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QtGlobal>
 #include <exception>
 
@@ -66,7 +69,21 @@ void stack(QVBoxLayout* column, QWidget* w, Outer outer, Place place, int stretc
 
 void line_up(QHBoxLayout* row, QWidget* w, Outer outer) {
     if (outer.left > 0) row->addSpacing(outer.left);
-    row->addWidget(w, 0, Qt::AlignVCenter);
+    if (outer.top > 0 || outer.bottom > 0) {
+        // The space above and below is part of the row's height; the widget
+        // with it stays centred when the row is taller.
+        auto* cell = new QVBoxLayout;
+        cell->setContentsMargins(0, 0, 0, 0);
+        cell->setSpacing(0);
+        cell->addStretch(1);
+        cell->addSpacing(outer.top);
+        cell->addWidget(w);
+        cell->addSpacing(outer.bottom);
+        cell->addStretch(1);
+        row->addLayout(cell);
+    } else {
+        row->addWidget(w, 0, Qt::AlignVCenter);
+    }
     if (outer.right > 0) row->addSpacing(outer.right);
 }
 
@@ -74,6 +91,9 @@ void set_colours(QWidget* w, const QColor& fg, const QColor& bg) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, fg);
     pal.setColor(QPalette::Window, bg);
+    // A tick box fills its face from the Button role, not from Window.
+    pal.setColor(w->foregroundRole(), fg);
+    pal.setColor(w->backgroundRole(), bg);
     w->setPalette(pal);
     w->setAutoFillBackground(true);
 }
@@ -85,6 +105,15 @@ QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QCo
     l->setTextFormat(Qt::PlainText);
     set_colours(l, fg, bg);
     return l;
+}
+
+QLabel* heading(QWidget* page, const QString& text) {
+    return label(page, text, arial(13, true), QColor(palette::BRAND_DARK),
+                 QColor(palette::PAGE_BG));
+}
+
+QLabel* grey_text(QWidget* page, const QString& text, int points) {
+    return label(page, text, arial(points), QColor(palette::TEXT_GREY), QColor(palette::PAGE_BG));
 }
 
 void set_label_box(QLabel* label, int chars, int inner_h, int inner_v) {
@@ -163,6 +192,28 @@ QLineEdit* entry(QWidget* parent, const QFont& font, const EntryLook& look) {
     e->setStyleSheet(sheet + QStringLiteral("}"));
     e->setFixedWidth(char_width(font, look.chars) + 2 * (1 + LINE_EDIT_TEXT_MARGIN));
     return e;
+}
+
+QComboBox* drop_down(QWidget* parent, const QFont& font, int chars) {
+    auto* list = new QComboBox(parent);
+    list->setFont(font);
+    list->setEditable(false);
+    // The text area in average characters, the frame and arrow as the style draws them.
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = false;
+    option.frame = true;
+    const QSize text(char_width(font, chars), QFontMetrics(font).height());
+    list->setFixedWidth(
+        list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width());
+    return list;
+}
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void BusyCursor::end() {
+    if (active_) QApplication::restoreOverrideCursor();
+    active_ = false;
 }
 
 void on_click(QPushButton* button, std::function<void()> handler) {

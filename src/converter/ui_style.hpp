@@ -5,6 +5,7 @@
 // and no spacing of their own, so the spaces the pages ask for are exact.
 #include <QBoxLayout>
 #include <QColor>
+#include <QComboBox>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -44,8 +45,8 @@ QHBoxLayout* row_layout(QWidget* w);
 // `stretch` > 0 lets it take a share of the column's spare height.
 void stack(QVBoxLayout* column, QWidget* w, Outer outer = {}, Place place = Place::left,
            int stretch = 0);
-// Puts `w` into `row` after what is there, vertically centred, with the
-// horizontal part of `outer` on its sides.
+// Puts `w` into `row` after what is there, vertically centred, with `outer`
+// around it.
 void line_up(QHBoxLayout* row, QWidget* w, Outer outer = {});
 
 // Text colour `fg` on face `bg`, through the palette, face painted.
@@ -53,6 +54,12 @@ void set_colours(QWidget* w, const QColor& fg, const QColor& bg);
 
 QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& fg,
               const QColor& bg);
+// A page's title: Arial 13 bold, BRAND_DARK on PAGE_BG.
+QLabel* heading(QWidget* page, const QString& text);
+// Secondary text on a page (descriptions, notes, hints): Arial `points`,
+// TEXT_GREY on PAGE_BG.
+QLabel* grey_text(QWidget* page, const QString& text, int points);
+
 // A label `chars` average characters wide plus its inner space (h, v).
 void set_label_box(QLabel* label, int chars, int inner_h, int inner_v);
 
@@ -101,6 +108,24 @@ struct EntryLook {
 };
 // A single-line entry with a solid 1-pixel border.
 QLineEdit* entry(QWidget* parent, const QFont& font, const EntryLook& look);
+
+// A read-only drop-down list whose text area is `chars` average characters
+// of `font` wide.
+QComboBox* drop_down(QWidget* parent, const QFont& font, int chars);
+
+// The wait cursor while a file is read or written; end() takes it away
+// early, before a message box is shown.
+class BusyCursor {
+  public:
+    BusyCursor();
+    ~BusyCursor() { end(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    void end();
+
+  private:
+    bool active_ = true;
+};
 
 // Connects `handler` to the button's clicks. A failure that escapes the
 // handler ends only that handler: Qt's event loop must never see it.

@@ -1,16 +1,13 @@
 // The column mapping step: confidence bands, write-back, critical fields, carried columns.
-#include <gtest/gtest.h>
+#include "wizard_driver.hpp"
+
 #include <QCheckBox>
 #include <QGridLayout>
 
 #include "converter/palette.hpp"
-#include "converter/scripted_dialogs.hpp"
-#include "page_probe.hpp"
 
 namespace kestrune {
 namespace {
-
-using testing::ScriptedDialogs;
 
 const std::vector<std::string> HEADERS = {"Site", "Area",    "Description", "Vendor", "Model",
                                           "S/N",  "Part No", "Qty",         "Notes",  "Cost"};
@@ -28,33 +25,32 @@ ColumnMap proposal() {
             {"Stock Quantity", {"Qty", 100}}};
 }
 
-class ColumnPage : public ::testing::Test {
+class ColumnPage : public testing::Wizard {
   protected:
     void SetUp() override {
-        testing::load_table(app, testing::make_table(HEADERS, {{"North", "A1", "Pump", "ABB", "X1",
-                                                                "S1", "P1", "3", "n", "9"}}));
+        Wizard::SetUp();
+        load_table(testing::make_table(
+            HEADERS, {{"North", "A1", "Pump", "ABB", "X1", "S1", "P1", "3", "n", "9"}}));
         app.fac_col = "Site";
         app.col_map = proposal();
     }
     QString match_text(const char* field) {
-        return testing::mapping_row(app, field)->findChild<QLabel*>("match_label")->text();
+        return mapping_row(field)->findChild<QLabel*>("matchLabel")->text();
     }
     std::vector<QCheckBox*> carry_boxes() {
-        auto boxes = app.content->findChildren<QCheckBox*>("carry_box");
+        auto boxes = app.content->findChildren<QCheckBox*>("carryBox");
         return {boxes.begin(), boxes.end()};
     }
-
-    ScriptedDialogs dialogs;
-    ConverterApp app{dialogs};
 };
 
 struct BandCase {
-    std::string name;
-    std::string field;
-    FieldMapping mapping;
+    const char* name;
+    const char* field;
+    const char* column;  // nullptr: no column
+    int confidence;
     const char* bg;
     const char* fg;
-    QString text;
+    const char* text;
 };
 void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
 
@@ -62,48 +58,43 @@ class ColumnPageBands : public ColumnPage, public ::testing::WithParamInterface<
 
 TEST_P(ColumnPageBands, RowColourAndMatchTextFollowTheStoredConfidence) {
     const BandCase& c = GetParam();
-    app.col_map[c.field] = c.mapping;
+    FieldMapping mapping{std::nullopt, c.confidence};
+    if (c.column) mapping.column = c.column;
+    app.col_map[c.field] = mapping;
     app._show_column_page();
-    QFrame* row = testing::mapping_row(app, QString::fromStdString(c.field));
+    QFrame* row = mapping_row(c.field);
     ASSERT_NE(row, nullptr);
-    auto* match = row->findChild<QLabel*>("match_label");
+    auto* match = row->findChild<QLabel*>("matchLabel");
     EXPECT_EQ(testing::face(row), c.bg);
     EXPECT_EQ(testing::face(match), c.bg);
     EXPECT_EQ(testing::ink(match), c.fg);
     EXPECT_EQ(match->text(), c.text);
-    EXPECT_EQ(row->findChild<QComboBox*>()->currentText(),
-              c.mapping.column ? QString::fromStdString(*c.mapping.column) : "(Not mapped)");
+    EXPECT_EQ(mapping_list(c.field)->currentText(), c.column ? c.column : "(Not mapped)");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ColumnPageBands,
-    ::testing::Values(
-        BandCase{"At75Green", "Make", {"Vendor", 75}, palette::GREEN_BG, palette::GREEN_FG, "75%"},
-        BandCase{"At74Amber", "Make", {"Vendor", 74}, palette::AMBER_BG, palette::AMBER_FG, "74%"},
-        BandCase{
-            "OemFallbackAmber", "OEM", {"Vendor", 40}, palette::AMBER_BG, palette::AMBER_FG, "40%"},
-        BandCase{"NoColumnRed", "Product Family", {}, palette::RED_BG, palette::RED_FG, "—"},
-        BandCase{"StockAt50Green",
-                 "Stock Quantity",
-                 {"Qty", 50},
-                 palette::GREEN_BG,
-                 palette::GREEN_FG,
-                 "50%"},
-        BandCase{"StockNoneAmber",
-                 "Stock Quantity",
-                 {},
-                 palette::AMBER_BG,
-                 palette::AMBER_FG,
-                 "Not detected"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ColumnPageBands,
+                         ::testing::Values(BandCase{"At75Green", "Make", "Vendor", 75,
+                                                    palette::GREEN_BG, palette::GREEN_FG, "75%"},
+                                           BandCase{"At74Amber", "Make", "Vendor", 74,
+                                                    palette::AMBER_BG, palette::AMBER_FG, "74%"},
+                                           BandCase{"OemFallbackAmber", "OEM", "Vendor", 40,
+                                                    palette::AMBER_BG, palette::AMBER_FG, "40%"},
+                                           BandCase{"NoColumnRed", "Product Family", nullptr, 0,
+                                                    palette::RED_BG, palette::RED_FG, "—"},
+                                           BandCase{"StockAt50Green", "Stock Quantity", "Qty", 50,
+                                                    palette::GREEN_BG, palette::GREEN_FG, "50%"},
+                                           BandCase{"StockNoneAmber", "Stock Quantity", nullptr, 0,
+                                                    palette::AMBER_BG, palette::AMBER_FG,
+                                                    "Not detected"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ColumnPage, AssetRowNamesTheFacilityColumnOrTheTypedNameUntrimmed) {
     app._show_column_page();
-    EXPECT_TRUE(testing::page_texts(app).contains("Facility column: 'Site'"));
+    EXPECT_TRUE(page_texts().contains("Facility column: 'Site'"));
     app.fac_col.reset();
     app.single_fac.set("  North Plant ");
     app._show_column_page();
-    const QStringList texts = testing::page_texts(app);
+    const QStringList texts = page_texts();
     EXPECT_TRUE(texts.contains("Manual: '  North Plant '"));
     EXPECT_TRUE(texts.contains("Auto-generated (sequential)"));
     EXPECT_EQ(texts.count("Auto"), 2);
@@ -112,11 +103,11 @@ TEST_F(ColumnPage, AssetRowNamesTheFacilityColumnOrTheTypedNameUntrimmed) {
 TEST_F(ColumnPage, WriteBackKeepsUnchangedConfidenceGivesHandChoices100AndClearsNotMapped) {
     app._show_column_page();
     // Moved away and back before the press: still the proposal.
-    testing::mapping_combo(app, "Exact OEM Part Number")->setCurrentText("Notes");
-    testing::mapping_combo(app, "Exact OEM Part Number")->setCurrentText("Part No");
-    testing::mapping_combo(app, "Model / Version")->setCurrentText("Cost");
-    testing::mapping_combo(app, "OEM")->setCurrentText("(Not mapped)");
-    testing::mapping_combo(app, "Stock Quantity")->setCurrentText("Notes");
+    mapping_list("Exact OEM Part Number")->setCurrentText("Notes");
+    mapping_list("Exact OEM Part Number")->setCurrentText("Part No");
+    mapping_list("Model / Version")->setCurrentText("Cost");
+    mapping_list("OEM")->setCurrentText("(Not mapped)");
+    mapping_list("Stock Quantity")->setCurrentText("Notes");
     app._validate_columns();
 
     EXPECT_EQ(app.current_page, 4);
@@ -129,17 +120,17 @@ TEST_F(ColumnPage, WriteBackKeepsUnchangedConfidenceGivesHandChoices100AndClears
 
     app._show_column_page();
     EXPECT_EQ(match_text("Model / Version"), "100%");
-    EXPECT_EQ(testing::face(testing::mapping_row(app, "Model / Version")), palette::GREEN_BG);
+    EXPECT_EQ(testing::face(mapping_row("Model / Version")), palette::GREEN_BG);
     EXPECT_EQ(match_text("OEM"), "—");
-    EXPECT_EQ(testing::face(testing::mapping_row(app, "OEM")), palette::RED_BG);
+    EXPECT_EQ(testing::face(mapping_row("OEM")), palette::RED_BG);
 }
 
 TEST_F(ColumnPage, SourceColumnNamedNotMappedCannotBeMapped) {
     std::vector<std::string> headers = HEADERS;
     headers.push_back("(Not mapped)");
-    testing::load_table(app, testing::make_table(headers, {}));
+    load_table(testing::make_table(headers, {}));
     app._show_column_page();
-    QComboBox* combo = testing::mapping_combo(app, "Product Family");
+    QComboBox* combo = mapping_list("Product Family");
     combo->setCurrentIndex(combo->count() - 1);
     app._validate_columns();
     EXPECT_EQ(mapping_of(app.col_map, "Product Family"), FieldMapping{});
@@ -148,8 +139,8 @@ TEST_F(ColumnPage, SourceColumnNamedNotMappedCannotBeMapped) {
 TEST_F(ColumnPage, UnmappedCriticalFieldsAskAndNoStaysWithSelectionsWritten) {
     app._show_column_page();
     for (const char* f : {"Serial Number", "Make", "Model / Version"})
-        testing::mapping_combo(app, f)->setCurrentText("(Not mapped)");
-    testing::mapping_combo(app, "Product Family")->setCurrentText("Notes");
+        mapping_list(f)->setCurrentText("(Not mapped)");
+    mapping_list("Product Family")->setCurrentText("Notes");
     dialogs.yes_no_answers = {false};
     app._validate_columns();
 
@@ -179,6 +170,9 @@ TEST_F(ColumnPage, CarryListSkipsMasterAndFacilityColumnsAndTicksStockQuantity) 
     EXPECT_EQ(boxes[1]->text(), "Notes");
     EXPECT_FALSE(boxes[1]->isChecked());
     EXPECT_FALSE(boxes[1]->font().bold());
+    // The face is painted in the page's colour, not only stored.
+    const QImage painted = boxes[1]->grab().toImage();
+    EXPECT_EQ(painted.pixelColor(painted.width() - 1, 0).name(), palette::PAGE_BG);
     EXPECT_EQ(boxes[2]->text(), "Cost");
     ASSERT_EQ(app.carry_vars.size(), 3u);
     EXPECT_EQ(app.carry_vars[0].first, "Qty");
@@ -195,7 +189,7 @@ TEST_F(ColumnPage, CarryListSkipsMasterAndFacilityColumnsAndTicksStockQuantity) 
 TEST_F(ColumnPage, SevenListedColumnsFillTheGridThreeThreeOne) {
     app.col_map = {};
     app.fac_col = "Site";
-    testing::load_table(app, testing::make_table({"Site", "a", "b", "c", "d", "e", "f", "g"}, {}));
+    load_table(testing::make_table({"Site", "a", "b", "c", "d", "e", "f", "g"}, {}));
     app._show_column_page();
     std::vector<QCheckBox*> boxes = carry_boxes();
     ASSERT_EQ(boxes.size(), 7u);
@@ -215,15 +209,13 @@ TEST_F(ColumnPage, EmptyCarryListKeepsTheEarlierSelectionForTheSummary) {
     carry_boxes()[1]->setChecked(true);   // Notes
     carry_boxes()[0]->setChecked(false);  // Qty
     // Another file whose every column is a master field's or the facility's.
-    testing::load_table(
-        app, testing::make_table({"Site", "Vendor", "Model", "S/N"}, {{"N", "A", "M", "1"}}));
+    load_table(testing::make_table({"Site", "Vendor", "Model", "S/N"}, {{"N", "A", "M", "1"}}));
     app.col_map = {{"Make", {"Vendor", 100}},
                    {"Model / Version", {"Model", 100}},
                    {"Serial Number", {"S/N", 100}}};
     app._show_column_page();
     EXPECT_TRUE(carry_boxes().empty());
-    EXPECT_FALSE(
-        testing::page_texts(app).contains("Additional columns to carry through (optional)"));
+    EXPECT_FALSE(page_texts().contains("Additional columns to carry through (optional)"));
     ASSERT_EQ(app.carry_vars.size(), 3u);
     app._validate_columns();
     EXPECT_EQ(app.current_page, 4);

@@ -1,21 +1,17 @@
 // The real window from a register file to a saved inventory master, read back
 // with an independent reader (openpyxl).
+#include "wizard_driver.hpp"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include "converter/scripted_dialogs.hpp"
-#include "page_probe.hpp"
 
 namespace kestrune {
 namespace {
 
-using testing::ScriptedDialogs;
 using Sheet = std::vector<QStringList>;
 
 // Every sheet as rows of cell texts; numbers as Python prints them, empty cells "".
@@ -56,44 +52,44 @@ QString fixture(const char* name) {
     return QDir(KESTRUNE_TEST_DATA).filePath(QStringLiteral("wizard/") + name);
 }
 
-class EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(out_dir.isValid()); }
+class EndToEnd : public testing::Wizard {
+  protected:
+    // Loads a register fixture through "Browse…" and goes on to step 2.
     void load(const char* name) {
-        dialogs.open_answers = {fixture(name)};
-        app._browse();
+        browse_to(fixture(name));
         ASSERT_TRUE(app.src_df.has_value()) << "fixture not loaded";
-        app.btn_next->click();
+        click_next();
         ASSERT_EQ(app.current_page, 2);
     }
+    // From step 3: on to step 4, the path typed into "Save As:", then "Export →".
     void export_to(const QString& path) {
-        app.btn_next->click();
+        click_next();
         ASSERT_EQ(app.current_page, 4);
-        app.out_path_var.set(path);
+        type_into(find<QLineEdit>("outputPathEntry"), path);
         dialogs.yes_no_answers = {false};
-        app.btn_next->click();
+        click_next();
         ASSERT_EQ(app.btn_next->text(), "Done  ✓") << "export did not succeed";
     }
-
-    QTemporaryDir out_dir;
-    ScriptedDialogs dialogs;
-    ConverterApp app{dialogs};
+    QString out_path(const char* name) const { return QDir(dir.path()).filePath(name); }
 };
 
 TEST_F(EndToEnd, RenamedFacilitiesHandMappingAndCarriedColumnReachTheWorkbook) {
     load("plant_register.csv");
-    app._fac_vars.at(0).second->set("North Works");
-    for (auto& [text, var] : app._fac_vars)
-        if (text == "S2") var->set("  South Yard ");
-    app.btn_next->click();
+    // Rows N1, S2 (from " S2 ") and S2: the later S2 row names both.
+    auto entries = app.content->findChildren<QLineEdit*>("facilityNameEntry");
+    ASSERT_EQ(entries.size(), 3);
+    type_into(entries[0], "North Works");
+    type_into(entries[2], "  South Yard ");
+    click_next();
     ASSERT_EQ(app.current_page, 3);
 
-    testing::mapping_combo(app, "Product Family")->setCurrentText("Cost Centre");
-    testing::mapping_combo(app, "OEM")->setCurrentText("Manufacturer");
-    for (auto* box : app.content->findChildren<QCheckBox*>("carry_box"))
-        if (box->text() == "Cost Centre") box->setChecked(true);
+    mapping_list("Product Family")->setCurrentText("Cost Centre");
+    mapping_list("OEM")->setCurrentText("Manufacturer");
+    for (auto* box : app.content->findChildren<QCheckBox*>("carryBox")) {
+        if (box->text() == "Cost Centre") click(box);
+    }
 
-    const QString out = QDir(out_dir.path()).filePath("master.xlsx");
+    const QString out = out_path("master.xlsx");
     export_to(out);
     EXPECT_EQ(app.status_var.value(), "Exported 4 rows → master.xlsx");
 
@@ -101,10 +97,10 @@ TEST_F(EndToEnd, RenamedFacilitiesHandMappingAndCarriedColumnReachTheWorkbook) {
     ASSERT_EQ(book.size(), 2u);
     const Sheet& inv = book["Inventory"];
     ASSERT_EQ(inv.size(), 5u);
-    EXPECT_EQ(inv[0], (QStringList{"Asset", "Sample ID", "Physical Location", "Item Description",
-                                   "Make", "Model / Version", "OEM", "Product Family",
-                                   "Serial Number", "Exact OEM Part Number", "Qty",
-                                   "Cost Centre"}));
+    EXPECT_EQ(inv[0],
+              (QStringList{"Asset", "Sample ID", "Physical Location", "Item Description", "Make",
+                           "Model / Version", "OEM", "Product Family", "Serial Number",
+                           "Exact OEM Part Number", "Qty", "Cost Centre"}));
     EXPECT_EQ(inv[1], (QStringList{"North Works", "1", "Hall A", "Feed pump", "ABB", "ACS880",
                                    "ABB", "CC10", "SN-100", "P-1", "2", "CC10"}));
     EXPECT_EQ(inv[2][0], "South Yard");
@@ -122,7 +118,8 @@ TEST_F(EndToEnd, RenamedFacilitiesHandMappingAndCarriedColumnReachTheWorkbook) {
     EXPECT_EQ(row_starting(summary, "Product Family").mid(0, 3),
               (QStringList{"Product Family", "Cost Centre", "100%"}));
     EXPECT_EQ(row_starting(summary, "OEM").mid(0, 3), (QStringList{"OEM", "Manufacturer", "100%"}));
-    EXPECT_EQ(row_starting(summary, "Make").mid(0, 3), (QStringList{"Make", "Manufacturer", "100%"}));
+    EXPECT_EQ(row_starting(summary, "Make").mid(0, 3),
+              (QStringList{"Make", "Manufacturer", "100%"}));
     EXPECT_EQ(row_starting(summary, "Asset").mid(0, 3),
               (QStringList{"Asset", "Facility col: 'Plant'", "Manual / Auto"}));
 }
@@ -130,12 +127,12 @@ TEST_F(EndToEnd, RenamedFacilitiesHandMappingAndCarriedColumnReachTheWorkbook) {
 TEST_F(EndToEnd, SingleFacilityNameIsUsedTrimmed) {
     load("register_no_plant.csv");
     ASSERT_FALSE(app.fac_col.has_value());
-    app.single_fac.set("  Harbour Plant  ");
-    app.btn_next->click();
+    type_into(find<QLineEdit>("singleFacilityEntry"), "  Harbour Plant  ");
+    click_next();
     ASSERT_EQ(app.current_page, 3);
-    EXPECT_TRUE(testing::page_texts(app).contains("Manual: '  Harbour Plant  '"));
+    EXPECT_TRUE(page_texts().contains("Manual: '  Harbour Plant  '"));
 
-    const QString out = QDir(out_dir.path()).filePath("single.xlsx");
+    const QString out = out_path("single.xlsx");
     export_to(out);
 
     auto book = read_back(out);
@@ -143,11 +140,18 @@ TEST_F(EndToEnd, SingleFacilityNameIsUsedTrimmed) {
     ASSERT_EQ(inv.size(), 4u);
     // Qty is the Stock Quantity column, carried because it starts ticked.
     EXPECT_EQ(inv[0].mid(10), (QStringList{"Qty"}));
+    EXPECT_EQ(inv[1], (QStringList{"Harbour Plant", "1", "", "Pump", "Grundfos", "CR5", "ok", "",
+                                   "G-1", "T-1", "4"}));
     for (std::size_t r = 1; r < inv.size(); ++r) EXPECT_EQ(inv[r][0], "Harbour Plant");
-    EXPECT_EQ(row_starting(book["Conversion Summary"], "Harbour Plant").mid(0, 2),
-              (QStringList{"Harbour Plant", "3"}));
-    EXPECT_EQ(row_starting(book["Conversion Summary"], "Asset").mid(0, 2),
+    const Sheet& summary = book["Conversion Summary"];
+    EXPECT_EQ(row_starting(summary, "Harbour Plant").mid(0, 6),
+              (QStringList{"Harbour Plant", "3", "8 / 10", "Physical Location, Product Family", "0",
+                           "Review Required"}));
+    EXPECT_EQ(row_starting(summary, "Asset").mid(0, 2),
               (QStringList{"Asset", "Manual: 'Harbour Plant'"}));
+    // Proposals left in place keep the matcher's confidence.
+    EXPECT_EQ(row_starting(summary, "Item Description").mid(0, 3),
+              (QStringList{"Item Description", "Equipment", "78%"}));
 }
 
 }  // namespace

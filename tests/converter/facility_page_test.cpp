@@ -4,7 +4,6 @@
 
 #include "converter/palette.hpp"
 #include "matching/matcher.hpp"
-#include "page_probe.hpp"
 
 namespace kestrune {
 namespace {
@@ -39,11 +38,6 @@ class FacilityStep : public testing::Wizard {
         return out;
     }
     QString count_text() { return find<QLabel>("facilityCountLabel")->text(); }
-    void type_into(QLineEdit* entry, const QString& text) {
-        entry->selectAll();
-        QTest::keyClicks(entry, text);
-        if (text.isEmpty()) QTest::keyClick(entry, Qt::Key_Delete);
-    }
 };
 
 TEST_F(FacilityStep, NextWithoutAFileWarnsAndStays) {

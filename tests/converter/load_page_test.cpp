@@ -7,7 +7,6 @@
 #include "conversion/loader.hpp"
 #include "converter/palette.hpp"
 #include "error.hpp"
-#include "page_probe.hpp"
 
 namespace kestrune {
 namespace {

@@ -2,13 +2,15 @@
 // window sizes, the icon and the wheel rules of scrollable panels.
 #include "wizard_driver.hpp"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include "converter/palette.hpp"
 #include "converter/ui_style.hpp"
-#include "page_probe.hpp"
 
 namespace kestrune {
 namespace {
@@ -120,6 +122,40 @@ TEST_F(Wizard, BackAndNextRebuildPagesFromState) {
     EXPECT_EQ(app.content->findChild<QLabel*>("facilityCountLabel"), nullptr);
 }
 
+// The widgets of the window that show text and ask for a family other than
+// Arial: they would render in the platform's face.
+QStringList not_in_arial(QWidget* window) {
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool shows_text = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+        if (shows_text && w->font().family() != "Arial") {
+            out << QString("%1 '%2' in %3")
+                       .arg(w->metaObject()->className(), w->objectName(), w->font().family());
+        }
+    }
+    return out;
+}
+
+TEST_F(Wizard, EveryTextOfEveryStepAsksForArial) {
+    browse_to(write_file("bad.csv", "Plant,,,Make\nN,1,2,ABB\n"));
+    auto* dialog = app.findChild<QDialog*>("headerWarningDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(not_in_arial(&app), QStringList()) << "the header-problem dialog";
+    dialog->close();
+
+    browse_to(write_file("r.csv", "Plant,Make,Model,Serial,Qty,Cost Centre\nN,ABB,X1,S1,2,CC1\n"));
+    for (int step = 1; step <= 4; ++step) {
+        ASSERT_EQ(app.current_page, step);
+        EXPECT_EQ(not_in_arial(&app), QStringList()) << "step " << step;
+        if (step == 3) {
+            ASSERT_FALSE(app.carry_vars.empty()) << "the tick boxes are shown";
+        }
+        if (step < 4) click_next();
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 // The icon is read from the working directory; anything wrong with it is ignored.
 struct IconCase {
     const char* name;
@@ -194,14 +230,17 @@ class Panel : public Wizard {
 
     // Sends one wheel turn to the widget under the pointer; returns how many
     // scroll units the view moved down.
-    int turn(QWidget* under_pointer, int delta) {
-        const int before = bar->value();
+    int turn(QWidget* under_pointer, int delta) { return turn(under_pointer, delta, bar); }
+
+    // The same, read on `scrolled`.
+    static int turn(QWidget* under_pointer, int delta, QScrollBar* scrolled) {
+        const int before = scrolled->value();
         const QPointF at = QPointF(under_pointer->rect().center());
         QWheelEvent event(at, QPointF(under_pointer->mapToGlobal(at.toPoint())), QPoint(),
                           QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&event);  // as from the window system
         qApp->notify(under_pointer, &event);
-        return (bar->value() - before) / bar->singleStep();
+        return (scrolled->value() - before) / scrolled->singleStep();
     }
 
     ScrollablePanel panel{};
@@ -247,6 +286,15 @@ TEST_F(Panel, WheelScrollsOnlyWhileThePointerIsOverTheCanvas) {
     EXPECT_EQ(turn(row, -120), 1) << "over a row";
 
     point_at(bar);
+    // A scroll bar scrolls itself on a wheel turn (three steps a notch), so
+    // the panel's bar standing still shows that the canvas held the turn back.
+    QScrollBar bare(Qt::Vertical);
+    bare.setRange(bar->minimum(), bar->maximum());
+    bare.setSingleStep(bar->singleStep());
+    bare.setPageStep(bar->pageStep());
+    bare.setValue(bar->value());
+    bare.show();
+    ASSERT_GT(turn(&bare, -120, &bare), 0) << "a bar outside any panel scrolls";
     EXPECT_EQ(turn(bar, -120), 0) << "over the scroll bar";
 
     point_at(panel.canvas->viewport());

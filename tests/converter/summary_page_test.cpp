@@ -1,20 +1,15 @@
 // The summary and export step: facility table, warnings, output path, export outcomes.
-#include <gtest/gtest.h>
+#include "wizard_driver.hpp"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QTemporaryDir>
 
 #include "converter/palette.hpp"
-#include "converter/scripted_dialogs.hpp"
 #include "matching/vocabulary.hpp"
-#include "page_probe.hpp"
 
 namespace kestrune {
 namespace {
-
-using testing::ScriptedDialogs;
 
 ColumnMap all_mapped() {
     ColumnMap m;
@@ -23,20 +18,19 @@ ColumnMap all_mapped() {
     return m;
 }
 
-class SummaryPage : public ::testing::Test {
+class SummaryPage : public testing::Wizard {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        testing::load_table(
-            app, testing::make_table(
-                     {"Plant", "Tag", "S/N"},
-                     {{"N", "t1", "A"}, {"E", "t2", "B"}, {"N", "t3", "A"}, {"W", "t4", "C"}}));
+        Wizard::SetUp();
+        load_table(testing::make_table(
+            {"Plant", "Tag", "S/N"},
+            {{"N", "t1", "A"}, {"E", "t2", "B"}, {"N", "t3", "A"}, {"W", "t4", "C"}}));
         app.fac_col = "Plant";
         app.fac_map = {{"N", "North"}, {"E", "East"}, {"W", "West"}};
         app.col_map = all_mapped();
     }
     std::vector<QFrame*> facility_rows() {
-        auto rows = app.content->findChildren<QFrame*>("facility_row");
+        auto rows = app.content->findChildren<QFrame*>("summaryRow");
         return {rows.begin(), rows.end()};
     }
     static QStringList texts_of(QWidget* row) {
@@ -45,10 +39,6 @@ class SummaryPage : public ::testing::Test {
         return out;
     }
     QString in_dir(const char* name) const { return QDir(dir.path()).filePath(name); }
-
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    ConverterApp app{dialogs};
 };
 
 TEST_F(SummaryPage, TableAlternatesRowsAndTotalsWithDuplicateWarningOnly) {
@@ -62,11 +52,11 @@ TEST_F(SummaryPage, TableAlternatesRowsAndTotalsWithDuplicateWarningOnly) {
     EXPECT_EQ(testing::face(rows[2]), palette::WHITE);
     EXPECT_EQ(testing::ink(rows[0]->findChildren<QLabel*>()[5]), palette::AMBER_FG);
     EXPECT_EQ(testing::ink(rows[1]->findChildren<QLabel*>()[5]), palette::GREEN_FG);
-    auto* total = app.content->findChild<QFrame*>("total_row");
+    auto* total = app.content->findChild<QFrame*>("summaryTotalRow");
     EXPECT_EQ(texts_of(total), (QStringList{"TOTAL", "4", "", "", "1", ""}));
     EXPECT_EQ(testing::face(total), palette::LIGHT_BG);
-    EXPECT_EQ(app.content->findChild<QLabel*>("unmapped_warning"), nullptr);
-    auto* dup = app.content->findChild<QLabel*>("duplicate_warning");
+    EXPECT_EQ(app.content->findChild<QLabel*>("unmappedWarning"), nullptr);
+    auto* dup = app.content->findChild<QLabel*>("duplicateWarning");
     ASSERT_NE(dup, nullptr);
     EXPECT_EQ(dup->text(), "⚠  1 duplicate serial number(s) detected. Review before uploading.");
 }
@@ -80,11 +70,11 @@ TEST_F(SummaryPage, UnmappedFieldWarnsAndEveryFacilityNeedsReview) {
         EXPECT_EQ(texts_of(row)[3], "Product Family");
         EXPECT_EQ(texts_of(row)[5], "Review");
     }
-    auto* warning = app.content->findChild<QLabel*>("unmapped_warning");
+    auto* warning = app.content->findChild<QLabel*>("unmappedWarning");
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->text(),
               "⚠  Unmapped fields: Product Family  — these columns will be blank in the output.");
-    EXPECT_EQ(app.content->findChild<QLabel*>("duplicate_warning"), nullptr);
+    EXPECT_EQ(app.content->findChild<QLabel*>("duplicateWarning"), nullptr);
 }
 
 TEST_F(SummaryPage, TickedCarryColumnsAreKeptInTheirOrder) {
@@ -99,7 +89,7 @@ TEST_F(SummaryPage, DefaultPathOnlyWhileEmptyAndChosenPathSurvivesBackAndNext) {
     app._show_summary_page();
     EXPECT_EQ(app.out_path_var.value(),
               QDir::toNativeSeparators(QDir::homePath() + "/Desktop/inventory_master.xlsx"));
-    EXPECT_EQ(app.content->findChild<QLineEdit*>("out_path_entry")->text(),
+    EXPECT_EQ(app.content->findChild<QLineEdit*>("outputPathEntry")->text(),
               app.out_path_var.value());
 
     dialogs.save_answers = {std::nullopt, in_dir("picked.xlsx")};
@@ -113,7 +103,7 @@ TEST_F(SummaryPage, DefaultPathOnlyWhileEmptyAndChosenPathSurvivesBackAndNext) {
     EXPECT_EQ(req.default_suffix, "xlsx");
     EXPECT_EQ(req.filter, "Excel Workbook (*.xlsx)");
     EXPECT_EQ(req.initial_path, QDir(QDir::homePath()).filePath("inventory_master.xlsx"));
-    EXPECT_EQ(app.content->findChild<QLineEdit*>("out_path_entry")->text(), in_dir("picked.xlsx"));
+    EXPECT_EQ(app.content->findChild<QLineEdit*>("outputPathEntry")->text(), in_dir("picked.xlsx"));
 
     app._back();
     ASSERT_EQ(app.current_page, 3);
@@ -126,10 +116,8 @@ TEST_F(SummaryPage, BlankPathWarnsAndChangesNothing) {
     app._show_summary_page();
     app.out_path_var.set("  \t ");
     app._do_export();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, "warning");
-    EXPECT_EQ(dialogs.shown[0].title, "No Path");
-    EXPECT_EQ(dialogs.shown[0].text, "Please specify a save location.");
+    EXPECT_EQ(dialogs.shown, (std::vector<testing::ShownBox>{
+                                 {"warning", "No Path", "Please specify a save location."}}));
     EXPECT_EQ(app.btn_next->text(), "Export →");
     EXPECT_TRUE(app.btn_next->isEnabled());
 }
@@ -153,7 +141,7 @@ TEST_F(SummaryPage, UnwritablePathFailsAndRestoresExportButton) {
 
 TEST_F(SummaryPage, SuccessReportsWithSeparatorsAndSecondClickExportsAgain) {
     std::vector<std::vector<std::string_view>> many(1234, {"N", "t", "x"});
-    testing::load_table(app, testing::make_table({"Plant", "Tag", "S/N"}, many));
+    load_table(testing::make_table({"Plant", "Tag", "S/N"}, many));
     app._show_summary_page();
     const QString path = in_dir("out.xlsx");
     app.out_path_var.set("  " + path + " ");
@@ -173,7 +161,7 @@ TEST_F(SummaryPage, SuccessReportsWithSeparatorsAndSecondClickExportsAgain) {
                   path + "\n\nOpen the output folder?");
     EXPECT_EQ(dialogs.opened_folders, (std::vector<QString>{dir.path()}));
     // The on-screen table keeps plain counts.
-    EXPECT_TRUE(testing::page_texts(app).contains("1234"));
+    EXPECT_TRUE(page_texts().contains("1234"));
 
     QFile::remove(path);
     app._next();  // "Done  ✓" exports again

@@ -1,20 +1,39 @@
 #pragma once
 // Drives the real wizard window in tests: a shown ConverterApp on scripted
-// dialogs, files written for it to load, and its widgets found by name.
+// dialogs, files or tables for it to load, and its widgets found by name and
+// read back (texts and colours).
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "conversion/source_table.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/scripted_dialogs.hpp"
 
 namespace kestrune::testing {
+
+inline SourceTable make_table(std::vector<std::string> columns,
+                              const std::vector<std::vector<std::string_view>>& rows) {
+    SourceTable t(std::move(columns));
+    for (const auto& r : rows) t.append_row(r);
+    return t;
+}
+
+// A widget's face and text colours as #rrggbb.
+inline QString face(const QWidget* w) { return w->palette().color(QPalette::Window).name(); }
+inline QString ink(const QWidget* w) { return w->palette().color(QPalette::WindowText).name(); }
 
 // A CSV of `cols` columns named A, B, C, … and `rows` data rows of numbers.
 inline QByteArray letter_grid_csv(int cols, int rows) {
@@ -67,6 +86,13 @@ class Wizard : public ::testing::Test {
     }
     static QPoint in_window(QWidget* w) { return w->mapTo(w->window(), w->rect().center()); }
 
+    // Replaces what the entry holds by `text`, key by key.
+    static void type_into(QLineEdit* entry, const QString& text) {
+        entry->selectAll();
+        QTest::keyClicks(entry, text);
+        if (text.isEmpty()) QTest::keyClick(entry, Qt::Key_Delete);
+    }
+
     void click_next() { click(app.btn_next); }
     void click_back() { click(app.btn_back); }
 
@@ -74,6 +100,32 @@ class Wizard : public ::testing::Test {
     void browse_to(const std::optional<QString>& path) {
         dialogs.open_answers.push_back(path);
         click(find<QPushButton>("browseButton"));
+    }
+
+    // Puts a table into the window as an accepted load on step 1 would.
+    void load_table(SourceTable table) {
+        app.src_headers = table.columns();
+        app.src_df = std::move(table);
+    }
+
+    // The column page's row of `field` ("Stock Quantity" included) and its list.
+    QFrame* mapping_row(const QString& field) {
+        for (auto* row : app.content->findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
+            if (row->property("field").toString() == field) return row;
+        }
+        ADD_FAILURE() << "no mapping row for " << field.toStdString();
+        return nullptr;
+    }
+    QComboBox* mapping_list(const QString& field) {
+        QFrame* row = mapping_row(field);
+        return row ? row->findChild<QComboBox*>(QStringLiteral("mappingList")) : nullptr;
+    }
+
+    // Every label text on the current page.
+    QStringList page_texts() {
+        QStringList out;
+        for (auto* l : app.content->findChildren<QLabel*>()) out << l->text();
+        return out;
     }
 
     QString status() { return find<QLabel>("statusLabel")->text(); }
