@@ -196,7 +196,7 @@ void merged_cell(Sheet& sheet, std::size_t row, std::size_t first_col, std::size
                  const Border* border) {
     cell(sheet, row, first_col, value, font, fill, align, border);
     for (std::size_t col = first_col + 1; col <= last_col; ++col)
-        cell(sheet, row, col, {}, font, fill, align, border);
+        cell(sheet, row, col, std::string_view{}, font, fill, align, border);
     sheet.merge(row, first_col, last_col);
 }
 

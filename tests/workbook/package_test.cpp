@@ -139,5 +139,29 @@ TEST(Package, AWriterFailingWhileTheFileIsWrittenLeavesNothingBehind) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.xlsx"});
 }
 
+// openpyxl reads the cells behind a merge as empty whatever they hold, so the
+// sheet's XML is read here: Excel and LibreOffice keep such values.
+TEST(Package, CellsBehindAMergeHoldNoValue) {
+    TempFolder folder;
+    const std::string path = folder.file("out.xlsx");
+    write_inventory_master(path, plant_rows(1), {}, "Plant", "", {});
+    const std::string sheet = part_text(path, "xl/worksheets/sheet2.xml");
+    for (const char* row : {"1", "2", "8"}) {
+        const std::size_t start = sheet.find("<row r=\"" + std::string(row) + "\"");
+        ASSERT_NE(start, std::string::npos) << row;
+        const std::string xml = sheet.substr(start, sheet.find("</row>", start) - start);
+        std::size_t cells = 0, values = 0;
+        for (std::size_t at = xml.find("<c "); at != std::string::npos;
+             at = xml.find("<c ", at + 1))
+            ++cells;
+        for (const char* tag : {"<v>", "<is>"})
+            for (std::size_t at = xml.find(tag); at != std::string::npos;
+                 at = xml.find(tag, at + 1))
+                ++values;
+        EXPECT_EQ(cells, 7u) << "row " << row;  // A to G, all styled alike
+        EXPECT_EQ(values, 1u) << "row " << row;
+    }
+}
+
 }  // namespace
 }  // namespace kestrune
