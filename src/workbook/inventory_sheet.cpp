@@ -37,11 +37,8 @@ struct OutputColumn {
     bool warn_when_empty = false;
 };
 
-// Rows per piece: about 64 KB of XML for a register of a dozen columns.
-constexpr std::size_t ROWS_PER_PIECE = 96;
-
-// Writes the sheet piece by piece: the head and header row first, then a
-// batch of rows per call, then the end.
+// Writes the sheet piece by piece: the head and header row first, then as
+// many rows per call as make up a piece, then the end.
 class InventoryPieces {
   public:
     InventoryPieces(StyleBook& styles, const OutputRows& rows,
@@ -57,8 +54,7 @@ class InventoryPieces {
             begin();
             begun_ = true;
         }
-        const std::size_t stop = std::min(rows_.size(), next_ + ROWS_PER_PIECE);
-        for (; next_ < stop; ++next_) write_row(next_);
+        while (next_ < rows_.size() && out.size() < PIECE_SIZE) write_row(next_++);
         if (next_ < rows_.size()) return true;
         sheet_.end(filter_);
         return false;

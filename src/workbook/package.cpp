@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -13,10 +14,6 @@
 namespace kestrune::workbook_detail {
 
 namespace {
-
-// A piece is generated when libzip has read the previous one; about this
-// size keeps the calls few and the memory small.
-constexpr std::size_t PIECE_SIZE = 64 * 1024;
 
 std::string reason_of(zip_error_t* error) {
     if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)

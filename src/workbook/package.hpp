@@ -5,6 +5,7 @@
 // Parts are generated while libzip compresses them: a part is a writer that
 // produces its bytes piece by piece on demand, so a sheet of a million rows
 // never exists in memory or in a temporary file as a whole.
+#include <cstddef>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -16,7 +17,9 @@ typedef struct zip zip_t;
 namespace kestrune::workbook_detail {
 
 // Appends the next piece of a part to `out`; returns false once that was the
-// last piece.
+// last piece. A piece of about PIECE_SIZE bytes keeps the calls few and the
+// memory small.
+inline constexpr std::size_t PIECE_SIZE = 64 * 1024;
 using PieceWriter = std::function<bool(std::string& out)>;
 
 // Starts writing a part from its beginning. Each part is written twice, once

@@ -24,8 +24,8 @@ inline constexpr const char* SUMMARY_SHEET = "Conversion Summary";
 Range inventory_filter(const OutputRows& rows, const std::vector<std::string>& keep_optional);
 
 // The first sheet, "Inventory": one row per output row under the inventory
-// columns of `keep_optional`, written a few hundred rows per piece so that
-// memory stays flat whatever the number of rows. `styles` and `rows` must
+// columns of `keep_optional`, written in pieces of a few dozen rows so
+// that memory stays flat whatever the number of rows. `styles` and `rows` must
 // outlive the writer. Throws kestrune::Error when the rows or columns exceed
 // what a sheet holds.
 PartWriter inventory_sheet(StyleBook& styles, const OutputRows& rows,
