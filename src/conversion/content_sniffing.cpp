@@ -10,6 +10,14 @@ namespace kestrune {
 namespace {
 
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+constexpr std::string_view SPREADSHEETML_NAMESPACE = "urn:schemas-microsoft-com:office:spreadsheet";
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 bool starts_with_markup(std::string_view head) {
     if (head.starts_with(UTF8_BOM)) head.remove_prefix(UTF8_BOM.size());
@@ -71,8 +79,24 @@ ContentKind sniff_content(std::string_view head) {
     if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06")) return ContentKind::zip;
     if (head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return ContentKind::ole;
     if (head.starts_with("%PDF")) return ContentKind::pdf;
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return ContentKind::tab_text;
     if (!looks_like_text(head)) return ContentKind::unknown;
-    return starts_with_markup(head) ? ContentKind::markup : ContentKind::text;
+    if (starts_with_markup(head)) {
+        const std::string lower = ascii_lower(head);
+        if (lower.find(SPREADSHEETML_NAMESPACE) != std::string::npos &&
+            lower.find("<html") == std::string::npos)
+            return ContentKind::spreadsheet_xml;
+        for (std::string_view tag : {"<html", "<!doctype html", "<table", "<body", "<head"})
+            if (lower.find(tag) != std::string::npos) return ContentKind::html;
+        return ContentKind::markup;
+    }
+    if (head.starts_with(UTF8_BOM)) head.remove_prefix(UTF8_BOM.size());
+    const std::size_t start = head.find_first_not_of("\r\n");
+    if (start != std::string_view::npos) {
+        const std::string_view line = head.substr(start, head.find_first_of("\r\n", start) - start);
+        if (line.find('\t') != std::string_view::npos) return ContentKind::tab_text;
+    }
+    return ContentKind::text;
 }
 
 std::string describe_content(ContentKind kind) {
@@ -89,6 +113,12 @@ std::string describe_content(ContentKind kind) {
             return "XML or HTML text";
         case ContentKind::text:
             return "plain text";
+        case ContentKind::spreadsheet_xml:
+            return "an XML Spreadsheet 2003 file";
+        case ContentKind::html:
+            return "an HTML page";
+        case ContentKind::tab_text:
+            return "tab-separated text";
         case ContentKind::unknown:
             break;
     }

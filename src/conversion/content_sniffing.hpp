@@ -13,13 +13,20 @@ class ZipArchive;
 inline constexpr const char* PASSWORD_PROTECTED_MESSAGE =
     "This workbook is password-protected; remove the password in Excel and try again.";
 
+inline constexpr const char* PLAIN_TEXT_MESSAGE =
+    "This file is plain text, not an Excel workbook. If it is a CSV file, give it a name "
+    "ending in .csv and load it again.";
+
 enum class ContentKind {
     empty,
     zip,  // a zip package: .xlsx, .xlsm, .ods, .docx, ...
     ole,  // an OLE compound file: .xls, .doc, or an encrypted OOXML package
     pdf,
-    markup,  // XML or HTML text
-    text,    // plain text, for instance a CSV or tab-separated export
+    markup,           // XML or HTML text
+    text,             // plain text, for instance a CSV or tab-separated export
+    spreadsheet_xml,  // XML Spreadsheet 2003 (SpreadsheetML)
+    html,             // an HTML page
+    tab_text,         // UTF-16 text (by its byte-order mark), or text whose first line has a tab
     unknown,
 };
 

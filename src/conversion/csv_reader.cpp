@@ -1,5 +1,6 @@
 #include "conversion/csv_reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -40,25 +41,27 @@ std::size_t first_invalid_utf8(std::string_view s) {
     return std::string_view::npos;
 }
 
-// 1-based line of `offset`, counting CRLF, LF and CR each as one line break.
-std::size_t line_of(std::string_view s, std::size_t offset) {
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) ++line;
-    }
-    return line;
+// Line breaks in [from, to) of a text ending at `end`: CRLF, LF and CR each
+// count once.
+std::size_t count_line_breaks(const char* from, const char* to, const char* end) {
+    std::size_t breaks = 0;
+    for (const char* c = from; c < to; ++c)
+        if (*c == '\n' || (*c == '\r' && (c + 1 >= end || c[1] != '\n'))) ++breaks;
+    return breaks;
 }
 
-// Bytes that end an unquoted run of field text.
-constexpr std::array<bool, 256> STOP_BYTES = [] {
-    std::array<bool, 256> t{};
-    t[','] = t['\n'] = t['\r'] = t['"'] = true;
-    return t;
-}();
+// 1-based line of `offset`.
+std::size_t line_of(std::string_view s, std::size_t offset) {
+    return 1 + count_line_breaks(s.data(), s.data() + offset, s.data() + s.size());
+}
 
 class CsvScanner {
   public:
-    explicit CsvScanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    CsvScanner(std::string_view text, char separator)
+        : p_(text.data()), end_(text.data() + text.size()), separator_(separator) {
+        stop_bytes_[static_cast<unsigned char>(separator)] = true;
+        stop_bytes_['\n'] = stop_bytes_['\r'] = stop_bytes_['"'] = true;
+    }
 
     std::size_t line() const { return line_; }
 
@@ -66,7 +69,8 @@ class CsvScanner {
     bool next_record() {
         while (p_ < end_) {
             const char* q = p_;
-            while (q < end_ && (*q == ' ' || *q == '\t')) ++q;
+            // In tab-separated text a line of tabs is a row of empty cells.
+            while (q < end_ && (*q == ' ' || (*q == '\t' && separator_ != '\t'))) ++q;
             if (q == end_) {
                 p_ = q;
                 return false;
@@ -84,7 +88,7 @@ class CsvScanner {
         for (;;) {
             on_field(read_field());
             if (p_ == end_) return;
-            if (*p_ != ',') {
+            if (*p_ != separator_) {
                 skip_line_break();
                 return;
             }
@@ -99,19 +103,13 @@ class CsvScanner {
         ++line_;
     }
 
-    // Line breaks inside a quoted field still count as lines of the file.
-    void count_lines(const char* from, const char* to) {
-        for (const char* c = from; c < to; ++c)
-            if (*c == '\n' || (*c == '\r' && (c + 1 >= end_ || c[1] != '\n'))) ++line_;
-    }
-
     void scan_unquoted() {
-        while (p_ < end_ && !STOP_BYTES[static_cast<unsigned char>(*p_)]) ++p_;
+        while (p_ < end_ && !stop_bytes_[static_cast<unsigned char>(*p_)]) ++p_;
     }
 
     // Unquoted text after a stray quote or a closing quote, appended literally.
     void append_literal_rest() {
-        while (p_ < end_ && *p_ != ',' && *p_ != '\n' && *p_ != '\r') {
+        while (p_ < end_ && *p_ != separator_ && *p_ != '\n' && *p_ != '\r') {
             const char* start = p_;
             ++p_;
             scan_unquoted();
@@ -141,10 +139,12 @@ class CsvScanner {
                             " opens a quoted field that is never closed (a \" is missing"
                             " or stray). The file may also be cut short.");
             }
-            count_lines(p_, quote);
+            // Line breaks inside a quoted field still count as lines of the file.
+            line_ += count_line_breaks(p_, quote, end_);
             const bool doubled = quote + 1 < end_ && quote[1] == '"';
             if (!doubled && !in_scratch &&
-                (quote + 1 == end_ || quote[1] == ',' || quote[1] == '\n' || quote[1] == '\r')) {
+                (quote + 1 == end_ || quote[1] == separator_ || quote[1] == '\n' ||
+                 quote[1] == '\r')) {
                 p_ = quote + 1;
                 return {content, static_cast<std::size_t>(quote - content)};
             }
@@ -166,29 +166,59 @@ class CsvScanner {
 
     const char* p_;
     const char* end_;
+    const char separator_;
+    std::array<bool, 256> stop_bytes_{};  // bytes that end an unquoted run of field text
     std::size_t line_ = 1;
     std::string scratch_;
 };
 
-}  // namespace
-
-SourceTable parse_csv(std::string_view text, std::uint64_t max_cells) {
+void check_utf8(std::string_view text) {
     if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos) {
         throw Error("Line " + std::to_string(line_of(text, bad)) +
                     " is not valid UTF-8 text. In Excel, save the file as \"CSV UTF-8 "
                     "(Comma delimited)\" and load that file.");
     }
-    if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
+}
 
-    CsvScanner scanner(text);
+std::size_t header_field_count(std::string_view text, char separator) {
+    CsvScanner scanner(text, separator);
+    std::size_t fields = 0;
+    if (scanner.next_record()) scanner.read_record([&](std::string_view) { ++fields; });
+    return fields;
+}
+
+// A header that does not even split by `separator` is no reason to refuse a
+// file that reads as one column of commas.
+std::size_t fallback_field_count(std::string_view text, char separator) {
+    try {
+        return header_field_count(text, separator);
+    } catch (const Error&) {
+        return 0;
+    }
+}
+
+// Exports from systems set to a European locale separate fields by
+// semicolons, some by tabs; a comma file is never read any other way.
+char csv_separator(std::string_view text) {
+    if (header_field_count(text, ',') != 1) return ',';
+    for (char separator : {';', '\t'})
+        if (fallback_field_count(text, separator) >= 2) return separator;
+    return ',';
+}
+
+SourceTable parse_records(std::string_view text, char separator, std::uint64_t max_cells) {
+    CsvScanner scanner(text, separator);
     if (!scanner.next_record()) return SourceTable{};
     std::vector<std::string> header;
     scanner.read_record([&](std::string_view field) { header.emplace_back(field); });
     SourceTable table(make_column_names(std::move(header)));
     const std::size_t columns = table.column_count();
-    // Most registers are a few dozen bytes a cell; reserving once avoids
-    // repeated regrowth of the arena on big files.
-    table.reserve(0, text.size());
+    // One line per record is the rule, so reserving by the line count and
+    // the file size saves regrowing a big table (untouched capacity costs no
+    // memory).
+    const auto lines = static_cast<std::size_t>(std::count(
+        text.begin(), text.end(), text.find('\n') != std::string_view::npos ? '\n' : '\r'));
+    table.reserve((lines + 1) * columns, text.size());
 
     std::uint64_t rows = 1;  // the header row counts towards the table's size
     while (scanner.next_record()) {
@@ -210,6 +240,20 @@ SourceTable parse_csv(std::string_view text, std::uint64_t max_cells) {
         table.end_row();
     }
     return table;
+}
+
+}  // namespace
+
+SourceTable parse_csv(std::string_view text, std::uint64_t max_cells) {
+    check_utf8(text);
+    if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
+    return parse_records(text, csv_separator(text), max_cells);
+}
+
+SourceTable parse_delimited(std::string_view text, char separator, std::uint64_t max_cells) {
+    check_utf8(text);
+    if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
+    return parse_records(text, separator, max_cells);
 }
 
 SourceTable read_csv_file(const std::string& path) {

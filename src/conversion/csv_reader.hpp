@@ -13,10 +13,18 @@ namespace kestrune {
 SourceTable read_csv_file(const std::string& path);
 
 // Reads CSV text. The first record gives the names, each later one a data row.
+// Fields are separated by commas; only when the header line holds no comma
+// but splits into two or more fields by semicolons (or else by tabs) is the
+// text read with that separator.
 // Lines holding nothing or only spaces and tabs (outside quotes) are skipped.
 // Fields beyond the header's count are dropped when all are empty; otherwise
 // the file is refused, naming the line. An empty input gives a table without
 // columns.
 SourceTable parse_csv(std::string_view text, std::uint64_t max_cells = MAX_TABLE_CELLS);
+
+// Reads text whose fields are separated by `separator`, by the rules of
+// parse_csv; with tabs, a line of tabs alone is a row of empty cells.
+SourceTable parse_delimited(std::string_view text, char separator,
+                            std::uint64_t max_cells = MAX_TABLE_CELLS);
 
 }  // namespace kestrune

@@ -5,7 +5,11 @@
 
 #include "conversion/content_sniffing.hpp"
 #include "conversion/csv_reader.hpp"
+#include "conversion/html_table_reader.hpp"
+#include "conversion/ods_reader.hpp"
 #include "conversion/source_file.hpp"
+#include "conversion/spreadsheetml_reader.hpp"
+#include "conversion/text_table_reader.hpp"
 #include "conversion/xls_reader.hpp"
 #include "conversion/xlsx_reader.hpp"
 #include "conversion/zip_archive.hpp"
@@ -28,9 +32,7 @@ SourceTable read_zip_workbook(const std::string& path) {
         case PackageKind::office_open_xml:
             return read_xlsx(archive);
         case PackageKind::open_document:
-            throw Error(
-                "This file is an OpenDocument file (.ods), which this program does not "
-                "read. Save it as .xlsx in LibreOffice and load that file.");
+            return read_ods(archive);
         case PackageKind::other:
             break;
     }
@@ -47,10 +49,14 @@ SourceTable read_workbook(const std::string& path) {
             return read_xls(path);
         case ContentKind::empty:
             throw Error("The file is empty, so it is not an Excel workbook.");
+        case ContentKind::spreadsheet_xml:
+            return read_spreadsheetml(path);
+        case ContentKind::html:
+            return read_html_table(path);
+        case ContentKind::tab_text:
+            return read_text_table(path);
         case ContentKind::text:
-            throw Error(
-                "This file is plain text, not an Excel workbook. If it is a CSV file, "
-                "give it a name ending in .csv and load it again.");
+            throw Error(PLAIN_TEXT_MESSAGE);
         default:
             throw Error("This file is " + describe_content(kind) + ", not an Excel workbook.");
     }

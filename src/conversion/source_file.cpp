@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "error.hpp"
 
@@ -54,6 +55,18 @@ std::string read_file_bytes(const std::string& path) {
     }
     if (std::ferror(f.get())) throw_read_error(path);
     return bytes;
+}
+
+void stream_file_bytes(const std::string& path,
+                       const std::function<void(const char*, std::size_t)>& on_chunk) {
+    File f = open_for_reading(path);
+    std::vector<char> buffer(1 << 18);
+    for (;;) {
+        std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f.get());
+        if (n > 0) on_chunk(buffer.data(), n);
+        if (n < buffer.size()) break;
+    }
+    if (std::ferror(f.get())) throw_read_error(path);
 }
 
 std::string read_file_head(const std::string& path, std::size_t count) {

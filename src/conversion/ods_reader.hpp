@@ -1,0 +1,18 @@
+#pragma once
+// Reads the first table of an OpenDocument spreadsheet (.ods), streaming its
+// content.xml: repeated rows and columns, typed values (float, percentage,
+// currency, date, time, boolean), text with its spaces, tabs and line breaks,
+// merged-over cells as empty.
+#include <cstdint>
+
+#include "conversion/source_table.hpp"
+#include "conversion/table_limits.hpp"
+#include "conversion/zip_archive.hpp"
+
+namespace kestrune {
+
+// `archive` must be an OpenDocument package. Throws kestrune::Error with a
+// message for the user when it is no spreadsheet or a damaged one.
+SourceTable read_ods(ZipArchive& archive, std::uint64_t max_cells = MAX_TABLE_CELLS);
+
+}  // namespace kestrune
