@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 #include "text/utf8.hpp"
 
@@ -37,21 +38,26 @@ void append_escape(std::string& out, char32_t c) {
     out.append(escape, sizeof escape);
 }
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-}  // namespace
-
-void append_number(std::string& out, double value) {
+template <typename Number>
+void append_number_text(std::string& out, Number value) {
     char digits[32];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, end);
 }
 
-void append_number(std::string& out, std::size_t value) {
-    char digits[24];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+void append_number(std::string& out, double value) {
+    // Whole numbers in plain digits: the shortest form alone would write
+    // 100000 as 1e+05, which readers take for a fraction.
+    if (std::trunc(value) == value && std::fabs(value) < 1e15)
+        return append_number_text(out, static_cast<long long>(value));
+    append_number_text(out, value);
 }
+
+void append_number(std::string& out, std::size_t value) { append_number_text(out, value); }
 
 void append_escaped(std::string& out, std::string_view text) {
     for (char c : text) {

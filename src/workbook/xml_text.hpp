@@ -8,7 +8,8 @@
 
 namespace kestrune::workbook_detail {
 
-// `value` in the shortest form that reads back as the same double: 1, 0.5, 1e+20.
+// `value` as a number in XML: a whole number below 10^15 in plain digits
+// (100000), any other in the shortest form that reads back the same (0.5).
 void append_number(std::string& out, double value);
 void append_number(std::string& out, std::size_t value);
 
