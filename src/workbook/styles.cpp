@@ -1,131 +1,151 @@
 #include "workbook/styles.hpp"
 
-#include <functional>
+#include <algorithm>
+#include <stdexcept>
 
-#include "error.hpp"
+#include "workbook/xml_text.hpp"
 
 namespace kestrune::workbook_detail {
 
 namespace {
 
-bool is_hex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+void append_colour(std::string& out, Colour colour) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    out += "FF";  // opaque
+    for (int shift = 20; shift >= 0; shift -= 4) out += HEX[(colour >> shift) & 0xF];
 }
 
-// Excel and LibreOffice read "_xHHHH_" in a string as an escaped character,
-// so a text that holds such a sequence literally gets its underscore escaped
-// ("_x005F_") to come back unchanged. libxlsxwriter escapes control
-// characters itself but not this.
-void append_literal(std::string& out, std::string_view text) {
-    std::size_t done = 0;
-    for (std::size_t at = text.find("_x"); at != std::string_view::npos;
-         at = text.find("_x", at + 1)) {
-        if (at + 7 > text.size() || text[at + 6] != '_') continue;
-        if (!is_hex(text[at + 2]) || !is_hex(text[at + 3]) || !is_hex(text[at + 4]) ||
-            !is_hex(text[at + 5]))
-            continue;
-        out.append(text.substr(done, at - done)).append("_x005F");
-        done = at;
+void append_font(std::string& out, const Font& font) {
+    out += "<font>";
+    if (font.bold) out += "<b/>";
+    if (font.italic) out += "<i/>";
+    out += "<sz val=\"";
+    append_number(out, font.size);
+    out += "\"/>";
+    if (font.colour) {
+        out += "<color rgb=\"";
+        append_colour(out, *font.colour);
+        out += "\"/>";
     }
-    out.append(text.substr(done));
+    out += "<name val=\"Arial\"/><family val=\"2\"/></font>";
 }
 
-std::string cell_name(std::size_t row, std::size_t col) {
-    char name[LXW_MAX_CELL_NAME_LENGTH];
-    lxw_rowcol_to_cell(name, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(col - 1));
-    return name;
+void append_fill(std::string& out, const Fill& fill) {
+    out += "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"";
+    append_colour(out, fill.colour);
+    out += "\"/><bgColor indexed=\"64\"/></patternFill></fill>";
 }
 
-void check_cell(lxw_error result, const Sheet& sheet, std::size_t row, std::size_t col) {
-    if (result == LXW_NO_ERROR) return;
-    std::string where = "cell " + cell_name(row, col) + " of the sheet \"" + sheet.name + "\"";
-    if (result == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
-        throw Error("The text for " + where +
-                    " is longer than the 32,767 characters a spreadsheet cell can hold.");
-    throw Error("Could not write " + where + ": " + lxw_strerror(result) + ".");
+void append_border(std::string& out, const Border& border) {
+    out += "<border>";
+    for (const char* edge : {"left", "right", "top", "bottom"}) {
+        out.append("<").append(edge).append(" style=\"thin\"><color rgb=\"");
+        append_colour(out, border.colour);
+        out.append("\"/></").append(edge).append(">");
+    }
+    out += "<diagonal/></border>";
 }
 
-const char* terminated(Sheet& sheet, std::string_view text) {
-    sheet.buffer.clear();
-    append_literal(sheet.buffer, text);
-    return sheet.buffer.c_str();
+void append_alignment(std::string& out, const Align& align) {
+    out += "<alignment horizontal=\"";
+    out += align.horizontal == Horizontal::center ? "center" : "left";
+    out += '"';
+    if (align.vertical) out += " vertical=\"center\"";
+    if (align.wrap) out += " wrapText=\"1\"";
+    out += "/>";
+}
+
+// The position of `item` in `items`, added at the end when new.
+template <typename T>
+std::size_t index_of(std::vector<const T*>& items, const T* item) {
+    auto it = std::find(items.begin(), items.end(), item);
+    if (it != items.end()) return static_cast<std::size_t>(it - items.begin());
+    items.push_back(item);
+    return items.size() - 1;
+}
+
+// <fonts>, <fills> or <borders>: the defaults every reader expects first,
+// then ours.
+template <typename T, typename Append>
+void append_list(std::string& out, const char* tag, std::string_view defaults,
+                 std::size_t default_count, const std::vector<const T*>& items, Append append) {
+    out.append("<").append(tag).append(" count=\"");
+    append_number(out, default_count + items.size());
+    out.append("\">").append(defaults);
+    for (const T* item : items) append(out, *item);
+    out.append("</").append(tag).append(">");
 }
 
 }  // namespace
 
-std::size_t StyleBook::Hash::operator()(const Style& s) const {
-    std::hash<const void*> h;
-    return h(s.font) ^ (h(s.fill) << 1) ^ (h(s.align) << 2) ^ (h(s.border) << 3);
+std::size_t StyleBook::find_or_add(const Style& style) {
+    auto it = std::find(records_.begin(), records_.end(), style);
+    if (it != records_.end()) return static_cast<std::size_t>(it - records_.begin());
+    if (written_)
+        throw std::logic_error("a cell style was first used after xl/styles.xml was written");
+    records_.push_back(style);
+    return records_.size() - 1;
 }
 
-lxw_format* StyleBook::format(const Style& style) {
-    if (style == Style{}) return nullptr;
-    auto [it, added] = formats_.try_emplace(style, nullptr);
-    if (!added) return it->second;
-
-    lxw_format* f = workbook_add_format(workbook_);
-    if (!f) throw Error("Not enough memory to build the workbook.");
-    if (const Font* font = style.font) {
-        format_set_font_name(f, "Arial");
-        format_set_font_size(f, font->size);
-        if (font->bold) format_set_bold(f);
-        if (font->italic) format_set_italic(f);
-        if (font->colour) format_set_font_color(f, *font->colour);
+std::string StyleBook::styles_xml() {
+    written_ = true;
+    // Font 0, fill 0 and 1 and border 0 are the defaults; ours follow.
+    std::vector<const Font*> fonts;
+    std::vector<const Fill*> fills;
+    std::vector<const Border*> borders;
+    struct Ids {
+        std::size_t font = 0, fill = 0, border = 0;
+    };
+    std::vector<Ids> ids(records_.size());
+    for (std::size_t i = 1; i < records_.size(); ++i) {
+        const Style& s = records_[i];
+        if (s.font) ids[i].font = 1 + index_of(fonts, s.font);
+        if (s.fill) ids[i].fill = 2 + index_of(fills, s.fill);
+        if (s.border) ids[i].border = 1 + index_of(borders, s.border);
     }
-    if (const Fill* fill = style.fill) {
-        format_set_pattern(f, LXW_PATTERN_SOLID);
-        format_set_bg_color(f, fill->colour);
+
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    append_list(out, "fonts",
+                "<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>", 1, fonts,
+                append_font);
+    append_list(out, "fills",
+                "<fill><patternFill patternType=\"none\"/></fill>"
+                "<fill><patternFill patternType=\"gray125\"/></fill>",
+                2, fills, append_fill);
+    append_list(out, "borders", "<border><left/><right/><top/><bottom/><diagonal/></border>", 1,
+                borders, append_border);
+    out +=
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+        "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"";
+    append_number(out, records_.size());
+    out += "\">";
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const Style& s = records_[i];
+        out += "<xf numFmtId=\"0\" fontId=\"";
+        append_number(out, ids[i].font);
+        out += "\" fillId=\"";
+        append_number(out, ids[i].fill);
+        out += "\" borderId=\"";
+        append_number(out, ids[i].border);
+        out += "\" xfId=\"0\"";
+        if (s.font) out += " applyFont=\"1\"";
+        if (s.fill) out += " applyFill=\"1\"";
+        if (s.border) out += " applyBorder=\"1\"";
+        if (s.align) {
+            out += " applyAlignment=\"1\">";
+            append_alignment(out, *s.align);
+            out += "</xf>";
+        } else {
+            out += "/>";
+        }
     }
-    if (const Align* align = style.align) {
-        format_set_align(f, align->horizontal);
-        if (align->vertical) format_set_align(f, *align->vertical);
-        if (align->wrap) format_set_text_wrap(f);
-    }
-    if (const Border* border = style.border) {
-        format_set_border(f, border->style);
-        format_set_border_color(f, border->colour);
-    }
-    return it->second = f;
-}
-
-Sheet add_sheet(lxw_workbook* workbook, StyleBook& styles, const std::string& name) {
-    lxw_worksheet* ws = workbook_add_worksheet(workbook, name.c_str());
-    if (!ws) throw Error("Could not add the sheet \"" + name + "\" to the workbook.");
-    return Sheet{ws, styles, name, {}};
-}
-
-void cell(Sheet& sheet, std::size_t row, std::size_t col, std::string_view value, const Font* font,
-          const Fill* fill, const Align* align, const Border* border) {
-    lxw_format* format = sheet.styles.format({font, fill, align, border});
-    const auto r = static_cast<lxw_row_t>(row - 1);
-    const auto c = static_cast<lxw_col_t>(col - 1);
-    // libxlsxwriter stores an empty string as a blank cell with the format.
-    check_cell(worksheet_write_string(sheet.ws, r, c, terminated(sheet, value), format), sheet, row,
-               col);
-}
-
-void cell(Sheet& sheet, std::size_t row, std::size_t col, double value, const Font* font,
-          const Fill* fill, const Align* align, const Border* border) {
-    lxw_format* format = sheet.styles.format({font, fill, align, border});
-    check_cell(worksheet_write_number(sheet.ws, static_cast<lxw_row_t>(row - 1),
-                                      static_cast<lxw_col_t>(col - 1), value, format),
-               sheet, row, col);
-}
-
-void merged_cell(Sheet& sheet, std::size_t row, std::size_t first_col, std::size_t last_col,
-                 std::string_view value, const Font* font, const Fill* fill, const Align* align,
-                 const Border* border) {
-    lxw_format* format = sheet.styles.format({font, fill, align, border});
-    const auto r = static_cast<lxw_row_t>(row - 1);
-    check_cell(worksheet_merge_range(sheet.ws, r, static_cast<lxw_col_t>(first_col - 1), r,
-                                     static_cast<lxw_col_t>(last_col - 1), terminated(sheet, value),
-                                     format),
-               sheet, row, first_col);
-}
-
-void check(lxw_error result, std::string_view what) {
-    if (result != LXW_NO_ERROR)
-        throw Error("Could not " + std::string(what) + ": " + lxw_strerror(result) + ".");
+    out +=
+        "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+        "builtinId=\"0\"/></cellStyles><dxfs count=\"0\"/><tableStyles count=\"0\"/>"
+        "</styleSheet>";
+    return out;
 }
 
 }  // namespace kestrune::workbook_detail

@@ -1,22 +1,21 @@
 #pragma once
-// The style set of the inventory master workbook and `cell`, the one way a
-// styled cell is written. Internal to the workbook module.
+// The style set of the inventory master workbook. Internal to the workbook
+// module.
 //
 // A style is a combination of up to four attributes (font, fill, alignment,
 // border), each one of the constants below or a one-off constant of a sheet.
-// The StyleBook turns each combination into one workbook format, made the
-// first time it is used.
-#include <xlsxwriter.h>
-
+// The StyleBook gives each combination its cell format record (an index into
+// the cellXfs of xl/styles.xml), made the first time it is used, and writes
+// xl/styles.xml from the records it made.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace kestrune::workbook_detail {
 
-using Colour = lxw_color_t;  // 0xRRGGBB
+using Colour = std::uint32_t;  // 0xRRGGBB
 
 // Always Arial; no colour means the spreadsheet's automatic colour.
 struct Font {
@@ -31,16 +30,18 @@ struct Fill {
     Colour colour;
 };
 
+enum class Horizontal { left, center };
+enum class Vertical { center };
+
 // No vertical alignment means the spreadsheet's default.
 struct Align {
-    lxw_format_alignments horizontal;
-    std::optional<lxw_format_alignments> vertical;
+    Horizontal horizontal;
+    std::optional<Vertical> vertical;
     bool wrap = false;
 };
 
-// The same line on all four edges, no diagonal.
+// A thin line in `colour` on all four edges, no diagonal.
 struct Border {
-    lxw_format_borders style;
     Colour colour;
 };
 
@@ -63,10 +64,10 @@ inline constexpr Font WARN_FONT{9, true, false, 0x922B21};
 inline constexpr Font GREEN_FONT{9, true, false, 0x1A7A35};
 inline constexpr Font AMBER_FONT{9, true, false, 0xB7770D};
 
-inline constexpr Border THIN{LXW_BORDER_THIN, 0xCCCCCC};
+inline constexpr Border THIN{0xCCCCCC};
 
-inline constexpr Align CENTER{LXW_ALIGN_CENTER, LXW_ALIGN_VERTICAL_CENTER, true};
-inline constexpr Align LEFT{LXW_ALIGN_LEFT, LXW_ALIGN_VERTICAL_CENTER, false};
+inline constexpr Align CENTER{Horizontal::center, Vertical::center, true};
+inline constexpr Align LEFT{Horizontal::left, Vertical::center, false};
 
 // Banding follows the sheet row number (counted from 1): white on even rows.
 constexpr const Fill& band_fill(std::size_t sheet_row) {
@@ -74,6 +75,7 @@ constexpr const Fill& band_fill(std::size_t sheet_row) {
 }
 
 // One combination of attributes; a null attribute stays the writer's default.
+// Attributes are told apart by address: each constant is defined once.
 struct Style {
     const Font* font = nullptr;
     const Fill* fill = nullptr;
@@ -84,50 +86,36 @@ struct Style {
 
 class StyleBook {
   public:
-    explicit StyleBook(lxw_workbook* workbook) : workbook_(workbook) {}
+    StyleBook() = default;
     StyleBook(const StyleBook&) = delete;
     StyleBook& operator=(const StyleBook&) = delete;
 
-    // The workbook's format for `style` (null for no attributes at all).
-    lxw_format* format(const Style& style);
+    // The cell format record of `style`; 0, the default record, for no
+    // attributes at all. A new combination gets a record until styles_xml()
+    // has been written; after that, asking for one is a programming error
+    // (std::logic_error), since the file could no longer show it.
+    std::size_t xf(const Style& style) {
+        // A sheet asks for the same few styles over and over; the last one
+        // answers most of them.
+        if (style == last_style_) return last_xf_;
+        last_xf_ = find_or_add(style);
+        last_style_ = style;
+        return last_xf_;
+    }
+
+    // xl/styles.xml for every record made so far.
+    std::string styles_xml();
 
   private:
-    struct Hash {
-        std::size_t operator()(const Style& s) const;
-    };
-    lxw_workbook* workbook_;
-    std::unordered_map<Style, lxw_format*, Hash> formats_;
+    std::size_t find_or_add(const Style& style);
+
+    std::vector<Style> records_{Style{}};  // record 0: the default cell format
+    std::vector<const Font*> fonts_;
+    std::vector<const Fill*> fills_;
+    std::vector<const Border*> borders_;
+    Style last_style_{};
+    std::size_t last_xf_ = 0;
+    bool written_ = false;
 };
-
-// A worksheet being written, with the style book of its workbook.
-struct Sheet {
-    lxw_worksheet* ws;
-    StyleBook& styles;
-    std::string name;
-    std::string buffer;  // the NUL-terminated copy libxlsxwriter needs
-};
-
-// Adds a worksheet named `name` to the workbook.
-Sheet add_sheet(lxw_workbook* workbook, StyleBook& styles, const std::string& name);
-
-// Writes one cell, row and column counted from 1, with the attributes that
-// are given. A text is always stored as a string cell, never as a number or a
-// formula; an empty text leaves a blank cell that still carries the style.
-// Throws kestrune::Error when the cell cannot be written (a text longer than
-// a cell holds).
-void cell(Sheet& sheet, std::size_t row, std::size_t col, std::string_view value = {},
-          const Font* font = nullptr, const Fill* fill = nullptr, const Align* align = nullptr,
-          const Border* border = nullptr);
-void cell(Sheet& sheet, std::size_t row, std::size_t col, double value, const Font* font = nullptr,
-          const Fill* fill = nullptr, const Align* align = nullptr, const Border* border = nullptr);
-
-// Merges columns first_col..last_col of one row and writes `value` into the
-// first of them, with the given attributes.
-void merged_cell(Sheet& sheet, std::size_t row, std::size_t first_col, std::size_t last_col,
-                 std::string_view value, const Font* font = nullptr, const Fill* fill = nullptr,
-                 const Align* align = nullptr, const Border* border = nullptr);
-
-// Throws kestrune::Error when a sheet-level call of libxlsxwriter failed.
-void check(lxw_error result, std::string_view what);
 
 }  // namespace kestrune::workbook_detail

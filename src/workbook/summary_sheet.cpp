@@ -1,4 +1,6 @@
 #include <array>
+#include <cstdio>
+#include <ctime>
 
 #include "conversion/facility_stats.hpp"
 #include "matching/vocabulary.hpp"
@@ -9,7 +11,7 @@ namespace kestrune::workbook_detail {
 namespace {
 
 // One-off styles of single cells of this sheet.
-constexpr Align GENERATED_ALIGN{LXW_ALIGN_CENTER, std::nullopt, false};
+constexpr Align GENERATED_ALIGN{Horizontal::center, std::nullopt, false};
 constexpr Font REFERENCE_TITLE_FONT{10, true, false, 0x0D2B4E};
 constexpr Font AUTO_FONT{9, false, true, 0x595959};
 
@@ -99,24 +101,26 @@ std::string generated_text(std::time_t when) {
     return text;
 }
 
-void write_summary_sheet(lxw_workbook* workbook, StyleBook& styles, const OutputRows& rows,
-                         const ColumnMap& col_map, const std::optional<std::string>& fac_col,
-                         std::string_view single_facility, std::time_t generated) {
-    Sheet sheet = add_sheet(workbook, styles, "Conversion Summary");
-    worksheet_freeze_panes(sheet.ws, 4, 0);
-    for (std::size_t c = 0; c < std::size(WIDTHS); ++c)
-        check(worksheet_set_column(sheet.ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                   WIDTHS[c], nullptr),
-              "set the summary column widths");
+std::string summary_sheet(StyleBook& styles, const OutputRows& rows, const ColumnMap& col_map,
+                          const std::optional<std::string>& fac_col,
+                          std::string_view single_facility, std::time_t generated) {
+    const FacilityStats stats = compute_facility_stats(rows, col_map);
+    const std::size_t reference_title_row = 7 + stats.size();
+    const std::size_t last_row = reference_title_row + 1 + MANDATORY_FIELDS.size();
 
-    // Rows go strictly top to bottom, heights before cells (constant-memory mode).
-    check(worksheet_set_row(sheet.ws, 0, 26, nullptr), "set the summary title height");
+    std::string xml;
+    Sheet sheet(styles, SUMMARY_SHEET);
+    sheet.write_to(xml);
+    sheet.begin(
+        {{1, 1, last_row, LAST_MERGED_COL}, 4, {std::begin(WIDTHS), std::end(WIDTHS)}, false});
+
+    sheet.row_height(1, 26);
     merged_cell(sheet, 1, 1, LAST_MERGED_COL,
                 "Kestrune Inventory Converter \u2014 Conversion Summary", &TITLE_FONT, nullptr,
                 &CENTER);
     merged_cell(sheet, 2, 1, LAST_MERGED_COL, generated_text(generated), &SMALL_FONT, nullptr,
                 &GENERATED_ALIGN);
-    check(worksheet_set_row(sheet.ws, 2, 8, nullptr), "set the summary spacer height");
+    sheet.row_height(3, 8);
 
     const std::array<std::string_view, 6> headers = {"Facility / Asset", "Rows",
                                                      "Fields Mapped",    "Unmapped Mandatory",
@@ -124,9 +128,10 @@ void write_summary_sheet(lxw_workbook* workbook, StyleBook& styles, const Output
     for (std::size_t c = 0; c < headers.size(); ++c)
         cell(sheet, 4, c + 1, headers[c], &HDR_FONT, &HDR_FILL, &CENTER, &THIN);
 
-    const FacilityStats stats = compute_facility_stats(rows, col_map);
     write_facility_rows(sheet, stats, col_map);
-    write_mapping_reference(sheet, 7 + stats.size(), col_map, fac_col, single_facility);
+    write_mapping_reference(sheet, reference_title_row, col_map, fac_col, single_facility);
+    sheet.end(std::nullopt);
+    return xml;
 }
 
 }  // namespace kestrune::workbook_detail

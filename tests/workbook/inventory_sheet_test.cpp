@@ -147,5 +147,26 @@ TEST(InventorySheet, ColumnsBeyondZGetTwoLetterNames) {
     EXPECT_NEAR(ws["widths"]["AD"].get<double>(), 18.7109375, 1e-6);
 }
 
+TEST(InventorySheet, RowsWrittenInManyPiecesComeBackInOrder) {
+    // Several hundred rows span several of the pieces the sheet is written in.
+    const std::size_t count = 450;
+    SourceTable t({"Plant", "SN"});
+    std::vector<std::string> serials;
+    for (std::size_t i = 0; i < count; ++i) serials.push_back("SN-" + std::to_string(i * 7 % 1000));
+    for (const std::string& serial : serials)
+        t.append_row(std::vector<std::string_view>{"North", serial});
+    json ws = inventory_of(build_output_rows(t, MAP, "Plant", {}, "", {}), MAP, {});
+    EXPECT_EQ(ws["max_row"], count + 1);
+    EXPECT_EQ(ws["filter"], "A1:J" + std::to_string(count + 1));
+    const json& cells = ws["cells"];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string row = std::to_string(i + 2);
+        ASSERT_EQ(cells["B" + row]["value"], i + 1) << row;
+        ASSERT_EQ(cells["I" + row]["value"], serials[i]) << row;
+        ASSERT_EQ(cells["I" + row]["fill"], band(static_cast<int>(i + 2))) << row;
+        ASSERT_EQ(cells["E" + row]["fill"], WARN_FILL) << row;  // "Make" is not in the table
+    }
+}
+
 }  // namespace
 }  // namespace kestrune

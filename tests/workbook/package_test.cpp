@@ -1,0 +1,167 @@
+// The zip container of the written workbook, read at the byte level, and
+// failures that only show while the container is being written.
+#include "workbook/package.hpp"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conversion/output_rows.hpp"
+#include "error.hpp"
+#include "workbook/atomic_save.hpp"
+#include "workbook/inventory_writer.hpp"
+#include "workbook_reader.hpp"
+
+namespace kestrune {
+namespace {
+
+using testing_workbook::TempFolder;
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b.at(at + i));
+    return v;
+}
+
+struct LocalHeader {
+    std::string name;
+    std::uint32_t version_needed, method, compressed_size, extra_length;
+};
+
+// The local file headers, walked from the start of the file.
+std::vector<LocalHeader> local_headers(const std::string& bytes) {
+    std::vector<LocalHeader> headers;
+    std::size_t at = 0;
+    while (at + 30 <= bytes.size() && le(bytes, at, 4) == 0x04034b50) {
+        LocalHeader h{bytes.substr(at + 30, le(bytes, at + 26, 2)), le(bytes, at + 4, 2),
+                      le(bytes, at + 8, 2), le(bytes, at + 18, 4), le(bytes, at + 28, 2)};
+        at += 30 + h.name.size() + h.extra_length + h.compressed_size;
+        headers.push_back(h);
+    }
+    return headers;
+}
+
+std::string part_text(const std::string& path, const char* name) {
+    int err = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> z(zip_open(path.c_str(), ZIP_RDONLY, &err),
+                                                     &zip_discard);
+    if (!z) return {};
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen(z.get(), name, 0), &zip_fclose);
+    if (!f) return {};
+    std::string text;
+    char buf[4096];
+    for (zip_int64_t n; (n = zip_fread(f.get(), buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    return text;
+}
+
+OutputRows plant_rows(std::size_t count) {
+    SourceTable t({"Plant"});
+    for (std::size_t i = 0; i < count; ++i) t.append_row(std::vector<std::string_view>{"North"});
+    return build_output_rows(t, {}, "Plant", {}, "", {});
+}
+
+TEST(Package, EveryPartIsDeflatedUnderAPlainLocalHeader) {
+    TempFolder folder;
+    const std::string path = folder.file("out.xlsx");
+    write_inventory_master(path, plant_rows(500), {}, "Plant", "", {});
+    std::vector<std::string> names;
+    for (const LocalHeader& h : local_headers(file_bytes(path))) {
+        names.push_back(h.name);
+        EXPECT_EQ(h.method, 8u) << h.name;  // deflate
+        // Excel refuses ZIP64 local headers on parts that do not need them.
+        EXPECT_EQ(h.version_needed, 20u) << h.name;
+        EXPECT_EQ(h.extra_length, 0u) << h.name;
+        EXPECT_NE(h.compressed_size, 0xFFFFFFFFu) << h.name;
+    }
+    const std::vector<std::string> expected = {"[Content_Types].xml",
+                                               "_rels/.rels",
+                                               "docProps/app.xml",
+                                               "docProps/core.xml",
+                                               "xl/workbook.xml",
+                                               "xl/_rels/workbook.xml.rels",
+                                               "xl/worksheets/sheet1.xml",
+                                               "xl/worksheets/sheet2.xml",
+                                               "xl/styles.xml"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(Package, TheFilterRangeIsAlsoTheHiddenFilterName) {
+    TempFolder folder;
+    const std::string path = folder.file("out.xlsx");
+    write_inventory_master(path, plant_rows(3), {}, "Plant", "", {"Notes", "Extra"});
+    EXPECT_NE(part_text(path, "xl/workbook.xml")
+                  .find("<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" "
+                        "hidden=\"1\">Inventory!$A$1:$L$4</definedName>"),
+              std::string::npos);
+    write_inventory_master(path, plant_rows(0), {}, "Plant", "", {});
+    EXPECT_NE(part_text(path, "xl/workbook.xml").find(">Inventory!$A$1:$J$1<"), std::string::npos);
+}
+
+TEST(Package, AWriterFailingWhileTheFileIsWrittenLeavesNothingBehind) {
+    TempFolder folder;
+    const std::string target = folder.file("out.xlsx");
+    std::ofstream(target) << "previous";
+    auto runs = std::make_shared<int>(0);
+    workbook_detail::PartWriter flaky = [runs]() -> workbook_detail::PieceWriter {
+        const bool writing = ++*runs > 1;  // the first run only measures
+        return [writing, pieces = 0](std::string& out) mutable {
+            if (writing && pieces == 3) throw Error("the writer gave up");
+            out.append(70000, 'x');
+            return ++pieces < 5;
+        };
+    };
+    try {
+        save_atomically(target, [&](const std::string& temp) {
+            workbook_detail::Package package(temp, 0);
+            package.add("big.xml", flaky);
+            package.close();
+        });
+        FAIL() << "the save went through";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "the writer gave up");
+    }
+    EXPECT_EQ(*runs, 2);
+    EXPECT_EQ(file_bytes(target), "previous");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.xlsx"});
+}
+
+// openpyxl reads the cells behind a merge as empty whatever they hold, so the
+// sheet's XML is read here: Excel and LibreOffice keep such values.
+TEST(Package, CellsBehindAMergeHoldNoValue) {
+    TempFolder folder;
+    const std::string path = folder.file("out.xlsx");
+    write_inventory_master(path, plant_rows(1), {}, "Plant", "", {});
+    const std::string sheet = part_text(path, "xl/worksheets/sheet2.xml");
+    for (const char* row : {"1", "2", "8"}) {
+        const std::size_t start = sheet.find("<row r=\"" + std::string(row) + "\"");
+        ASSERT_NE(start, std::string::npos) << row;
+        const std::string xml = sheet.substr(start, sheet.find("</row>", start) - start);
+        std::size_t cells = 0, values = 0;
+        for (std::size_t at = xml.find("<c "); at != std::string::npos;
+             at = xml.find("<c ", at + 1))
+            ++cells;
+        for (const char* tag : {"<v>", "<is>"})
+            for (std::size_t at = xml.find(tag); at != std::string::npos;
+                 at = xml.find(tag, at + 1))
+                ++values;
+        EXPECT_EQ(cells, 7u) << "row " << row;  // A to G, all styled alike
+        EXPECT_EQ(values, 1u) << "row " << row;
+    }
+}
+
+}  // namespace
+}  // namespace kestrune
