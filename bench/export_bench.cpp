@@ -1,8 +1,7 @@
 // Times write_inventory_master alone on a synthetic register.
 //
-//   g++ -O2 -std=c++20 -Isrc bench/export_bench.cpp build/src/libkestrune_core.a \
-//       $(pkg-config --libs libzip) -o build/export_bench
-//   /usr/bin/time -v build/export_bench 100000 /tmp/inventory_master.xlsx
+//   make build
+//   /usr/bin/time -v build/bench/export_bench 100000 /tmp/inventory_master.xlsx
 //
 // Rows: ROWS x 12 output columns (the ten master fields and two carried
 // columns), five facilities, a few blank cells and repeated serial numbers.
