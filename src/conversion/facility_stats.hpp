@@ -25,8 +25,14 @@ FacilityStats compute_facility_stats(const OutputRows& rows, const ColumnMap& co
 // The mappable master fields without a column, in MANDATORY_FIELDS order.
 std::vector<std::string_view> unmapped_mandatory_fields(const ColumnMap& col_map);
 
+// The unmapped mandatory fields as shown to the user: "OEM, Product Family", or "None".
+std::string unmapped_fields_text(const ColumnMap& col_map);
+
 // 10 minus the number of unmapped mandatory fields.
 int mapped_count(const ColumnMap& col_map);
+
+// The mapped count as shown to the user: "8 / 10".
+std::string mapped_count_text(const ColumnMap& col_map);
 
 // No unmapped mandatory field and no duplicated serial number.
 bool is_ready(const ColumnMap& col_map, const FacilityEntry& facility);

@@ -16,10 +16,14 @@ namespace kestrune {
 // Trimmed facility text -> asset name (trimmed, never empty).
 using FacilityMap = std::map<std::string, std::string, std::less<>>;
 
-// Values are held in output-column order, so writing them is one straight
-// pass; value() looks one up by output column name.
+// The converted rows. Columns are the ten master fields in MANDATORY_FIELDS
+// order, then each carried name that is a column of the source table and not a
+// master field name, in carried order. Values are held in that order, so
+// writing them is one straight pass; value() looks one up by output column
+// name. "Sample ID" holds the row number as text; sample_id() gives it as a
+// number.
 class OutputRows : public TextGrid {
-public:
+  public:
     using TextGrid::TextGrid;
 
     std::size_t size() const { return row_count(); }

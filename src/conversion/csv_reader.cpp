@@ -1,0 +1,226 @@
+#include "conversion/csv_reader.hpp"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "conversion/column_names.hpp"
+#include "conversion/content_sniffing.hpp"
+#include "conversion/source_file.hpp"
+#include "error.hpp"
+#include "text/utf8.hpp"
+
+namespace kestrune {
+namespace {
+
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+// Offset of the first byte that is not part of valid UTF-8, or npos.
+std::size_t first_invalid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        // Eight ASCII bytes at a time: registers are mostly ASCII.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        text::Decoded d = text::decode_utf8(s.substr(i));
+        if (!d.valid) return i;
+        i += d.length;
+    }
+    return std::string_view::npos;
+}
+
+// 1-based line of `offset`, counting CRLF, LF and CR each as one line break.
+std::size_t line_of(std::string_view s, std::size_t offset) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) ++line;
+    }
+    return line;
+}
+
+// Bytes that end an unquoted run of field text.
+constexpr std::array<bool, 256> STOP_BYTES = [] {
+    std::array<bool, 256> t{};
+    t[','] = t['\n'] = t['\r'] = t['"'] = true;
+    return t;
+}();
+
+class CsvScanner {
+  public:
+    explicit CsvScanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    std::size_t line() const { return line_; }
+
+    // Skips lines that hold nothing or only spaces and tabs; false at the end.
+    bool next_record() {
+        while (p_ < end_) {
+            const char* q = p_;
+            while (q < end_ && (*q == ' ' || *q == '\t')) ++q;
+            if (q == end_) {
+                p_ = q;
+                return false;
+            }
+            if (*q != '\n' && *q != '\r') return true;
+            p_ = q;
+            skip_line_break();
+        }
+        return false;
+    }
+
+    // Reads one record, handing each field to `on_field(std::string_view)`.
+    template <typename OnField>
+    void read_record(OnField&& on_field) {
+        for (;;) {
+            on_field(read_field());
+            if (p_ == end_) return;
+            if (*p_ != ',') {
+                skip_line_break();
+                return;
+            }
+            ++p_;  // a comma at the very end still opens one last, empty field
+        }
+    }
+
+  private:
+    void skip_line_break() {
+        if (*p_ == '\r' && p_ + 1 < end_ && p_[1] == '\n') ++p_;
+        ++p_;
+        ++line_;
+    }
+
+    // Line breaks inside a quoted field still count as lines of the file.
+    void count_lines(const char* from, const char* to) {
+        for (const char* c = from; c < to; ++c)
+            if (*c == '\n' || (*c == '\r' && (c + 1 >= end_ || c[1] != '\n'))) ++line_;
+    }
+
+    void scan_unquoted() {
+        while (p_ < end_ && !STOP_BYTES[static_cast<unsigned char>(*p_)]) ++p_;
+    }
+
+    // Unquoted text after a stray quote or a closing quote, appended literally.
+    void append_literal_rest() {
+        while (p_ < end_ && *p_ != ',' && *p_ != '\n' && *p_ != '\r') {
+            const char* start = p_;
+            ++p_;
+            scan_unquoted();
+            scratch_.append(start, p_);
+        }
+    }
+
+    std::string_view read_field() {
+        const char* start = p_;
+        if (p_ == end_ || *p_ != '"') {
+            scan_unquoted();
+            if (p_ == end_ || *p_ != '"') return {start, static_cast<std::size_t>(p_ - start)};
+            // A quote inside unquoted text stands for itself.
+            scratch_.assign(start, p_);
+            append_literal_rest();
+            return scratch_;
+        }
+        ++p_;
+        const std::size_t open_line = line_;
+        const char* content = p_;
+        bool in_scratch = false;
+        for (;;) {
+            const char* quote =
+                static_cast<const char*>(std::memchr(p_, '"', static_cast<std::size_t>(end_ - p_)));
+            if (!quote) {
+                throw Error("Line " + std::to_string(open_line) +
+                            " opens a quoted field that is never closed (a \" is missing"
+                            " or stray). The file may also be cut short.");
+            }
+            count_lines(p_, quote);
+            const bool doubled = quote + 1 < end_ && quote[1] == '"';
+            if (!doubled && !in_scratch &&
+                (quote + 1 == end_ || quote[1] == ',' || quote[1] == '\n' || quote[1] == '\r')) {
+                p_ = quote + 1;
+                return {content, static_cast<std::size_t>(quote - content)};
+            }
+            if (!in_scratch) {
+                scratch_.clear();
+                in_scratch = true;
+            }
+            scratch_.append(p_, quote);
+            p_ = quote + 1;
+            if (doubled) {
+                scratch_.push_back('"');
+                ++p_;
+                continue;
+            }
+            append_literal_rest();
+            return scratch_;
+        }
+    }
+
+    const char* p_;
+    const char* end_;
+    std::size_t line_ = 1;
+    std::string scratch_;
+};
+
+}  // namespace
+
+SourceTable parse_csv(std::string_view text, std::uint64_t max_cells) {
+    if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos) {
+        throw Error("Line " + std::to_string(line_of(text, bad)) +
+                    " is not valid UTF-8 text. In Excel, save the file as \"CSV UTF-8 "
+                    "(Comma delimited)\" and load that file.");
+    }
+    if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
+
+    CsvScanner scanner(text);
+    if (!scanner.next_record()) return SourceTable{};
+    std::vector<std::string> header;
+    scanner.read_record([&](std::string_view field) { header.emplace_back(field); });
+    SourceTable table(make_column_names(std::move(header)));
+    const std::size_t columns = table.column_count();
+    // Most registers are a few dozen bytes a cell; reserving once avoids
+    // repeated regrowth of the arena on big files.
+    table.reserve(0, text.size());
+
+    std::uint64_t rows = 1;  // the header row counts towards the table's size
+    while (scanner.next_record()) {
+        check_cell_count(++rows, columns, max_cells);
+        const std::size_t line = scanner.line();
+        std::size_t fields = 0;
+        bool extra_holds_text = false;
+        scanner.read_record([&](std::string_view field) {
+            if (fields < columns)
+                table.push_cell(field);
+            else if (!field.empty())
+                extra_holds_text = true;
+            ++fields;
+        });
+        if (extra_holds_text) {
+            throw Error("Line " + std::to_string(line) + " has " + std::to_string(fields) +
+                        " fields but the header row has " + std::to_string(columns) + ".");
+        }
+        table.end_row();
+    }
+    return table;
+}
+
+SourceTable read_csv_file(const std::string& path) {
+    std::string bytes = read_file_bytes(path);
+    ContentKind kind = sniff_content(std::string_view(bytes).substr(0, SNIFF_BYTES));
+    if (kind == ContentKind::zip || kind == ContentKind::ole) {
+        throw Error(
+            "This file is an Excel workbook or other Office document, not a CSV file. "
+            "If it is a workbook, give it a name ending in .xlsx (or .xls).");
+    }
+    return parse_csv(bytes);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,22 @@
+#pragma once
+// Our own CSV reader: UTF-8 (optional BOM), RFC 4180 quoting, any line ending.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "conversion/source_table.hpp"
+#include "conversion/table_limits.hpp"
+
+namespace kestrune {
+
+// Reads the CSV file at `path`. Throws kestrune::Error with a message for the user.
+SourceTable read_csv_file(const std::string& path);
+
+// Reads CSV text. The first record gives the names, each later one a data row.
+// Lines holding nothing or only spaces and tabs (outside quotes) are skipped.
+// Fields beyond the header's count are dropped when all are empty; otherwise
+// the file is refused, naming the line. An empty input gives a table without
+// columns.
+SourceTable parse_csv(std::string_view text, std::uint64_t max_cells = MAX_TABLE_CELLS);
+
+}  // namespace kestrune

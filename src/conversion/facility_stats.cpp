@@ -1,0 +1,64 @@
+#include "conversion/facility_stats.hpp"
+
+#include <unordered_map>
+
+#include "matching/vocabulary.hpp"
+
+namespace kestrune {
+
+// The mapping does not enter the figures; it is taken so that every caller
+// passes the same things to the statistics and to the summary values.
+FacilityStats compute_facility_stats(const OutputRows& rows, const ColumnMap& /*col_map*/) {
+    struct Group {
+        std::size_t entry;
+        std::unordered_map<std::string_view, std::size_t> serials;
+    };
+    FacilityStats stats;
+    std::unordered_map<std::string_view, Group> groups;
+    const auto asset_col = rows.column_index(MANDATORY_FIELDS[0]);
+    const auto serial_col = rows.column_index("Serial Number");
+    if (!asset_col || !serial_col) return stats;
+
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::string_view asset = rows.cell(r, *asset_col);
+        auto [it, added] = groups.try_emplace(asset, Group{stats.size(), {}});
+        if (added) stats.push_back({std::string(asset), 0, 0});
+        FacilityEntry& entry = stats[it->second.entry];
+        ++entry.count;
+        std::string_view serial = rows.cell(r, *serial_col);
+        if (serial.empty()) continue;
+        // Count a serial number once, when it is seen the second time.
+        if (++it->second.serials[serial] == 2) ++entry.duplicates;
+    }
+    return stats;
+}
+
+std::vector<std::string_view> unmapped_mandatory_fields(const ColumnMap& col_map) {
+    std::vector<std::string_view> unmapped;
+    for (std::string_view field : MAPPABLE_FIELDS)
+        if (!mapping_of(col_map, field).column) unmapped.push_back(field);
+    return unmapped;
+}
+
+std::string unmapped_fields_text(const ColumnMap& col_map) {
+    std::string text;
+    for (std::string_view field : unmapped_mandatory_fields(col_map)) {
+        if (!text.empty()) text += ", ";
+        text += field;
+    }
+    return text.empty() ? "None" : text;
+}
+
+int mapped_count(const ColumnMap& col_map) {
+    return static_cast<int>(MANDATORY_FIELDS.size() - unmapped_mandatory_fields(col_map).size());
+}
+
+std::string mapped_count_text(const ColumnMap& col_map) {
+    return std::to_string(mapped_count(col_map)) + " / " + std::to_string(MANDATORY_FIELDS.size());
+}
+
+bool is_ready(const ColumnMap& col_map, const FacilityEntry& facility) {
+    return unmapped_mandatory_fields(col_map).empty() && facility.duplicates == 0;
+}
+
+}  // namespace kestrune

@@ -1,0 +1,17 @@
+#pragma once
+// How big a loaded table may grow. The whole table is held in memory, so a
+// damaged or hostile file must be refused before it takes the machine down.
+#include <cstdint>
+
+namespace kestrune {
+
+// At most this many cells (data rows x columns, the header row included):
+// about twenty times a million-row register of fourteen columns, and some
+// 400 MB of cell offsets before any text.
+inline constexpr std::uint64_t MAX_TABLE_CELLS = 50'000'000;
+
+// Throws kestrune::Error when `rows` x `columns` exceeds `max_cells`.
+void check_cell_count(std::uint64_t rows, std::uint64_t columns,
+                      std::uint64_t max_cells = MAX_TABLE_CELLS);
+
+}  // namespace kestrune
