@@ -94,3 +94,31 @@ def package(sheet_xml, sst=None, styles_xml=None, workbook_xml=None, rels=None,
             info.compress_type = compression
             z.writestr(info, data)
     return out.getvalue()
+
+
+def raw_zip(entries, flags=0):
+    """A zip built field by field, for containers no zip library would write.
+
+    `entries`: (name, method, crc, size, data) with `data` already compressed
+    (raw deflate for method 8) and `size` the uncompressed size to declare.
+    `flags`: the general-purpose bits of every entry (1: encrypted).
+    """
+    import struct
+    local, central = b"", b""
+    for name, method, crc, size, data in entries:
+        name_bytes = name.encode()
+        fields = struct.pack("<HHHHHIIIHH", 20, flags, method, 0, 0x5821, crc, len(data), size,
+                             len(name_bytes), 0)
+        central += (struct.pack("<IH", 0x02014B50, 20) + fields +
+                    struct.pack("<HHHII", 0, 0, 0, 0, len(local)) + name_bytes)
+        local += struct.pack("<I", 0x04034B50) + fields + name_bytes + data
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(central),
+                      len(local), 0)
+    return local + central + end
+
+
+def stored(name, data):
+    """A raw_zip entry holding `data` uncompressed."""
+    import zlib
+    data = data.encode() if isinstance(data, str) else data
+    return (name, 0, zlib.crc32(data), len(data), data)
