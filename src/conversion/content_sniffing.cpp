@@ -1,7 +1,10 @@
 #include "conversion/content_sniffing.hpp"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
+
+#include "conversion/source_file.hpp"
+#include "conversion/zip_archive.hpp"
 
 namespace kestrune {
 namespace {
@@ -23,7 +26,45 @@ bool looks_like_text(std::string_view head) {
     });
 }
 
+// A directory entry of an OLE compound file is 128 bytes: the name in UTF-16LE,
+// then at byte 64 the name's length in bytes (with its terminator) and at 66
+// the entry type. Entries sit in sectors of 512 or 4096 bytes, so they always
+// start at a multiple of 128 in the file.
+constexpr std::size_t OLE_ENTRY_BYTES = 128;
+
+bool is_directory_entry_named(std::string_view entry, std::string_view name) {
+    const std::size_t length = static_cast<unsigned char>(entry[64]) |
+                               static_cast<std::size_t>(static_cast<unsigned char>(entry[65])) << 8;
+    const auto type = static_cast<unsigned char>(entry[66]);
+    if (type != 1 && type != 2) return false;  // storage or stream
+    if (length != (name.size() + 1) * 2) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (entry[2 * i] != name[i] || entry[2 * i + 1] != '\0') return false;
+    return entry[2 * name.size()] == '\0' && entry[2 * name.size() + 1] == '\0';
+}
+
 }  // namespace
+
+PackageKind sniff_package(const ZipArchive& archive) {
+    if (archive.has_entry("[Content_Types].xml")) return PackageKind::office_open_xml;
+    if (archive.has_entry("mimetype") && archive.has_entry("content.xml"))
+        return PackageKind::open_document;
+    return PackageKind::other;
+}
+
+OleContents sniff_ole_contents(const std::string& path) {
+    const std::string bytes = read_file_bytes(path);
+    bool workbook = false;
+    for (std::size_t at = 0; at + OLE_ENTRY_BYTES <= bytes.size(); at += OLE_ENTRY_BYTES) {
+        std::string_view entry(bytes.data() + at, OLE_ENTRY_BYTES);
+        if (is_directory_entry_named(entry, "EncryptionInfo") ||
+            is_directory_entry_named(entry, "EncryptedPackage"))
+            return OleContents::encrypted_package;
+        if (is_directory_entry_named(entry, "Workbook") || is_directory_entry_named(entry, "Book"))
+            workbook = true;
+    }
+    return workbook ? OleContents::workbook : OleContents::other_document;
+}
 
 ContentKind sniff_content(std::string_view head) {
     if (head.empty()) return ContentKind::empty;

@@ -8,6 +8,11 @@
 
 namespace kestrune {
 
+class ZipArchive;
+
+inline constexpr const char* PASSWORD_PROTECTED_MESSAGE =
+    "This workbook is password-protected; remove the password in Excel and try again.";
+
 enum class ContentKind {
     empty,
     zip,  // a zip package: .xlsx, .xlsm, .ods, .docx, ...
@@ -26,5 +31,16 @@ ContentKind sniff_content(std::string_view head);
 
 // "a PDF document", "plain text", ... for "This file is {…}, not an Excel workbook."
 std::string describe_content(ContentKind kind);
+
+// What a zip package holds, judged by its well-known entries.
+enum class PackageKind { office_open_xml, open_document, other };
+PackageKind sniff_package(const ZipArchive& archive);
+
+// What an OLE compound file holds, judged by the stream names in its
+// directory: a legacy workbook, an Office Open XML package that a password
+// has encrypted, or some other document.
+enum class OleContents { workbook, encrypted_package, other_document };
+// Throws kestrune::Error when the file cannot be read.
+OleContents sniff_ole_contents(const std::string& path);
 
 }  // namespace kestrune

@@ -6,6 +6,9 @@
 #include "conversion/content_sniffing.hpp"
 #include "conversion/csv_reader.hpp"
 #include "conversion/source_file.hpp"
+#include "conversion/xls_reader.hpp"
+#include "conversion/xlsx_reader.hpp"
+#include "conversion/zip_archive.hpp"
 #include "error.hpp"
 #include "text/utf8.hpp"
 
@@ -19,12 +22,29 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
+SourceTable read_zip_workbook(const std::string& path) {
+    ZipArchive archive(path);
+    switch (sniff_package(archive)) {
+        case PackageKind::office_open_xml:
+            return read_xlsx(archive);
+        case PackageKind::open_document:
+            throw Error(
+                "This file is an OpenDocument file (.ods), which this program does not "
+                "read. Save it as .xlsx in LibreOffice and load that file.");
+        case PackageKind::other:
+            break;
+    }
+    throw Error("This file is a zip archive, not an Excel workbook.");
+}
+
+// The reader is chosen by what the file holds, not by its name.
 SourceTable read_workbook(const std::string& path) {
     const ContentKind kind = sniff_content(read_file_head(path, SNIFF_BYTES));
     switch (kind) {
         case ContentKind::zip:
+            return read_zip_workbook(path);
         case ContentKind::ole:
-            throw Error("Reading Excel workbooks is not available in this build yet.");
+            return read_xls(path);
         case ContentKind::empty:
             throw Error("The file is empty, so it is not an Excel workbook.");
         case ContentKind::text:

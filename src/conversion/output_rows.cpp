@@ -8,32 +8,30 @@
 
 namespace kestrune {
 
-namespace {
-
-// The ten master fields, then each carried name that the table holds and that
-// is not a master field name (a carried master name overwrites that field).
-std::vector<std::string> output_columns(const SourceTable& source_df,
-                                        const std::vector<std::string>& keep_optional) {
+std::vector<std::string> inventory_columns(const std::vector<std::string>& keep_optional) {
     std::vector<std::string> columns(MANDATORY_FIELDS.begin(), MANDATORY_FIELDS.end());
     std::unordered_set<std::string_view> seen(MANDATORY_FIELDS.begin(), MANDATORY_FIELDS.end());
     for (const std::string& name : keep_optional)
-        if (source_df.has_column(name) && seen.insert(name).second) columns.push_back(name);
+        if (seen.insert(name).second) columns.push_back(name);
     return columns;
 }
-
-// Where one output value comes from: a source column, or nothing.
-using Source = std::optional<std::size_t>;
-
-}  // namespace
 
 OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_map,
                              const std::optional<std::string>& fac_col, const FacilityMap& fac_map,
                              std::string_view single_facility,
                              const std::vector<std::string>& keep_optional) {
-    OutputRows rows(output_columns(source_df, keep_optional));
+    // Carried names that are not columns of the table hold nothing, so they
+    // get no column here; the sheet still shows their header.
+    std::vector<std::string> columns = inventory_columns(keep_optional);
+    std::erase_if(columns, [&](const std::string& name) {
+        return !is_master_field(name) && !source_df.has_column(name);
+    });
+    OutputRows rows(std::move(columns));
     const std::size_t width = rows.column_count();
     constexpr std::size_t ASSET = 0, SAMPLE_ID = 1;
 
+    // Where one output value comes from: a source column, or nothing.
+    using Source = std::optional<std::size_t>;
     // Resolve every output value to a source column once, in the order the
     // values are decided: facility, mapped fields, then carried columns.
     const Source facility_source = fac_col ? source_df.column_index(*fac_col) : std::nullopt;

@@ -36,6 +36,11 @@ class OutputRows : public TextGrid {
     std::string_view value(std::size_t row, std::string_view name) const { return cell(row, name); }
 };
 
+// The Inventory sheet's columns: the ten master fields in MANDATORY_FIELDS
+// order, then each carried name that is not a master field name, once, in
+// carried order.
+std::vector<std::string> inventory_columns(const std::vector<std::string>& keep_optional);
+
 // One output row per data row of `source_df`, in file order.
 OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_map,
                              const std::optional<std::string>& fac_col, const FacilityMap& fac_map,

@@ -1,0 +1,101 @@
+#include "conversion/xls_reader.hpp"
+
+#include <freexl.h>
+
+#include "conversion/cell_text.hpp"
+#include "conversion/content_sniffing.hpp"
+#include "conversion/sheet_builder.hpp"
+#include "error.hpp"
+
+namespace kestrune {
+namespace {
+
+class FreeXlHandle {
+  public:
+    explicit FreeXlHandle(const std::string& path) {
+        status_ = freexl_open(path.c_str(), &handle_);
+    }
+    ~FreeXlHandle() {
+        if (handle_) freexl_close(handle_);
+    }
+    FreeXlHandle(const FreeXlHandle&) = delete;
+    FreeXlHandle& operator=(const FreeXlHandle&) = delete;
+
+    int status() const { return status_; }
+    const void* get() const { return handle_; }
+
+  private:
+    const void* handle_ = nullptr;
+    int status_;
+};
+
+[[noreturn]] void throw_freexl_failure(const std::string& what, int status) {
+    throw Error("The .xls workbook could not be read: " + what + " (FreeXL error " +
+                std::to_string(status) +
+                "). Open it in Excel or LibreOffice and save it as "
+                ".xlsx, then load that file.");
+}
+
+std::string cell_text(const FreeXL_CellValue& value) {
+    switch (value.type) {
+        case FREEXL_CELL_INT:
+            return std::to_string(value.value.int_value);
+        case FREEXL_CELL_DOUBLE:
+            return number_text(value.value.double_value);
+        // FreeXL gives dates as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and
+        // "HH:MM:SS" texts, which are already ours.
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME:
+            return value.value.text_value ? value.value.text_value : "";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
+    FreeXlHandle xls(path);
+    if (xls.status() != FREEXL_OK) {
+        switch (sniff_ole_contents(path)) {
+            case OleContents::encrypted_package:
+                throw Error(PASSWORD_PROTECTED_MESSAGE);
+            case OleContents::other_document:
+                throw Error(
+                    "This file is an Office document but not an Excel workbook "
+                    "(perhaps a Word or PowerPoint file).");
+            case OleContents::workbook:
+                break;
+        }
+        throw_freexl_failure("the file is damaged or in a form FreeXL does not read", xls.status());
+    }
+    unsigned info = 0;
+    if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+        info == FREEXL_BIFF_OBFUSCATED)
+        throw Error(PASSWORD_PROTECTED_MESSAGE);
+    unsigned sheets = 0;
+    if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+        return SourceTable{};
+    if (int rc = freexl_select_active_worksheet(xls.get(), 0); rc != FREEXL_OK)
+        throw_freexl_failure("its first sheet cannot be opened", rc);
+    unsigned rows = 0;
+    unsigned short columns = 0;
+    if (int rc = freexl_worksheet_dimensions(xls.get(), &rows, &columns); rc != FREEXL_OK)
+        throw_freexl_failure("the size of its first sheet cannot be read", rc);
+
+    SheetTableBuilder builder(max_cells);
+    for (unsigned r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue value;
+            if (int rc = freexl_get_cell_value(xls.get(), r, c, &value); rc != FREEXL_OK)
+                throw_freexl_failure("cell " + cell_reference(r, c) + " cannot be read", rc);
+            builder.set_cell(r, c, cell_text(value));
+        }
+    }
+    return builder.build();
+}
+
+}  // namespace kestrune

@@ -1,0 +1,42 @@
+#pragma once
+// A zip package (.xlsx, .xlsm, .ods) read entry by entry, streamed, with caps
+// on how much it may inflate so that a zip bomb is refused, not unpacked.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct zip;
+
+namespace kestrune {
+
+struct ZipLimits {
+    // A million-row register's sheet is well under a gigabyte of XML.
+    std::uint64_t max_entry_bytes = std::uint64_t{4} << 30;
+    std::uint64_t max_total_bytes = std::uint64_t{8} << 30;
+};
+
+class ZipArchive {
+  public:
+    // Throws kestrune::Error when `path` is not a readable zip file.
+    explicit ZipArchive(const std::string& path, ZipLimits limits = {});
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    bool has_entry(const std::string& name) const;
+
+    // Hands the inflated bytes of entry `name` to `on_chunk` piece by piece.
+    // Throws kestrune::Error when the entry is missing or damaged, or when it
+    // or the whole read so far inflates past the limits.
+    void stream_entry(const std::string& name,
+                      const std::function<void(const char*, std::size_t)>& on_chunk);
+
+  private:
+    zip* archive_;
+    ZipLimits limits_;
+    std::uint64_t inflated_total_ = 0;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,176 @@
+// Workbook fixtures read to exactly the expected table. See tests/data/README.md
+// for how each file was made.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "conversion/loader.hpp"
+#include "conversion/xlsx_reader.hpp"
+#include "conversion/zip_archive.hpp"
+#include "error.hpp"
+#include "table_matchers.hpp"
+
+namespace kestrune {
+namespace {
+
+using testing::TableTexts;
+using testing::texts_of;
+
+std::string fixture(const std::string& name) {
+    return std::string(KESTRUNE_TEST_DATA) + "/" + name;
+}
+
+const std::vector<std::string> TYPES_COLUMNS = {"Plant", "42",         "Date",   "When",
+                                                "Time",  "Flag",       "Ratio",  "Formula",
+                                                "Error", "Unnamed: 9", "Plant.1"};
+const std::vector<std::string> EMPTY_ROW(11, "");
+
+struct WorkbookCase {
+    std::string file;
+    TableTexts expected;
+};
+
+void PrintTo(const WorkbookCase& c, std::ostream* os) { *os << c.file; }
+
+class WorkbookReadTest : public ::testing::TestWithParam<WorkbookCase> {};
+
+TEST_P(WorkbookReadTest, GivesExactlyTheExpectedTable) {
+    EXPECT_EQ(texts_of(read_source_table(fixture(GetParam().file))), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, WorkbookReadTest,
+    ::testing::Values(
+        // LibreOffice: shared strings, styles, cached formula results.
+        WorkbookCase{"lo_types.xlsx",
+                     {TYPES_COLUMNS,
+                      {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", "TRUE", "3.5",
+                        "14", "#DIV/0!", "x", "dup"},
+                       {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", "FALSE",
+                        "0.1", " NA !", "#N/A", "", "007"},
+                       EMPTY_ROW,
+                       {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
+                       {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}}},
+        // openpyxl: formulas without cached results give empty texts.
+        WorkbookCase{"types_source.xlsx",
+                     {TYPES_COLUMNS,
+                      {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", "TRUE", "3.5",
+                        "", "", "x", "dup"},
+                       {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", "FALSE",
+                        "0.1", "", "", "", "007"},
+                       EMPTY_ROW,
+                       {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
+                       {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}}},
+        // FreeXL reports neither booleans nor formula results, so they are empty.
+        WorkbookCase{"lo_types.xls",
+                     {TYPES_COLUMNS,
+                      {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", "", "3.5", "",
+                        "", "x", "dup"},
+                       {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", "", "0.1",
+                        "", "", "", "007"},
+                       EMPTY_ROW,
+                       {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
+                       {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}}},
+        WorkbookCase{"strict.xlsx",
+                     {{"Plant", "Tokyo ", "  ", "Serial"},
+                      {{"1904-01-01", "1904-01-02 12:00:00", "line\rbreak_x0041_", "2.25"},
+                       {"2024-01-05 13:45:00", "Plant", "#REF!", "TRUE"},
+                       {"", "", "", ""},
+                       {"", "inline", "", ""}}}},
+        // Cells out of order, a cell set twice, styled and empty cells that
+        // do not widen the table.
+        WorkbookCase{"sparse_out_of_order.xlsx",
+                     {{"Site", "Unnamed: 1", "Serial"}, {{"", "", ""}, {"a3", "", "c3"}}}},
+        WorkbookCase{"empty_first_sheet.xlsx", {{}, {}}},
+        WorkbookCase{"data.csv.xlsx", {{"Plant", "Serial"}, {{"P1", "S1"}}}}));
+
+TEST(WorkbookReadTest, EmptyFirstSheetFailsTheSizeCheck) {
+    EXPECT_FALSE(check_table_size(read_source_table(fixture("empty_first_sheet.xlsx"))));
+}
+
+struct RefusalCase {
+    std::string file;
+    std::string message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.file; }
+
+class WorkbookRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(WorkbookRefusalTest, RefusesWithMessage) {
+    try {
+        read_source_table(fixture(GetParam().file));
+        FAIL() << "expected a refusal";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    }
+}
+
+const std::string NOT_EXCEL_DOCUMENT =
+    "This file is an Office document but not an Excel workbook (perhaps a Word or PowerPoint "
+    "file).";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, WorkbookRefusalTest,
+    ::testing::Values(
+        RefusalCase{"encrypted.xlsx",
+                    "This workbook is password-protected; remove the password in Excel and try "
+                    "again."},
+        RefusalCase{"word_document.xls", NOT_EXCEL_DOCUMENT},
+        RefusalCase{"document.xlsx", NOT_EXCEL_DOCUMENT},
+        RefusalCase{"not_workbook.xlsx", "This file is a zip archive, not an Excel workbook."},
+        RefusalCase{"truncated.xlsx",
+                    "The workbook is damaged and cannot be opened as a zip package (Not a zip "
+                    "archive)."},
+        RefusalCase{"bad_xml.xlsx",
+                    "The workbook is damaged: its part xl/worksheets/sheet1.xml is not "
+                    "well-formed XML (line 1: mismatched tag)."},
+        RefusalCase{"bad_shared_index.xlsx",
+                    "The workbook is damaged: cell A1 refers to shared text 3, which the workbook "
+                    "lacks."},
+        RefusalCase{"beyond_xfd.xlsx",
+                    "The sheet has a cell at XFE1, beyond the last cell an Excel sheet can hold "
+                    "(XFD1048576). The file is damaged or was not made by a spreadsheet "
+                    "program."},
+        RefusalCase{"huge_span.xlsx",
+                    "The table is too large: 1,048,576 rows of 16,384 columns is more than the "
+                    "50,000,000 cells this program can hold. Split the file into smaller parts."},
+        RefusalCase{"register.pdf", "This file is a PDF document, not an Excel workbook."},
+        RefusalCase{"data.txt",
+                    "This file is plain text, not an Excel workbook. If it is a CSV file, give it "
+                    "a name ending in .csv and load it again."},
+        RefusalCase{"workbook_named.csv",
+                    "This file is an Excel workbook or other Office document, not a CSV file. If "
+                    "it is a workbook, give it a name ending in .xlsx (or .xls)."}));
+
+TEST(ZipLimitsTest, RefusesAnEntryOrPackageThatInflatesPastTheCap) {
+    // The styles part of lo_types.xlsx unpacks to 6004 bytes, the parts read before it to 3255.
+    {
+        ZipArchive archive(fixture("lo_types.xlsx"), ZipLimits{5000, 1 << 20});
+        try {
+            read_xlsx(archive);
+            FAIL() << "expected a refusal";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The workbook is too large to read: its part xl/styles.xml "
+                      "unpacks to more than 5000 bytes. The file may be damaged or a zip bomb.");
+        }
+    }
+    {
+        ZipArchive archive(fixture("lo_types.xlsx"), ZipLimits{1 << 20, 3000});
+        try {
+            read_xlsx(archive);
+            FAIL() << "expected a refusal";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The workbook is too large to read: its parts unpack to more than 3000 "
+                      "bytes. The file may be damaged or a zip bomb.");
+        }
+    }
+    ZipArchive archive(fixture("lo_types.xlsx"), ZipLimits{1 << 20, 1 << 20});
+    EXPECT_EQ(read_xlsx(archive).row_count(), 5u);
+}
+
+}  // namespace
+}  // namespace kestrune
