@@ -140,6 +140,56 @@ INSTANTIATE_TEST_SUITE_P(
                                   Source::committed, "refused:plain text|.csv"}),
     [](const auto& info) { return info.param.name; });
 
+// Bounds: the readers stream, so even the 1 GiB bomb needs little memory;
+// the time allowances are for a slow 2-core machine.
+INSTANTIATE_TEST_SUITE_P(
+    Workbook, HostileInput,
+    ::testing::Values(
+        // 1 GiB of spaces in the sheet part: inflated as a stream, read exactly.
+        HostileCase{"ZipBomb", "zip_bomb.xlsx", Source::generated,
+                    "columns=Plant|Serial rows=1 [P1|S-1]", Limits{512, 120}},
+        // The same, declaring 4 KB: the bytes really inflated are what count.
+        HostileCase{"ZipBombWithLyingSize", "zip_bomb_lying_size.xlsx", Source::generated,
+                    "columns=Plant|Serial rows=1 [P1|S-1]", Limits{512, 120}},
+        HostileCase{"HugeDimensionIsNotTrusted", "huge_dimension.xlsx", Source::generated,
+                    "columns=Plant|Serial rows=1 [P1|S-1]", Limits{256, 10}},
+        HostileCase{"FarCellReference", "far_cell.xlsx", Source::generated,
+                    "refused:too large|1,048,576 rows|16,384 columns", Limits{256, 10}},
+        HostileCase{"OverflowingCellReference", "overflow_cell_ref.xlsx", Source::generated,
+                    "refused:beyond the last cell|xfd1048576|damaged", Limits{256, 10}},
+        // Three million styled cells without a value widen and lengthen nothing.
+        HostileCase{"MillionsOfEmptyStyledCells", "empty_styled_cells.xlsx", Source::generated,
+                    "columns=Plant|Serial rows=2 [P1|S-1] [P2|S-2]", Limits{512, 60}},
+        HostileCase{"DeeplyNestedXml", "deep_nesting.xlsx", Source::generated,
+                    "columns=Plant|Serial rows=1 [P1|S-1]", Limits{256, 10}},
+        HostileCase{"BillionLaughs", "billion_laughs.xlsx", Source::generated,
+                    "refused:damaged|amplification", Limits{256, 10}},
+        // The entity names a file beside the fixture; expat must not read it.
+        HostileCase{"ExternalEntityIsNotResolved", "external_entity.xlsx", Source::generated,
+                    "columns=Plant|Serial rows=1 [P1|]", Limits{256, 10}, SECRET},
+        HostileCase{"TruncatedZip", "truncated.xlsx", Source::generated,
+                    "refused:damaged|zip", Limits{256, 10}},
+        // One changed letter under the old CRC: refused, never read as "S-7".
+        HostileCase{"BadCrc", "bad_crc.xlsx", Source::generated, "refused:damaged|crc",
+                    Limits{256, 10}},
+        HostileCase{"MissingSheetPart", "missing_sheet.xlsx", Source::generated,
+                    "refused:damaged|first sheet is missing", Limits{256, 10}},
+        // Relationships that leave the package: a sheet with the secret waits
+        // there, on disk, at each of the places they name.
+        HostileCase{"RelationshipLeavingThePackage", "rel_outside.xlsx", Source::generated,
+                    "refused:first sheet is missing", Limits{256, 10}, SECRET},
+        HostileCase{"ExternalRelationship", "rel_external.xlsx", Source::generated,
+                    "refused:first sheet is missing", Limits{256, 10}, SECRET},
+        HostileCase{"AbsolutePathRelationship", "rel_absolute.xlsx", Source::generated,
+                    "refused:first sheet is missing", Limits{256, 10}, SECRET},
+        HostileCase{"ZipLevelPassword", "zip_encrypted.xlsx", Source::generated,
+                    "refused:password", Limits{256, 10}},
+        HostileCase{"PasswordProtectedXlsx", "encrypted.xlsx", Source::generated,
+                    "refused:password-protected", Limits{256, 10}},
+        HostileCase{"PasswordProtectedXls", "encrypted.xls", Source::generated,
+                    "refused:password-protected", Limits{256, 10}}),
+    [](const auto& info) { return info.param.name; });
+
 // Paths that are not files at all.
 TEST(HostilePath, DirectoryIsRefusedAsAFolder) {
     const fs::path dir = scratch_dir("dir-as-file");

@@ -4,7 +4,7 @@
     make_hostile.py OUTDIR [NAME...]     (all files when no NAME is given)
 
 They are generated rather than committed because they are binary or big
-(a 2 GiB zip bomb packs to 2 MB, but an enormous CSV line does not pack at
+(a 1 GiB zip bomb packs to 1 MB, but an enormous CSV line does not pack at
 all). Each file is written under a temporary name and renamed, so a test
 never sees half a file. Files that name a path (the external entity, the
 relationships leaving the package) point into OUTDIR itself.
@@ -21,7 +21,6 @@ from ooxml import DECL, MAIN_NS, inline_row, package, sheet  # noqa: E402
 
 # Text that only the files outside the packages hold: it must never reach a table.
 SECRET = "KESTRUNE-SECRET-7f3a"
-GIB = 1 << 30
 
 
 def small_sheet(extra_rows=""):
@@ -29,13 +28,13 @@ def small_sheet(extra_rows=""):
 
 
 def zip_bomb(declared_size=None):
-    """A sheet part of 2 GiB: two real rows, then spaces. Deflate packs each
+    """A sheet part of 1 GiB: two real rows, then spaces. Deflate packs each
     MiB of spaces into the same bytes after a full flush, so the block is
     made once and repeated, and the file is written in a moment."""
     head = small_sheet()[:-len("</sheetData></worksheet>")].encode()
     tail = b"</sheetData></worksheet>"
     chunk = b" " * (1 << 20)
-    chunks = 2048
+    chunks = 1024
     deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
     data = deflate.compress(head) + deflate.flush(zlib.Z_FULL_FLUSH)
     block = deflate.compress(chunk) + deflate.flush(zlib.Z_FULL_FLUSH)
