@@ -1,8 +1,8 @@
 #pragma once
 // What every fuzz target asks of a read: it either refuses with a message for
 // the user or gives a table that keeps the loader's promises.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "conversion/loader.hpp"

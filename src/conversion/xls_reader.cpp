@@ -4,7 +4,9 @@
 
 #include "conversion/cell_text.hpp"
 #include "conversion/content_sniffing.hpp"
+#include "conversion/ole_directory_check.hpp"
 #include "conversion/sheet_builder.hpp"
+#include "conversion/source_file.hpp"
 #include "error.hpp"
 
 namespace kestrune {
@@ -58,6 +60,19 @@ std::string cell_text(const FreeXL_CellValue& value) {
 }  // namespace
 
 SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
+    switch (check_ole_directory(read_file_bytes(path))) {
+        case OleDirectory::name_too_long:
+            throw Error(
+                "The .xls workbook is damaged: its directory holds a name longer than the format "
+                "allows. Open it in Excel or LibreOffice and save it as .xlsx, then load that "
+                "file.");
+        case OleDirectory::cut_short:
+            throw Error(
+                "The .xls workbook is damaged: the file ends before its directory, so it was "
+                "probably cut short while being copied or downloaded.");
+        case OleDirectory::fits:
+            break;
+    }
     FreeXlHandle xls(path);
     if (xls.status() != FREEXL_OK) {
         switch (sniff_ole_contents(path)) {

@@ -107,11 +107,10 @@ Outcome run_bounded(const std::function<std::string()>& work, Limits limits) {
 }
 
 std::string describe(const Outcome& outcome) {
-    std::string how = outcome.finished              ? "finished"
-                      : outcome.signal == SIGALRM   ? "out of time"
-                      : outcome.signal != 0         ? std::string("killed by ") +
-                                                          strsignal(outcome.signal)
-                                                    : "failed";
+    std::string how = outcome.finished            ? "finished"
+                      : outcome.signal == SIGALRM ? "out of time"
+                      : outcome.signal != 0 ? std::string("killed by ") + strsignal(outcome.signal)
+                                            : "failed";
     if (outcome.over_memory) how += " over its memory allowance";
     return how + " after " + std::to_string(outcome.seconds) + " s, peak " +
            std::to_string(outcome.peak_rss_mb) + " MB: " + outcome.report.substr(0, 500);

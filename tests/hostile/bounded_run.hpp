@@ -13,12 +13,12 @@ struct Limits {
 };
 
 struct Outcome {
-    bool finished = false;      // the work returned (or threw) in the child
-    int signal = 0;             // what ended the child otherwise (SIGALRM: time is up)
-    std::string report;         // what the work returned
+    bool finished = false;  // the work returned (or threw) in the child
+    int signal = 0;         // what ended the child otherwise (SIGALRM: time is up)
+    std::string report;     // what the work returned
     std::size_t peak_rss_mb = 0;
     double seconds = 0;
-    bool over_memory = false;   // the peak resident size passed the allowance
+    bool over_memory = false;  // the peak resident size passed the allowance
 };
 
 // True in builds under AddressSanitizer, whose shadow memory rules out an

@@ -32,8 +32,7 @@ fs::path generated_file(const std::string& name) {
 }
 
 fs::path scratch_dir(const std::string& tag) {
-    fs::path dir = fs::temp_directory_path() /
-                   ("kestrune-" + tag + "-" + std::to_string(getpid()));
+    fs::path dir = fs::temp_directory_path() / ("kestrune-" + tag + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 // A cell as a test reads it: printable ASCII as is, other bytes as \xHH, and a
 // long cell of one repeated byte as "<byte>*<count>".
 std::string show_cell(std::string_view cell) {
-    if (cell.size() > 64 && std::all_of(cell.begin(), cell.end(),
-                                        [&](char c) { return c == cell.front(); })) {
+    if (cell.size() > 64 &&
+        std::all_of(cell.begin(), cell.end(), [&](char c) { return c == cell.front(); })) {
         return show_cell(cell.substr(0, 1)) + "*" + std::to_string(cell.size());
     }
     std::string out;
@@ -120,14 +120,12 @@ const std::string SECRET = "KESTRUNE-SECRET-7f3a";  // what make_hostile.py puts
 INSTANTIATE_TEST_SUITE_P(
     Csv, HostileInput,
     ::testing::Values(
-        HostileCase{"InvalidUtf8", "invalid_utf8.csv", Source::committed,
-                    "refused:utf-8|line 3"},
+        HostileCase{"InvalidUtf8", "invalid_utf8.csv", Source::committed, "refused:utf-8|line 3"},
         HostileCase{"NulByteKeptInItsCell", "nul_bytes.csv", Source::committed,
                     "columns=Plant|Serial rows=1 [P1|S\\x00-1]"},
         HostileCase{"UnterminatedQuote", "unterminated_quote.csv", Source::committed,
                     "refused:quote|line 2"},
-        HostileCase{"EmptyFileGivesNoColumns", "empty.csv", Source::committed,
-                    "columns= rows=0"},
+        HostileCase{"EmptyFileGivesNoColumns", "empty.csv", Source::committed, "columns= rows=0"},
         // 64 MiB in one field: read whole, in a few times its size.
         HostileCase{"EnormousLine", "enormous_line.csv", Source::generated,
                     "columns=Plant|Notes rows=1 [P1|x*67108864]", Limits{512, 30}}),
@@ -136,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NotAWorkbook, HostileInput,
     ::testing::Values(HostileCase{"ZeroBytes", "empty.xlsx", Source::committed, "refused:empty"},
-                      HostileCase{"CsvTextUnderAWorkbookName", "plain_text.xlsx",
-                                  Source::committed, "refused:plain text|.csv"}),
+                      HostileCase{"CsvTextUnderAWorkbookName", "plain_text.xlsx", Source::committed,
+                                  "refused:plain text|.csv"}),
     [](const auto& info) { return info.param.name; });
 
 // Bounds: the readers stream, so even the 1 GiB bomb needs little memory;
@@ -167,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The entity names a file beside the fixture; expat must not read it.
         HostileCase{"ExternalEntityIsNotResolved", "external_entity.xlsx", Source::generated,
                     "columns=Plant|Serial rows=1 [P1|]", Limits{256, 10}, SECRET},
-        HostileCase{"TruncatedZip", "truncated.xlsx", Source::generated,
-                    "refused:damaged|zip", Limits{256, 10}},
+        HostileCase{"TruncatedZip", "truncated.xlsx", Source::generated, "refused:damaged|zip",
+                    Limits{256, 10}},
         // One changed letter under the old CRC: refused, never read as "S-7".
         HostileCase{"BadCrc", "bad_crc.xlsx", Source::generated, "refused:damaged|crc",
                     Limits{256, 10}},
@@ -182,12 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "refused:first sheet is missing", Limits{256, 10}, SECRET},
         HostileCase{"AbsolutePathRelationship", "rel_absolute.xlsx", Source::generated,
                     "refused:first sheet is missing", Limits{256, 10}, SECRET},
-        HostileCase{"ZipLevelPassword", "zip_encrypted.xlsx", Source::generated,
-                    "refused:password", Limits{256, 10}},
+        HostileCase{"ZipLevelPassword", "zip_encrypted.xlsx", Source::generated, "refused:password",
+                    Limits{256, 10}},
         HostileCase{"PasswordProtectedXlsx", "encrypted.xlsx", Source::generated,
                     "refused:password-protected", Limits{256, 10}},
         HostileCase{"PasswordProtectedXls", "encrypted.xls", Source::generated,
-                    "refused:password-protected", Limits{256, 10}}),
+                    "refused:password-protected", Limits{256, 10}},
+        // Found by the xls fuzzer: FreeXL would read far past a stack buffer.
+        HostileCase{"XlsDirectoryNameLongerThanItsField", "xls_long_directory_name.xls",
+                    Source::generated, "refused:.xls|damaged|name longer", Limits{256, 10}},
+        HostileCase{"TruncatedXls", "truncated.xls", Source::generated,
+                    "refused:.xls|damaged|cut short", Limits{256, 10}}),
     [](const auto& info) { return info.param.name; });
 
 // Paths that are not files at all.
@@ -197,7 +200,8 @@ TEST(HostilePath, DirectoryIsRefusedAsAFolder) {
         fs::create_directory(dir / name);
         Outcome outcome = run_bounded([&] { return read_report(dir / name); }, Limits{});
         ASSERT_TRUE(outcome.finished) << describe(outcome);
-        EXPECT_EQ(outcome.report, std::string("refused: \"") + name + "\" is a folder, not a file.");
+        EXPECT_EQ(outcome.report,
+                  std::string("refused: \"") + name + "\" is a folder, not a file.");
     }
     fs::remove_all(dir);
 }

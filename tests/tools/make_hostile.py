@@ -154,6 +154,25 @@ def outside_sheet():
     return sheet(inline_row(1, ["Plant", "Serial"]) + inline_row(2, ["P1", SECRET]))
 
 
+XLS_SEED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fuzz", "corpus",
+                        "xls_fuzzer", "cells.xls")
+
+
+def xls_long_directory_name():
+    """The xls fuzzer's first finding: the root entry's name length says 12310
+    bytes for a 64-byte field, and FreeXL reads that far off its stack."""
+    data = bytearray(open(XLS_SEED, "rb").read())
+    root_entry = 5120  # the directory sector of that seed
+    assert data[root_entry:root_entry + 8] == "Root".encode("utf-16-le")
+    struct.pack_into("<H", data, root_entry + 64, 0x3016)
+    return bytes(data)
+
+
+def truncated_xls():
+    whole = open(XLS_SEED, "rb").read()
+    return whole[: len(whole) * 6 // 10]
+
+
 def builders(outdir):
     return {
         "secret.txt": lambda: SECRET,
@@ -184,6 +203,8 @@ def builders(outdir):
         "zip_encrypted.xlsx": zip_encrypted,
         "encrypted.xlsx": encrypted_ooxml,
         "encrypted.xls": encrypted_xls,
+        "xls_long_directory_name.xls": xls_long_directory_name,
+        "truncated.xls": truncated_xls,
         "enormous_line.csv": enormous_line,
     }
 
