@@ -1,11 +1,13 @@
 #include "workbook/inventory_writer.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 
 #include "error.hpp"
 #include "workbook/atomic_save.hpp"
+#include "workbook/package_check.hpp"
 #include "workbook/sheets.hpp"
 
 namespace kestrune {
@@ -18,6 +20,20 @@ struct WorkbookFree {
     void operator()(lxw_workbook* wb) const { lxw_workbook_free(wb); }
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+// In constant-memory mode the rows stream to a temporary file whose write
+// errors libxlsxwriter does not report; a full disk or the file-size limit
+// shows here first, with the system's reason.
+void check_row_stream(lxw_workbook* workbook, const char* sheet_name) {
+    lxw_worksheet* ws = workbook_get_worksheet_by_name(workbook, sheet_name);
+    if (!ws || !ws->optimize_tmpfile) return;
+    errno = 0;
+    const bool failed = std::fflush(ws->optimize_tmpfile) != 0 || std::ferror(ws->optimize_tmpfile);
+    const int err = errno;
+    if (failed)
+        throw Error("The workbook could not be written: " +
+                    (err != 0 ? failure_reason(err) : std::string("a temporary file failed.")));
+}
 
 // libxlsxwriter writes the file only here, so this is where a full disk or a
 // refused file shows; errno still holds the system's reason.
@@ -48,7 +64,10 @@ void write_inventory_master(const std::string& output_path, const OutputRows& ro
         write_inventory_sheet(workbook.get(), styles, rows, keep_optional);
         write_summary_sheet(workbook.get(), styles, rows, col_map, fac_col, single_facility,
                             generated);
+        check_row_stream(workbook.get(), "Inventory");
+        check_row_stream(workbook.get(), "Conversion Summary");
         close_workbook(std::move(workbook));
+        check_package(temp_path);
     });
 }
 
