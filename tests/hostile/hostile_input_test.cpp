@@ -75,12 +75,15 @@ struct HostileCase {
     Source source;
     // A table read exactly so ("columns=... rows=N [...]"), or, when it
     // starts with "refused:", the words (lower case, separated by '|') that
-    // the refusal's message must all hold.
+    // the refusal's message must all hold. Empty: any table or refusal, as
+    // long as the read ends within its limits.
     std::string expected;
     Limits limits{};
     // Text that must appear nowhere in the outcome (what a file outside the
     // package holds).
     std::string never_seen{};
+    // What to expect instead under AddressSanitizer, when it differs.
+    std::string expected_under_sanitizer{};
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -93,13 +96,16 @@ TEST_P(HostileInput, IsRefusedClearlyOrReadExactlyWithinLimits) {
         c.source == Source::committed ? committed_file(c.file) : generated_file(c.file);
 
     Outcome outcome = run_bounded([&] { return read_report(path); }, c.limits);
+    const std::string& expected = under_sanitizer() && !c.expected_under_sanitizer.empty()
+                                      ? c.expected_under_sanitizer
+                                      : c.expected;
 
     ASSERT_TRUE(outcome.finished) << describe(outcome);
     EXPECT_FALSE(outcome.over_memory) << describe(outcome);
-    if (c.expected.starts_with("refused:")) {
+    if (expected.starts_with("refused:")) {
         ASSERT_TRUE(outcome.report.starts_with("refused: ")) << outcome.report.substr(0, 500);
         const std::string message = lower(outcome.report);
-        std::string words = c.expected.substr(std::string("refused:").size());
+        std::string words = expected.substr(std::string("refused:").size());
         for (std::size_t at = 0; at <= words.size();) {
             std::size_t bar = std::min(words.find('|', at), words.size());
             std::string word = words.substr(at, bar - at);
@@ -107,8 +113,8 @@ TEST_P(HostileInput, IsRefusedClearlyOrReadExactlyWithinLimits) {
                 << "message lacks \"" << word << "\": " << outcome.report;
             at = bar + 1;
         }
-    } else {
-        EXPECT_EQ(outcome.report, c.expected);
+    } else if (!expected.empty()) {
+        EXPECT_EQ(outcome.report, expected);
     }
     if (!c.never_seen.empty()) {
         EXPECT_EQ(outcome.report.find(c.never_seen), std::string::npos) << outcome.report;
@@ -189,6 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Found by the xls fuzzer: FreeXL would read far past a stack buffer.
         HostileCase{"XlsDirectoryNameLongerThanItsField", "xls_long_directory_name.xls",
                     Source::generated, "refused:.xls|damaged|name longer", Limits{256, 10}},
+        // Found by the xls fuzzer: FreeXL copies past a heap buffer while
+        // loading. Unchecked, what it then reads depends on what lay beyond
+        // the buffer; under ASan its child process dies and the file is refused.
+        HostileCase{"XlsThatFreeXlOverReads", "freexl_heap_overread.xls", Source::committed, "",
+                    Limits{256, 10}, "", "refused:.xls|damaged|stopped"},
         HostileCase{"TruncatedXls", "truncated.xls", Source::generated,
                     "refused:.xls|damaged|cut short", Limits{256, 10}}),
     [](const auto& info) { return info.param.name; });
