@@ -47,3 +47,9 @@ run: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# Times kestrune-cli against the bars and the pandas peer; writes bench/out/latest.md.
+.PHONY: bench
+bench: build
+	scripts/install-deps --bench
+	bench/run.sh $(BUILD)

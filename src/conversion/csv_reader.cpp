@@ -1,5 +1,6 @@
 #include "conversion/csv_reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -186,9 +187,12 @@ SourceTable parse_csv(std::string_view text, std::uint64_t max_cells) {
     scanner.read_record([&](std::string_view field) { header.emplace_back(field); });
     SourceTable table(make_column_names(std::move(header)));
     const std::size_t columns = table.column_count();
-    // Most registers are a few dozen bytes a cell; reserving once avoids
-    // repeated regrowth of the arena on big files.
-    table.reserve(0, text.size());
+    // One line per record is the rule, so reserving by the line count and
+    // the file size saves regrowing a big table (untouched capacity costs no
+    // memory).
+    const auto lines = static_cast<std::size_t>(std::count(
+        text.begin(), text.end(), text.find('\n') != std::string_view::npos ? '\n' : '\r'));
+    table.reserve((lines + 1) * columns, text.size());
 
     std::uint64_t rows = 1;  // the header row counts towards the table's size
     while (scanner.next_record()) {

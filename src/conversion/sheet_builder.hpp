@@ -32,27 +32,46 @@ class SheetTableBuilder {
     // the table outgrows its caps.
     void set_cell(std::uint64_t row, std::uint64_t col, std::string_view text);
 
-    // The table: the first row holding a value gives the names, each further
-    // row down to the last one holding a value is a data row, and the columns
-    // run from A to the last one holding a value in any row.
+    // Takes over the cells of `later`, as if they had been set after this
+    // builder's own.
+    void append(SheetTableBuilder&& later);
+
+    // The table: the sheet's first row gives the names, each further row down
+    // to the last one holding a value is a data row, and the columns run from
+    // A to the last one holding a value in any row. Empty rows and columns
+    // before those are kept, as a spreadsheet shows them.
     SourceTable build();
 
   private:
     struct Entry {
         std::uint32_t row;
         std::uint32_t col;
-        std::uint32_t begin;
+        std::uint32_t begin;  // in the arena of its part
         std::uint32_t size;
     };
+    // Cells in the order they were set, with their texts. A builder that
+    // takes over others keeps their parts as they are, so merging copies
+    // nothing.
+    struct Part {
+        std::string arena;
+        std::vector<Entry> entries;
+        std::string_view text_of(const Entry& e) const { return {arena.data() + e.begin, e.size}; }
+    };
 
-    std::string_view text_of(const Entry& e) const { return {arena_.data() + e.begin, e.size}; }
+    void note_position(std::uint32_t row, std::uint32_t col);
+    void check_caps(std::uint64_t more_cells, std::uint64_t more_text) const;
+    // Puts every cell into one part in row and column order.
+    void sort_cells();
 
     std::uint64_t max_cells_;
     std::uint64_t max_text_bytes_;
-    std::string arena_;
-    std::vector<Entry> entries_;
+    std::vector<Part> parts_;
+    std::uint64_t cells_ = 0;
+    std::uint64_t text_bytes_ = 0;
     bool in_order_ = true;
-    std::uint32_t first_row_ = UINT32_MAX;
+    bool has_last_ = false;
+    std::uint32_t last_set_row_ = 0;
+    std::uint32_t last_set_col_ = 0;
     std::uint32_t last_row_ = 0;
     std::uint32_t last_col_ = 0;
 };

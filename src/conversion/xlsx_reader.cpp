@@ -118,7 +118,7 @@ class WorkbookHandler : public XmlHandler {
             info_.date1904 = xml_true(plain_attribute(attrs, "date1904"));
         } else if (name == "sheet" && !seen_sheet_) {
             seen_sheet_ = true;
-            if (const char* id = namespaced_attribute(attrs, "id")) info_.first_sheet_id = id;
+            if (const char* id = prefixed_attribute(attrs, "id")) info_.first_sheet_id = id;
         }
     }
     void on_end(std::string_view) override { --depth_; }
@@ -222,11 +222,20 @@ class StringItemText {
     bool in_t_ = false;
 };
 
+// The workbook's shared texts, in one arena. Held whole while the sheet is
+// read, so they get the same cap as the table's text.
 class SharedStrings {
   public:
     void add(std::string_view s) {
+        check_room(s.size());
         arena_.append(s);
         ends_.push_back(arena_.size());
+    }
+    void append(const SharedStrings& later) {
+        check_room(later.arena_.size());
+        const std::size_t shift = arena_.size();
+        arena_.append(later.arena_);
+        for (std::size_t end : later.ends_) ends_.push_back(shift + end);
     }
     std::size_t size() const { return ends_.size(); }
     std::string_view at(std::size_t i) const {
@@ -235,13 +244,20 @@ class SharedStrings {
     }
 
   private:
+    void check_room(std::size_t more) const {
+        if (arena_.size() + more <= MAX_TABLE_TEXT_BYTES) return;
+        throw Error("The workbook holds more than " + std::to_string(MAX_TABLE_TEXT_BYTES >> 20) +
+                    " MB of shared text, more than this program can hold. Split the file into "
+                    "smaller parts.");
+    }
+
     std::string arena_;
     std::vector<std::size_t> ends_;
 };
 
 class SharedStringsHandler : public XmlHandler {
   public:
-    explicit SharedStringsHandler(SharedStrings& out) : out_(out) {}
+    SharedStringsHandler() = default;
 
     void on_start(std::string_view name, XmlAttributes) override {
         if (name == "si") {
@@ -255,13 +271,15 @@ class SharedStringsHandler : public XmlHandler {
         wants_text_ = item_.collecting();
         if (name == "si") {
             decode_escapes(text_);
-            out_.add(text_);
+            strings_.add(text_);
         }
     }
     void on_text(std::string_view text) override { text_.append(text); }
 
+    SharedStrings& strings() { return strings_; }
+
   private:
-    SharedStrings& out_;
+    SharedStrings strings_;
     StringItemText item_;
     std::string text_;
 };
@@ -344,9 +362,16 @@ bool parse_row_number(std::string_view s, std::uint64_t& row) {
 
 class SheetHandler : public XmlHandler {
   public:
+    // In a fragment (`in_fragment`), a row without its number cannot be placed.
     SheetHandler(const SharedStrings& strings, const std::vector<NumberFormatKind>& styles,
-                 bool date1904, SheetTableBuilder& builder)
-        : strings_(strings), styles_(styles), date1904_(date1904), builder_(builder) {}
+                 bool date1904, std::uint64_t max_cells, bool in_fragment)
+        : strings_(strings),
+          styles_(styles),
+          date1904_(date1904),
+          in_fragment_(in_fragment),
+          builder_(max_cells) {}
+
+    SheetTableBuilder& builder() { return builder_; }
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (in_cell_) {
@@ -367,7 +392,10 @@ class SheetHandler : public XmlHandler {
             if (r && !parse_row_number(r, row_))
                 throw Error("The workbook is damaged: a row of the sheet has the number \"" +
                             std::string(r) + "\".");
-            if (!r) row_ = seen_row_ ? row_ + 1 : 0;
+            if (!r) {
+                if (in_fragment_) throw FragmentNeedsContext{};
+                row_ = seen_row_ ? row_ + 1 : 0;
+            }
             seen_row_ = true;
             next_col_ = 0;
         }
@@ -391,10 +419,37 @@ class SheetHandler : public XmlHandler {
     void on_text(std::string_view text) override { value_.append(text); }
 
   private:
+    // The cell types of the t attribute; a missing or unknown one is a number.
+    enum class CellType { number, shared, inline_string, formula_string, boolean, error, date };
+
+    static CellType cell_type(std::string_view t) {
+        if (t == "s") return CellType::shared;
+        if (t == "inlineStr") return CellType::inline_string;
+        if (t == "str") return CellType::formula_string;
+        if (t == "b") return CellType::boolean;
+        if (t == "e") return CellType::error;
+        if (t == "d") return CellType::date;
+        return CellType::number;
+    }
+
     void start_cell(XmlAttributes attrs) {
         in_cell_ = true;
         value_.clear();
-        const char* r = plain_attribute(attrs, "r");
+        const char* r = nullptr;
+        type_ = CellType::number;
+        style_ = 0;
+        // One pass over the attributes: a sheet has millions of cells.
+        for (; *attrs; attrs += 2) {
+            const char* name = attrs[0];
+            if (name[0] == 0 || name[1] != 0) continue;
+            if (name[0] == 'r') {
+                r = attrs[1];
+            } else if (name[0] == 't') {
+                type_ = cell_type(attrs[1]);
+            } else if (name[0] == 's') {
+                std::from_chars(attrs[1], attrs[1] + std::strlen(attrs[1]), style_);
+            }
+        }
         if (r) {
             if (!parse_reference(r, cell_row_, cell_col_))
                 throw Error("The workbook is damaged: the sheet has a cell named \"" +
@@ -404,11 +459,6 @@ class SheetHandler : public XmlHandler {
             cell_row_ = row_;
             cell_col_ = next_col_;
         }
-        const char* t = plain_attribute(attrs, "t");
-        type_ = t ? t : "n";
-        const char* s = plain_attribute(attrs, "s");
-        style_ = 0;
-        if (s) std::from_chars(s, s + std::strlen(s), style_);
     }
 
     NumberFormatKind format_kind() const {
@@ -420,7 +470,7 @@ class SheetHandler : public XmlHandler {
         in_inline_ = false;
         wants_text_ = false;
         next_col_ = cell_col_ + 1;
-        if (type_ == "s") {
+        if (type_ == CellType::shared) {
             if (value_.empty()) return set({});
             std::size_t index = 0;
             auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
@@ -431,14 +481,14 @@ class SheetHandler : public XmlHandler {
                             value_ + ", which the workbook lacks.");
             }
             set(strings_.at(index));
-        } else if (type_ == "inlineStr" || type_ == "str") {
+        } else if (type_ == CellType::inline_string || type_ == CellType::formula_string) {
             decode_escapes(value_);
             set(value_);
-        } else if (type_ == "b") {
+        } else if (type_ == CellType::boolean) {
             set(value_.empty() ? "" : value_ == "0" ? "FALSE" : "TRUE");
-        } else if (type_ == "e") {
+        } else if (type_ == CellType::error) {
             set(value_);
-        } else if (type_ == "d") {
+        } else if (type_ == CellType::date) {
             auto text = iso_date_text(value_, format_kind());
             set(text ? *text : value_);
         } else {
@@ -463,7 +513,8 @@ class SheetHandler : public XmlHandler {
     const SharedStrings& strings_;
     const std::vector<NumberFormatKind>& styles_;
     const bool date1904_;
-    SheetTableBuilder& builder_;
+    const bool in_fragment_;
+    SheetTableBuilder builder_;
 
     bool seen_row_ = false;
     std::uint64_t row_ = 0;
@@ -474,10 +525,39 @@ class SheetHandler : public XmlHandler {
     StringItemText inline_item_;
     std::uint64_t cell_row_ = 0;
     std::uint64_t cell_col_ = 0;
-    std::string type_;
+    CellType type_ = CellType::number;
     std::size_t style_ = 0;
     std::string value_;
 };
+
+// ---- reading whole parts ------------------------------------------------------
+
+// Big parts are parsed in fragments on several threads; a part that cannot
+// be cut safely is parsed in one pass, with the same result.
+SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part) {
+    SharedStrings strings;
+    const bool done = parse_xml_fragments(
+        zip, part, {"sst", "si"}, [] { return std::make_unique<SharedStringsHandler>(); },
+        [&](XmlHandler& h) { strings.append(static_cast<SharedStringsHandler&>(h).strings()); });
+    if (done) return strings;
+    SharedStringsHandler whole;
+    parse_xml_entry(zip, part, whole);
+    return std::move(whole.strings());
+}
+
+SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStrings& strings,
+                       const std::vector<NumberFormatKind>& styles, bool date1904,
+                       std::uint64_t max_cells) {
+    SheetTableBuilder builder(max_cells);
+    const bool done = parse_xml_fragments(
+        zip, part, {"sheetData", "row"},
+        [&] { return std::make_unique<SheetHandler>(strings, styles, date1904, max_cells, true); },
+        [&](XmlHandler& h) { builder.append(std::move(static_cast<SheetHandler&>(h).builder())); });
+    if (done) return builder.build();
+    SheetHandler whole(strings, styles, date1904, max_cells, false);
+    parse_xml_entry(zip, part, whole);
+    return whole.builder().build();
+}
 
 }  // namespace
 
@@ -508,21 +588,15 @@ SourceTable read_xlsx(ZipArchive& zip, std::uint64_t max_cells) {
 
     SharedStrings strings;
     if (const Relationship* rel = find_by_type(rels, "/sharedStrings");
-        rel && zip.has_entry(rel->target)) {
-        SharedStringsHandler handler(strings);
-        parse_xml_entry(zip, rel->target, handler);
-    }
+        rel && zip.has_entry(rel->target))
+        strings = read_shared_strings(zip, rel->target);
     std::vector<NumberFormatKind> styles;
     if (const Relationship* rel = find_by_type(rels, "/styles");
         rel && zip.has_entry(rel->target)) {
         StylesHandler handler(styles);
         parse_xml_entry(zip, rel->target, handler);
     }
-
-    SheetTableBuilder builder(max_cells);
-    SheetHandler handler(strings, styles, info.date1904, builder);
-    parse_xml_entry(zip, sheet->second.target, handler);
-    return builder.build();
+    return read_sheet(zip, sheet->second.target, strings, styles, info.date1904, max_cells);
 }
 
 }  // namespace kestrune

@@ -82,8 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         // do not widen the table.
         WorkbookCase{"sparse_out_of_order.xlsx",
                      {{"Site", "Unnamed: 1", "Serial"}, {{"", "", ""}, {"a3", "", "c3"}}}},
+        // The sheet's first row gives the names even when it is empty.
+        WorkbookCase{"leading_empty.xlsx",
+                     {{"Unnamed: 0", "Unnamed: 1", "Unnamed: 2"},
+                      {{"", "", ""}, {"", "Plant", "Serial"}, {"", "P1", "S1"}}}},
         WorkbookCase{"empty_first_sheet.xlsx", {{}, {}}},
-        WorkbookCase{"data.csv.xlsx", {{"Plant", "Serial"}, {{"P1", "S1"}}}}));
+        WorkbookCase{"data.csv.xlsx", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
+        WorkbookCase{"register.xlsm", {{"Plant", "Serial"}, {{"P1", "S1"}}}}));
 
 TEST(WorkbookReadTest, EmptyFirstSheetFailsTheSizeCheck) {
     EXPECT_FALSE(check_table_size(read_source_table(fixture("empty_first_sheet.xlsx"))));
@@ -137,6 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "The table is too large: 1,048,576 rows of 16,384 columns is more than the "
                     "50,000,000 cells this program can hold. Split the file into smaller parts."},
         RefusalCase{"register.pdf", "This file is a PDF document, not an Excel workbook."},
+        RefusalCase{"register.html", "This file is XML or HTML text, not an Excel workbook."},
+        RefusalCase{"register.ods",
+                    "This file is an OpenDocument file (.ods), which this program does not read. "
+                    "Save it as .xlsx in LibreOffice and load that file."},
+        RefusalCase{"empty.xlsx", "The file is empty, so it is not an Excel workbook."},
         RefusalCase{"data.txt",
                     "This file is plain text, not an Excel workbook. If it is a CSV file, give it "
                     "a name ending in .csv and load it again."},

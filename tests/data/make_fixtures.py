@@ -164,6 +164,9 @@ def hostile_and_damaged():
                  '<row r="1">' + inline("A1", "Plant") + inline("C1", "Serial") + '</row>'
                  '<row r="2"><c r="B2" s="0"/><c r="D2"><v></v></c></row>'
                  '<row r="1">' + inline("A1", "Site") + '</row>')
+    transitional("leading_empty.xlsx",
+                 '<row r="3">' + inline("B3", "Plant") + inline("C3", "Serial") + '</row>'
+                 '<row r="4">' + inline("B4", "P1") + inline("C4", "S1") + '</row>')
     transitional("beyond_xfd.xlsx", '<row r="1">' + inline("A1", "Plant") + inline("XFE1", "x") + '</row>')
     transitional("huge_span.xlsx", '<row r="1">' + inline("A1", "Plant") + '</row>'
                  '<row r="1048576">' + inline("XFD1048576", "far") + '</row>')

@@ -1,0 +1,33 @@
+#pragma once
+// The three subcommands. Each writes its result to `out` and throws Refused
+// or UsageError (cli/outcome.hpp) when it cannot finish.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kestrune::cli {
+
+// The file's size, columns, proposed mapping and facility column, as one JSON object.
+void run_inspect(const std::string& path, std::ostream& out);
+
+// The table exactly as read, as JSON; written row by row so a large file
+// never exists twice in memory.
+void run_dump(const std::string& path, std::ostream& out);
+
+struct ConvertOptions {
+    std::string input;
+    std::string output;
+    std::optional<std::string> facility;  // one asset name for every row
+    std::vector<std::string> renames;     // VALUE=ASSET
+    std::vector<std::string> maps;        // FIELD=COLUMN
+    std::vector<std::string> unmaps;      // FIELD
+    std::vector<std::string> carries;     // COLUMN
+    std::vector<std::string> no_carries;  // COLUMN
+};
+
+// The wizard's conversion with its defaults and the given corrections;
+// prints the summary and writes the workbook.
+void run_convert(const ConvertOptions& options, std::ostream& out);
+
+}  // namespace kestrune::cli

@@ -1,0 +1,32 @@
+#include <nlohmann/json.hpp>
+
+#include "cli/checked_load.hpp"
+#include "cli/commands.hpp"
+
+namespace kestrune::cli {
+
+namespace {
+
+void write_json_text(std::ostream& out, std::string_view text) {
+    out << nlohmann::json(text).dump();
+}
+
+}  // namespace
+
+void run_dump(const std::string& path, std::ostream& out) {
+    // Unchecked: this command shows what the reader made of the file, also
+    // when the wizard would refuse the table.
+    SourceTable table = load_unchecked(path);
+    out << "{\"columns\": " << nlohmann::json(table.columns()).dump() << ",\n \"rows\": [";
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
+        out << (r == 0 ? "\n  [" : ",\n  [");
+        for (std::size_t c = 0; c < table.column_count(); ++c) {
+            if (c != 0) out << ", ";
+            write_json_text(out, table.cell(r, c));
+        }
+        out << ']';
+    }
+    out << (table.row_count() == 0 ? "]}\n" : "\n ]}\n");
+}
+
+}  // namespace kestrune::cli

@@ -1,0 +1,39 @@
+#include <nlohmann/json.hpp>
+
+#include "cli/checked_load.hpp"
+#include "cli/commands.hpp"
+#include "matching/matcher.hpp"
+#include "matching/vocabulary.hpp"
+
+namespace kestrune::cli {
+
+namespace {
+
+nlohmann::ordered_json column_or_null(const std::optional<std::string>& column) {
+    return column ? nlohmann::ordered_json(*column) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+void run_inspect(const std::string& path, std::ostream& out) {
+    SourceTable table = load_checked(path);
+    const std::vector<std::string>& headers = table.columns();
+    ColumnMap col_map = match_columns(headers);
+    FacilityMatch facility = detect_facility_col(headers);
+
+    nlohmann::ordered_json doc;
+    doc["file"] = path;
+    doc["rows"] = table.row_count();
+    doc["columns"] = headers;
+    doc["facility"] = {{"column", column_or_null(facility.column)},
+                       {"confidence", facility.confidence}};
+    doc["mapping"] = nlohmann::ordered_json::array();
+    for (std::string_view field : MATCHED_FIELDS) {
+        FieldMapping m = mapping_of(col_map, field);
+        doc["mapping"].push_back(
+            {{"field", field}, {"column", column_or_null(m.column)}, {"confidence", m.confidence}});
+    }
+    out << doc.dump(2) << '\n';
+}
+
+}  // namespace kestrune::cli

@@ -1,0 +1,137 @@
+// kestrune-cli: the converter without a window, for batch runs and scripts.
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "cli/commands.hpp"
+#include "cli/outcome.hpp"
+
+namespace {
+
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_USAGE = 2;
+
+constexpr const char* OVERVIEW =
+    "Kestrune Inventory Converter, command line.\n"
+    "Turns an equipment register export (.xlsx, .xlsm, .xls or .csv; the first row holds\n"
+    "the column names) into the two-sheet inventory master workbook, with the same\n"
+    "defaults as the wizard.";
+
+constexpr const char* FOOTER =
+    "\nA first session:\n"
+    "  kestrune-cli inspect register.csv          see the proposed mapping (JSON)\n"
+    "  kestrune-cli convert register.csv -o inventory_master.xlsx\n"
+    "  kestrune-cli convert register.csv -o inventory_master.xlsx \\\n"
+    "      --map \"Serial Number=Serial No\" --rename \"P001=North Plant\" --no-carry Qty\n"
+    "Run 'kestrune-cli COMMAND --help' for the options of one command.\n\n"
+    "Exit status: 0 done; 1 the input or output file was refused (message on stderr);\n"
+    "2 the command line was wrong. JSON goes to stdout, messages to stderr.";
+
+constexpr const char* INSPECT_FOOTER =
+    "\nThe file is refused, with exit status 1, as the wizard refuses it: unreadable, empty or\n"
+    "too narrow, or half or more of the header names missing. Output, one JSON object:\n"
+    "  {\"file\": ..., \"rows\": N, \"columns\": [...],\n"
+    "   \"facility\": {\"column\": NAME or null, \"confidence\": 0-100},\n"
+    "   \"mapping\": [{\"field\": ..., \"column\": NAME or null, \"confidence\": 0-100}, ...]}\n"
+    "with the nine matched fields in order, Stock Quantity last.";
+
+constexpr const char* DUMP_FOOTER =
+    "\nOutput: {\"columns\": [...], \"rows\": [[...], ...]}, one text per cell, untrimmed.\n"
+    "Only an unreadable file is refused; the acceptance checks of inspect are not applied.";
+
+constexpr const char* CONVERT_FOOTER =
+    "\nDefaults, as in the wizard: the proposed mapping; each facility value keeps its own\n"
+    "text (trimmed) as asset name; the column matched to Stock Quantity is carried through\n"
+    "when it is not the column of a master field or the facility column; nothing else is\n"
+    "carried.\n\n"
+    "--facility NAME gives every row the asset name NAME. A register without a facility\n"
+    "column needs it; with a detected facility column it replaces that column's values.\n"
+    "--map keeps the proposed confidence when COLUMN is the proposed column; any other\n"
+    "column is a choice by hand, with confidence 100 in the summary sheet.\n\n"
+    "FIELD is one of: Physical Location, Item Description, Make, \"Model / Version\", OEM,\n"
+    "Product Family, Serial Number, Exact OEM Part Number, Stock Quantity. Names of fields,\n"
+    "columns and facility values are matched exactly; quote those with spaces.\n\n"
+    "Example:\n"
+    "  kestrune-cli convert export.xlsx -o inventory_master.xlsx \\\n"
+    "      --map \"Model / Version=Type\" --unmap OEM --carry \"Cost Center\"";
+
+// Each occurrence of a repeatable option takes exactly one value, so
+// `--carry Qty register.csv` cannot swallow the file name.
+template <typename T>
+CLI::Option* repeatable(CLI::App* app, const std::string& name, T& values,
+                        const std::string& description, const std::string& shape) {
+    return app->add_option(name, values, description)->type_name(shape)->allow_extra_args(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    using kestrune::cli::ConvertOptions;
+
+    CLI::App app(OVERVIEW, "kestrune-cli");
+    app.get_formatter()->column_width(26);
+    app.footer(FOOTER);
+    app.require_subcommand(1);
+
+    std::string path;
+    CLI::App* inspect = app.add_subcommand(
+        "inspect", "Check FILE as the wizard does; print its columns and proposed mapping (JSON)");
+    inspect->footer(INSPECT_FOOTER);
+    inspect->add_option("FILE", path, "The register export to read")->type_name("")->required();
+
+    CLI::App* dump =
+        app.add_subcommand("dump", "Print the table read from FILE as JSON, every cell as read");
+    dump->footer(DUMP_FOOTER);
+    dump->add_option("FILE", path, "The register export to read")->type_name("")->required();
+
+    ConvertOptions options;
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Convert FILE into the inventory master workbook and print the summary");
+    convert->footer(CONVERT_FOOTER);
+    convert->add_option("FILE", options.input, "The register export to read")
+        ->type_name("")
+        ->required();
+    convert
+        ->add_option("-o,--output", options.output, "The workbook to write (replaced if present)")
+        ->type_name("OUT.xlsx")
+        ->required();
+    convert
+        ->add_option("--facility", options.facility,
+                     "One asset name for every row (needed when no facility column is found)")
+        ->type_name("NAME");
+    repeatable(convert, "--rename", options.renames,
+               "Give facility value VALUE the asset name ASSET (repeatable)", "VALUE=ASSET");
+    repeatable(convert, "--map", options.maps, "Take FIELD from source column COLUMN (repeatable)",
+               "FIELD=COLUMN");
+    repeatable(convert, "--unmap", options.unmaps, "Leave FIELD without a column (repeatable)",
+               "FIELD");
+    repeatable(convert, "--carry", options.carries,
+               "Copy COLUMN into the output under its own name (repeatable)", "COLUMN");
+    repeatable(convert, "--no-carry", options.no_carries,
+               "Do not carry COLUMN, e.g. the Stock Quantity column (repeatable)", "COLUMN");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : EXIT_USAGE;
+    }
+
+    try {
+        if (*inspect) kestrune::cli::run_inspect(path, std::cout);
+        if (*dump) kestrune::cli::run_dump(path, std::cout);
+        if (*convert) kestrune::cli::run_convert(options, std::cout);
+        std::cout.flush();
+    } catch (const kestrune::cli::UsageError& e) {
+        std::cerr << e.what() << '\n';
+        return EXIT_USAGE;
+    } catch (const std::exception& e) {
+        // Refused, and anything unforeseen: a message, never a crash.
+        std::cout.flush();
+        std::cerr << e.what() << '\n';
+        return EXIT_REFUSED;
+    }
+    return 0;
+}
