@@ -35,7 +35,7 @@ struct ScrollablePanel {
 
 class ConverterApp : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit ConverterApp(Dialogs& dialogs, QWidget* parent = nullptr);
 
     // ---- wizard state, in construction order ----
@@ -45,7 +45,9 @@ public:
     std::optional<std::string> fac_col;
     int fac_confidence = 0;
     FacilityMap fac_map;
-    std::vector<std::pair<std::string, std::unique_ptr<BoundText>>> _fac_vars;  // text -> entry
+    // Listed facility text -> its name entry, in order of first listing; a
+    // text listed twice keeps the later row's entry.
+    std::vector<std::pair<std::string, std::unique_ptr<BoundText>>> _fac_vars;
     std::vector<std::string> _fac_unique;
     BoundText single_fac;
     ColumnMap col_map;
@@ -102,7 +104,7 @@ public:
 
     Dialogs& dialogs() { return dialogs_; }
 
-private:
+  private:
     Dialogs& dialogs_;
 };
 

@@ -1,0 +1,186 @@
+// The wizard shell: window, header with the step indicator, footer with the
+// navigation buttons and status line, step switching and scrollable panels.
+#include "converter/converter_app.hpp"
+
+#include <QIcon>
+#include <QLayout>
+#include <QLayoutItem>
+#include <QScrollBar>
+#include <array>
+
+#include "converter/palette.hpp"
+#include "converter/scroll_canvas.hpp"
+#include "converter/ui_style.hpp"
+
+namespace kestrune {
+
+namespace {
+
+const QColor DOT_UNLIT("#3d6a8a");
+
+constexpr int HEADER_HEIGHT = 56;
+constexpr int FOOTER_HEIGHT = 52;
+
+// What "← Back" shows and what "Next →" runs, by current_page; index 0 is
+// the page before the first one is shown.
+struct Step {
+    void (ConverterApp::*back)();
+    void (ConverterApp::*next)();
+};
+constexpr std::array<Step, 5> STEPS = {{
+    {nullptr, nullptr},
+    {nullptr, &ConverterApp::_validate_load},
+    {&ConverterApp::_show_load_page, &ConverterApp::_validate_facility},
+    {&ConverterApp::_show_facility_page, &ConverterApp::_validate_columns},
+    {&ConverterApp::_show_column_page, &ConverterApp::_do_export},
+}};
+
+// Empties a layout, its nested layouts included; the widgets stay.
+void empty_layout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QLayout* nested = item->layout()) empty_layout(nested);
+        delete item;
+    }
+}
+
+}  // namespace
+
+ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs) {
+    setWindowTitle(QStringLiteral("%1  v%2  |  Drevanth LLC").arg(APP_TITLE, APP_VERSION));
+    resize(860, 680);
+    setMinimumSize(720, 620);
+    ui::set_colours(this, QColor(palette::TEXT_DARK), QColor(palette::PAGE_BG));
+
+    // Relative to the working directory; a missing or unreadable file leaves
+    // the platform's default icon.
+    QIcon icon(QStringLiteral("kestrune_icon.ico"));
+    if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
+
+    auto* root = new QWidget(this);
+    ui::column_layout(root);
+    setCentralWidget(root);
+
+    _build_header();
+    content = ui::frame(root, QColor(palette::PAGE_BG));
+    content->setObjectName(QStringLiteral("content"));
+    ui::column_layout(content);
+    root->layout()->addWidget(content);
+    static_cast<QVBoxLayout*>(root->layout())->setStretchFactor(content, 1);
+    _build_footer();
+
+    _show_load_page();
+}
+
+void ConverterApp::_build_header() {
+    QWidget* root = centralWidget();
+    auto* header = ui::frame(root, QColor(palette::BRAND_DARK));
+    header->setObjectName(QStringLiteral("header"));
+    header->setFixedHeight(HEADER_HEIGHT);
+    auto* row = ui::row_layout(header);
+    const QColor band(palette::BRAND_DARK);
+
+    ui::line_up(row,
+                ui::label(header, QStringLiteral("Kestrune"), ui::arial(13, true),
+                          QColor(palette::WHITE), band),
+                ui::space(18, 8));
+    ui::line_up(row, ui::label(header, QStringLiteral("Inventory Converter"), ui::arial(10),
+                               QColor("#a8c5e8"), band));
+    row->addStretch(1);
+
+    step_dots = ui::frame(header, band);
+    step_dots->setObjectName(QStringLiteral("stepDots"));
+    auto* dots = ui::row_layout(step_dots);
+    for (int i = 0; i < 4; ++i) {
+        QLabel* dot = ui::label(step_dots, QStringLiteral("●"), ui::arial(8), DOT_UNLIT, band);
+        ui::line_up(dots, dot, ui::space(2, 0));
+        _dot_labels.push_back(dot);
+    }
+    ui::line_up(row, step_dots, ui::space(6, 0));
+
+    step_lbl =
+        ui::label(header, QStringLiteral("Step 1 of 4"), ui::arial(9), QColor("#7fb3d3"), band);
+    step_lbl->setObjectName(QStringLiteral("stepLabel"));
+    ui::line_up(row, step_lbl, ui::space(20, 0));
+
+    root->layout()->addWidget(header);
+}
+
+void ConverterApp::_build_footer() {
+    QWidget* root = centralWidget();
+    const QColor band(palette::DIVIDER);
+    auto* footer = ui::frame(root, band);
+    footer->setObjectName(QStringLiteral("footer"));
+    footer->setFixedHeight(FOOTER_HEIGHT);
+    auto* row = ui::row_layout(footer);
+
+    btn_back = ui::flat_button(footer, QStringLiteral("← Back"), ui::arial(9),
+                               {QColor(palette::TEXT_DARK), QColor("#b0bec5"), 18, 6}, false);
+    btn_back->setObjectName(QStringLiteral("backButton"));
+    ui::on_click(btn_back, [this] { _back(); });
+    ui::line_up(row, btn_back, ui::space(14, 10));
+
+    QLabel* status = ui::label(footer, QString(), ui::arial(8), QColor(palette::TEXT_GREY), band);
+    status->setObjectName(QStringLiteral("statusLabel"));
+    status_var.set(QStringLiteral("Load a spreadsheet to begin."));
+    status_var.bind(status);
+    ui::line_up(row, status, ui::space(8, 0));
+    row->addStretch(1);
+
+    btn_next =
+        ui::flat_button(footer, QStringLiteral("Next →"), ui::arial(9, true),
+                        {QColor(palette::WHITE), QColor(palette::BRAND_ACCENT), 22, 6}, true);
+    btn_next->setObjectName(QStringLiteral("nextButton"));
+    ui::on_click(btn_next, [this] { _next(); });
+    ui::line_up(row, btn_next, ui::space(14, 10));
+
+    root->layout()->addWidget(footer);
+}
+
+void ConverterApp::_set_step(int n, const QString& next_label) {
+    current_page = n;
+    step_lbl->setText(QStringLiteral("Step %1 of 4").arg(n));
+    btn_back->setEnabled(n > 1);
+    btn_next->setText(next_label);
+    btn_next->setEnabled(true);
+    ui::set_button_colours(btn_next, QColor(palette::WHITE), QColor(palette::BRAND_ACCENT));
+    for (int i = 0; i < static_cast<int>(_dot_labels.size()); ++i) {
+        ui::set_colours(_dot_labels[i], i < n ? QColor(palette::WHITE) : DOT_UNLIT,
+                        QColor(palette::BRAND_DARK));
+    }
+}
+
+void ConverterApp::_clear() {
+    empty_layout(content->layout());
+    for (QWidget* w : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete w;
+    load_info_frame = nullptr;
+    load_info_lbl = nullptr;
+}
+
+void ConverterApp::_back() {
+    if (current_page <= 1) return;
+    (this->*STEPS[current_page].back)();
+}
+
+void ConverterApp::_next() {
+    if (current_page < 1) return;
+    (this->*STEPS[current_page].next)();
+}
+
+ScrollablePanel ConverterApp::_make_scrollable(QWidget* parent, std::optional<int> height) {
+    const QColor page_bg(palette::PAGE_BG);
+    QFrame* outer = ui::frame(parent, page_bg, true);
+    auto* layout = ui::row_layout(outer);
+
+    auto* canvas = new ScrollCanvas(height, outer);
+    layout->addWidget(canvas, 1);
+
+    auto* inner = ui::frame(canvas->viewport(), page_bg);
+    // The inner frame keeps its natural size; the canvas follows its size
+    // changes with the scroll region.
+    ui::column_layout(inner)->setSizeConstraint(QLayout::SetFixedSize);
+    canvas->setWidget(inner);
+    return {outer, canvas, inner};
+}
+
+}  // namespace kestrune

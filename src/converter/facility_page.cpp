@@ -1,0 +1,192 @@
+// Step 2: what the master field "Asset" holds, from the facility column's
+// values or from one name for all rows.
+#include "conversion/source_table.hpp"
+#include "converter/converter_app.hpp"
+#include "converter/palette.hpp"
+#include "converter/qt_text.hpp"
+#include "converter/ui_style.hpp"
+#include "matching/matcher.hpp"
+#include "text/utf8.hpp"
+
+namespace kestrune {
+
+namespace {
+
+constexpr std::size_t MAX_LISTED_FACILITIES = 40;
+
+std::string trimmed(const QString& s) { return std::string(text::trim(to_utf8(s))); }
+
+// The entry of `text` among the facility entries, or nullptr.
+std::unique_ptr<BoundText>* slot_of(decltype(ConverterApp::_fac_vars)& vars,
+                                    std::string_view text) {
+    for (auto& [listed, var] : vars) {
+        if (listed == text) return &var;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ConverterApp::_validate_load() {
+    if (!src_df) {
+        dialogs().warning(this, QStringLiteral("No File"),
+                          QStringLiteral("Please load a spreadsheet first."));
+        return;
+    }
+    col_map = match_columns(src_headers);
+    FacilityMatch facility = detect_facility_col(src_headers);
+    fac_col = std::move(facility.column);
+    fac_confidence = facility.confidence;
+    _show_facility_page();
+}
+
+void ConverterApp::_show_facility_page() {
+    _clear();
+    _set_step(2);
+    status_var.set(QStringLiteral("Map facility names to your licensed Asset values."));
+
+    const QColor page_bg(palette::PAGE_BG);
+    QFrame* page = ui::page_frame(content, ui::space(44, 24));
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
+    ui::stack(column, ui::label(page, QStringLiteral("Facility / Asset Mapping"),
+                                ui::arial(13, true), QColor(palette::BRAND_DARK), page_bg));
+
+    const QString description =
+        fac_col ? QStringLiteral(
+                      "We detected '%1' as a facility/plant column (%2% confidence). "
+                      "Rename each value to match your licensed site names if needed.")
+                      .arg(to_qstring(*fac_col))
+                      .arg(fac_confidence)
+                : QStringLiteral(
+                      "No facility/plant column detected. Enter the facility name that "
+                      "applies to all rows in this export.");
+    QLabel* about = ui::label(page, description, ui::arial(9), QColor(palette::TEXT_GREY), page_bg);
+    about->setObjectName(QStringLiteral("facilityDescription"));
+    about->setWordWrap(true);
+    about->setMaximumWidth(720);
+    ui::stack(column, about, ui::space_v(4, 14), ui::Place::fill);
+
+    if (fac_col) {
+        _build_facility_table(page);
+    } else {
+        _build_single_facility(page);
+        column->addStretch(1);
+    }
+}
+
+void ConverterApp::_build_facility_table(QWidget* page) {
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
+    const QColor band(palette::BRAND_DARK);
+    const QColor white(palette::WHITE);
+    const QFont body = ui::arial(9);
+    const QFont bold = ui::arial(9, true);
+
+    QFrame* header = ui::frame(page, band);
+    auto* header_line = ui::row_layout(header);
+    for (const QString& title : {QStringLiteral("Original Value in Source File"),
+                                 QStringLiteral("→  Asset Name in Inventory Master")}) {
+        QLabel* cell = ui::label(header, title, bold, white, band);
+        ui::set_label_box(cell, 35, 10, 5);
+        header_line->addWidget(cell);
+    }
+    header_line->addStretch(1);
+    ui::stack(column, header, {}, ui::Place::fill);
+
+    ScrollablePanel panel = _make_scrollable(page, 300);
+    panel.outer->setObjectName(QStringLiteral("facilityPanel"));
+    ui::stack(column, panel.outer, ui::space_v(4, 4), ui::Place::fill, 1);
+
+    // Distinct as stored, then trimmed: two texts that differ only in
+    // surrounding white space get a row each.
+    _fac_unique.clear();
+    for (const std::string& value : src_df->distinct_values(*fac_col)) {
+        std::string_view name = text::trim(value);
+        if (name.empty()) continue;
+        _fac_unique.emplace_back(name);
+        if (_fac_unique.size() == MAX_LISTED_FACILITIES) break;
+    }
+
+    _fac_vars.clear();
+    auto* rows = static_cast<QVBoxLayout*>(panel.inner->layout());
+    for (std::size_t i = 0; i < _fac_unique.size(); ++i) {
+        const std::string& listed = _fac_unique[i];
+        const QColor face = i % 2 == 0 ? white : QColor(palette::LIGHT_BG);
+        QFrame* row = ui::frame(panel.inner, face);
+        row->setObjectName(QStringLiteral("facilityRow"));
+        auto* grid = ui::row_layout(row);
+
+        QLabel* value = ui::label(row, to_qstring(listed), body, QColor(palette::TEXT_DARK), face);
+        value->setObjectName(QStringLiteral("facilityValue"));
+        ui::set_label_box(value, 35, 12, 5);
+        grid->addWidget(value);
+
+        QLineEdit* name = ui::entry(row, body, {36, 0, QColor()});
+        name->setObjectName(QStringLiteral("facilityNameEntry"));
+        // A text listed twice: the later row's entry is the one that counts.
+        auto bound = std::make_unique<BoundText>(to_qstring(listed));
+        bound->bind(name);
+        if (auto* slot = slot_of(_fac_vars, listed)) {
+            *slot = std::move(bound);
+        } else {
+            _fac_vars.emplace_back(listed, std::move(bound));
+        }
+        ui::line_up(grid, name, {10, 12, 4, 4});
+        grid->setContentsMargins(0, 4, 0, 4);
+        ui::stack(rows, row, {}, ui::Place::fill);
+    }
+
+    QLabel* count = ui::label(
+        page, QStringLiteral("  %1 unique facility value(s) found.").arg(_fac_unique.size()),
+        ui::arial(8), QColor(palette::TEXT_GREY), QColor(palette::PAGE_BG));
+    count->setObjectName(QStringLiteral("facilityCountLabel"));
+    ui::stack(column, count, ui::space_v(4, 0));
+}
+
+void ConverterApp::_build_single_facility(QWidget* page) {
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
+    const QColor page_bg(palette::PAGE_BG);
+
+    QFrame* row = ui::frame(page, page_bg);
+    auto* line = ui::row_layout(row);
+    ui::line_up(line,
+                ui::label(row, QStringLiteral("Facility / Asset Name:"), ui::arial(9, true),
+                          QColor(palette::TEXT_DARK), page_bg),
+                {0, 12, 0, 0});
+    QLineEdit* name = ui::entry(row, ui::arial(10), {36, 5, QColor()});
+    name->setObjectName(QStringLiteral("singleFacilityEntry"));
+    single_fac.bind(name);
+    ui::line_up(line, name);
+    ui::stack(column, row, ui::space_v(10, 10));
+    name->setFocus();
+
+    ui::stack(column,
+              ui::label(page,
+                        QStringLiteral("This name will be written to the Asset column for every "
+                                       "row."),
+                        ui::arial(8), QColor(palette::TEXT_GREY), page_bg));
+}
+
+void ConverterApp::_validate_facility() {
+    if (fac_col) {
+        FacilityMap names;
+        bool any_empty = false;
+        for (const std::string& listed : _fac_unique) {
+            std::string name = trimmed((*slot_of(_fac_vars, listed))->value());
+            any_empty = any_empty || name.empty();
+            names[listed] = std::move(name);
+        }
+        fac_map = std::move(names);
+        if (any_empty) {
+            dialogs().warning(this, QStringLiteral("Empty Name"),
+                              QStringLiteral("All facility entries must have a name."));
+            return;
+        }
+    } else if (trimmed(single_fac.value()).empty()) {
+        dialogs().warning(this, QStringLiteral("Missing Facility"),
+                          QStringLiteral("Please enter a facility / asset name."));
+        return;
+    }
+    _show_column_page();
+}
+
+}  // namespace kestrune

@@ -1,0 +1,15 @@
+#pragma once
+// The wizard's edge between the core's UTF-8 std::string and Qt's QString.
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace kestrune {
+
+inline QString to_qstring(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+inline std::string to_utf8(const QString& s) { return s.toStdString(); }
+
+}  // namespace kestrune

@@ -1,0 +1,262 @@
+// The frame around the steps: start-up state, step marking, navigation,
+// window sizes, the icon and the wheel rules of scrollable panels.
+#include "wizard_driver.hpp"
+
+#include <QDir>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "converter/palette.hpp"
+#include "converter/ui_style.hpp"
+#include "page_probe.hpp"
+
+namespace kestrune {
+namespace {
+
+using testing::Wizard;
+
+const char* DOT_UNLIT = "#3d6a8a";
+
+QStringList dot_inks(ConverterApp& app) {
+    QStringList inks;
+    for (QLabel* dot : app._dot_labels) inks << testing::ink(dot);
+    return inks;
+}
+
+QStringList lit_dots(int n) {
+    QStringList inks;
+    for (int i = 0; i < 4; ++i) inks << (i < n ? palette::WHITE : DOT_UNLIT);
+    return inks;
+}
+
+TEST_F(Wizard, StartsOnStepOneReadyToLoad) {
+    EXPECT_EQ(app.windowTitle(), "Kestrune Inventory Converter  v1.0  |  Drevanth LLC");
+    EXPECT_EQ(app.current_page, 1);
+    EXPECT_EQ(app.step_lbl->text(), "Step 1 of 4");
+    EXPECT_EQ(dot_inks(app), lit_dots(1));
+    EXPECT_FALSE(app.btn_back->isEnabled());
+    EXPECT_TRUE(app.btn_next->isEnabled());
+    EXPECT_EQ(app.btn_next->text(), "Next →");
+    EXPECT_EQ(app.btn_next->palette().color(QPalette::Button).name(), palette::BRAND_ACCENT);
+    // The face is painted, not only stored.
+    EXPECT_EQ(app.btn_next->grab().toImage().pixelColor(1, 1).name(), palette::BRAND_ACCENT);
+    EXPECT_EQ(status(), "Load a spreadsheet to begin.");
+    EXPECT_EQ(app.size(), QSize(860, 680));
+}
+
+TEST_F(Wizard, HeaderAndFooterKeepTheirHeightsAndTheWindowItsMinimum) {
+    QWidget* header = find<QWidget>("header");
+    QWidget* footer = find<QWidget>("footer");
+    for (QSize asked : {QSize(1200, 900), QSize(300, 200)}) {
+        app.resize(asked);
+        QApplication::processEvents();
+        const QSize expected = asked.expandedTo(QSize(720, 620));
+        EXPECT_EQ(app.size(), expected);
+        EXPECT_EQ(header->height(), 56);
+        EXPECT_EQ(footer->height(), 52);
+        EXPECT_EQ(app.content->height(), app.centralWidget()->height() - 56 - 52);
+    }
+}
+
+struct StepCase {
+    int n;
+    QString next_label;
+};
+void PrintTo(const StepCase& c, std::ostream* os) { *os << "step " << c.n; }
+
+class MarkingAStep : public Wizard, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(MarkingAStep, SetsLabelDotsButtonsAndUndoesWhatAnExportLeft) {
+    const StepCase& c = GetParam();
+    // What an export leaves on the Next button.
+    app.btn_next->setEnabled(false);
+    app.btn_next->setText("Exporting…");
+    ui::set_button_colours(app.btn_next, QColor(palette::WHITE), QColor(palette::GREEN_FG));
+
+    app._set_step(c.n, c.next_label);
+
+    EXPECT_EQ(app.current_page, c.n);
+    EXPECT_EQ(app.step_lbl->text(), QString("Step %1 of 4").arg(c.n));
+    EXPECT_EQ(dot_inks(app), lit_dots(c.n));
+    EXPECT_EQ(app.btn_back->isEnabled(), c.n > 1);
+    EXPECT_TRUE(app.btn_next->isEnabled());
+    EXPECT_EQ(app.btn_next->text(), c.next_label);
+    EXPECT_EQ(app.btn_next->palette().color(QPalette::Button).name(), palette::BRAND_ACCENT);
+    EXPECT_EQ(status(), "Load a spreadsheet to begin.") << "the status line is the page's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, MarkingAStep,
+                         ::testing::Values(StepCase{1, "Next →"}, StepCase{2, "Next →"},
+                                           StepCase{3, "Next →"}, StepCase{4, "Export →"}));
+
+TEST_F(Wizard, BackOnStepOneDoesNothingEvenWhenInvoked) {
+    QLineEdit* entry = find<QLineEdit>("sourcePathEntry");
+    app._back();
+    click_back();
+    EXPECT_EQ(app.current_page, 1);
+    EXPECT_EQ(find<QLineEdit>("sourcePathEntry"), entry) << "the page was not rebuilt";
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(Wizard, BackAndNextRebuildPagesFromState) {
+    browse_to(write_file("plants.csv", "Plant,Make\nNorth,ABB\nSouth,Siemens\n"));
+    const QString path = path_entry();
+    click_next();
+    ASSERT_EQ(app.current_page, 2);
+    EXPECT_EQ(app.step_lbl->text(), "Step 2 of 4");
+    EXPECT_EQ(dot_inks(app), lit_dots(2));
+    EXPECT_TRUE(app.btn_back->isEnabled());
+    EXPECT_EQ(status(), "Map facility names to your licensed Asset values.");
+    EXPECT_EQ(app.content->findChild<QLineEdit*>("sourcePathEntry"), nullptr)
+        << "the Load page is gone";
+
+    click_back();
+    EXPECT_EQ(app.current_page, 1);
+    EXPECT_FALSE(app.btn_back->isEnabled());
+    EXPECT_EQ(path_entry(), path);
+    EXPECT_TRUE(panel_text().startsWith("  Rows: 2     Columns: 2"));
+    EXPECT_EQ(testing::ink(find<QLabel>("loadInfoLabel")), palette::TEXT_DARK);
+    EXPECT_EQ(status(), "Load a spreadsheet to begin.");
+    EXPECT_EQ(app.content->findChild<QLabel*>("facilityCountLabel"), nullptr);
+}
+
+// The icon is read from the working directory; anything wrong with it is ignored.
+struct IconCase {
+    const char* name;
+    enum { none, garbage, ours } file;
+};
+void PrintTo(const IconCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowIcon : public ::testing::TestWithParam<IconCase> {};
+
+TEST_P(WindowIcon, ComesFromTheWorkingDirectoryWhenUsable) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath("kestrune_icon.ico");
+    if (GetParam().file == IconCase::garbage) {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not an icon");
+    } else if (GetParam().file == IconCase::ours) {
+        ASSERT_TRUE(QFile::copy(KESTRUNE_TEST_DATA "/../../kestrune_icon.ico", target));
+    }
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    testing::ScriptedDialogs dialogs;
+    {
+        ConverterApp app(dialogs);
+        const bool ours = GetParam().file == IconCase::ours;
+        EXPECT_EQ(app.testAttribute(Qt::WA_SetWindowIcon), ours);
+        if (ours) {
+            EXPECT_TRUE(app.windowIcon().availableSizes().contains(QSize(32, 32)));
+        }
+        EXPECT_EQ(app.current_page, 1);
+    }
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WindowIcon,
+                         ::testing::Values(IconCase{"NoFile", IconCase::none},
+                                           IconCase{"Unreadable", IconCase::garbage},
+                                           IconCase{"Ours", IconCase::ours}));
+
+// A panel of 80 rows on the content area, scrolled half-way down.
+class Panel : public Wizard {
+  protected:
+    void SetUp() override {
+        Wizard::SetUp();
+        app._clear();
+        QFrame* page = ui::page_frame(app.content, ui::space(44, 24));
+        panel = app._make_scrollable(page, 200);
+        ui::stack(static_cast<QVBoxLayout*>(page->layout()), panel.outer, {}, ui::Place::fill, 1);
+        auto* rows = static_cast<QVBoxLayout*>(panel.inner->layout());
+        for (int i = 0; i < 80; ++i) {
+            QLabel* row = ui::label(panel.inner, QString("row %1").arg(i), ui::arial(9),
+                                    QColor(palette::TEXT_DARK), QColor(palette::WHITE));
+            row->setFixedWidth(300);
+            ui::stack(rows, row);
+            this->rows.push_back(row);
+        }
+        QApplication::processEvents();
+        bar = panel.canvas->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 20 * bar->singleStep());
+        bar->setValue(bar->maximum() / 2);
+    }
+
+    // The row half-way down the view.
+    QLabel* shown_row() {
+        QWidget* view = panel.canvas->viewport();
+        QWidget* at = view->childAt(QPoint(10, view->height() / 2));
+        auto it = std::find(rows.begin(), rows.end(), at);
+        return it == rows.end() ? nullptr : *it;
+    }
+
+    // Sends one wheel turn to the widget under the pointer; returns how many
+    // scroll units the view moved down.
+    int turn(QWidget* under_pointer, int delta) {
+        const int before = bar->value();
+        const QPointF at = QPointF(under_pointer->rect().center());
+        QWheelEvent event(at, QPointF(under_pointer->mapToGlobal(at.toPoint())), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event);  // as from the window system
+        qApp->notify(under_pointer, &event);
+        return (bar->value() - before) / bar->singleStep();
+    }
+
+    ScrollablePanel panel{};
+    QScrollBar* bar = nullptr;
+    std::vector<QLabel*> rows;
+};
+
+struct WheelCase {
+    const char* name;
+    std::vector<int> deltas;
+    int units_down;
+};
+void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
+
+class WheelTurns : public Panel, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(WheelTurns, ScrollOneUnitPerWholeNotch) {
+    QWidget* row = shown_row();
+    ASSERT_NE(row, nullptr);
+    point_at(row);
+    int moved = 0;
+    for (int d : GetParam().deltas) moved += turn(row, d);
+    EXPECT_EQ(moved, GetParam().units_down);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deltas, WheelTurns,
+    ::testing::Values(WheelCase{"NotchUp", {120}, -1}, WheelCase{"TwoNotchesUp", {240}, -2},
+                      WheelCase{"NotchDown", {-120}, 1}, WheelCase{"HalfUp", {60}, 0},
+                      // The floor of -60/120 would step down here, and a touchpad's
+                      // stream of small negative deltas would race downwards.
+                      WheelCase{"HalfDown", {-60}, 0}, WheelCase{"TwoHalvesUp", {60, 60}, -1},
+                      WheelCase{"TwoHalvesDown", {-60, -60}, 1},
+                      WheelCase{"TouchpadDown", std::vector<int>(12, -10), 1},
+                      WheelCase{"TouchpadUp", std::vector<int>(24, 10), -2},
+                      // Turning back forgets the part-notch of the other way.
+                      WheelCase{"ReversalForgetsPartNotch", {90, -90, -90}, 1}));
+
+TEST_F(Panel, WheelScrollsOnlyWhileThePointerIsOverTheCanvas) {
+    QWidget* row = shown_row();
+    ASSERT_NE(row, nullptr);
+    point_at(row);
+    EXPECT_EQ(turn(row, -120), 1) << "over a row";
+
+    point_at(bar);
+    EXPECT_EQ(turn(bar, -120), 0) << "over the scroll bar";
+
+    point_at(panel.canvas->viewport());
+    EXPECT_EQ(turn(panel.canvas->viewport(), 120), -1) << "back over the canvas";
+
+    QWidget* status_line = find<QLabel>("statusLabel");
+    point_at(status_line);
+    EXPECT_EQ(turn(status_line, 120), 0) << "off the panel";
+    EXPECT_EQ(turn(row, 120), 0) << "no handler until the pointer comes back";
+}
+
+}  // namespace
+}  // namespace kestrune
