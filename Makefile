@@ -18,9 +18,8 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite again under AddressSanitizer + UBSan, in its own build dir.
-# Qt and fontconfig keep caches for the life of the process that LeakSanitizer
-# reports as leaks; the suppressions name only those libraries, so a leak of
-# our own is still a failure in every suite, the wizard's included.
+# Leak checking stays on for every suite, the wizard's included; the
+# suppressions name only system libraries' own leaks (tests/tools/lsan.supp).
 ASAN_BUILD ?= build-asan
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
