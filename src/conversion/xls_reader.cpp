@@ -88,6 +88,9 @@ void read_first_sheet(const std::string& path, const CellSink& sink) {
     unsigned short columns = 0;
     if (int rc = freexl_worksheet_dimensions(xls.get(), &rows, &columns); rc != FREEXL_OK)
         throw_freexl_failure("the size of its first sheet cannot be read", rc);
+    // A damaged sheet can claim billions of rows of no columns; they hold
+    // nothing, and walking them would take seconds.
+    if (columns == 0) return;
 
     for (unsigned r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {

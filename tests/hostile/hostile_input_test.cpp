@@ -200,6 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
         // the buffer; under ASan its child process dies and the file is refused.
         HostileCase{"XlsThatFreeXlOverReads", "freexl_heap_overread.xls", Source::committed, "",
                     Limits{256, 10}, "", "refused:.xls|damaged|stopped"},
+        // Found by the xls fuzzer (a timeout): FreeXL reports 2,980,175,889
+        // rows of no columns, which the reader once walked one by one.
+        HostileCase{"XlsRowsWithoutColumns", "xls_rows_without_columns.xls", Source::committed,
+                    "columns= rows=0", Limits{256, 2}},
         HostileCase{"TruncatedXls", "truncated.xls", Source::generated,
                     "refused:.xls|damaged|cut short", Limits{256, 10}}),
     [](const auto& info) { return info.param.name; });
