@@ -16,8 +16,8 @@ fs::path committed_file(const std::string& name) {
 
 fs::path generated_file(const std::string& name) {
     const fs::path script = fs::path(KESTRUNE_TEST_TOOLS) / "make_hostile.py";
-    // Tests run from the build tree, so the files go with it.
-    const fs::path dir = fs::absolute("hostile-data");
+    // Beside the test program, in the build tree, wherever it is run from.
+    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path() / "hostile-data";
     const fs::path file = dir / name;
     std::error_code ec;
     if (fs::exists(file, ec) && fs::last_write_time(file) >= fs::last_write_time(script)) {

@@ -9,8 +9,8 @@ namespace kestrune::testing {
 // A committed file under tests/data/hostile.
 std::filesystem::path committed_file(const std::string& name);
 
-// A generated file, made (once per build tree) by make_hostile.py when it is
-// missing or older than the script.
+// A generated file, made (once per build tree, beside the test program) by
+// make_hostile.py when it is missing or older than the script.
 std::filesystem::path generated_file(const std::string& name);
 
 // A fresh, empty directory for one test, removed by the caller when done.
