@@ -4,7 +4,10 @@
 
 #include "conversion/cell_text.hpp"
 #include "conversion/content_sniffing.hpp"
+#include "conversion/forked_reader.hpp"
+#include "conversion/ole_directory_check.hpp"
 #include "conversion/sheet_builder.hpp"
+#include "conversion/source_file.hpp"
 #include "error.hpp"
 
 namespace kestrune {
@@ -55,9 +58,9 @@ std::string cell_text(const FreeXL_CellValue& value) {
     }
 }
 
-}  // namespace
-
-SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
+// The first sheet's cells that hold a value, through FreeXL. Runs in a child
+// process (see forked_reader.hpp).
+void read_first_sheet(const std::string& path, const CellSink& sink) {
     FreeXlHandle xls(path);
     if (xls.status() != FREEXL_OK) {
         switch (sniff_ole_contents(path)) {
@@ -78,23 +81,53 @@ SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
         throw Error(PASSWORD_PROTECTED_MESSAGE);
     unsigned sheets = 0;
     if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
-        return SourceTable{};
+        return;
     if (int rc = freexl_select_active_worksheet(xls.get(), 0); rc != FREEXL_OK)
         throw_freexl_failure("its first sheet cannot be opened", rc);
     unsigned rows = 0;
     unsigned short columns = 0;
     if (int rc = freexl_worksheet_dimensions(xls.get(), &rows, &columns); rc != FREEXL_OK)
         throw_freexl_failure("the size of its first sheet cannot be read", rc);
+    // A damaged sheet can claim billions of rows of no columns; they hold
+    // nothing, and walking them would take seconds.
+    if (columns == 0) return;
 
-    SheetTableBuilder builder(max_cells);
     for (unsigned r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue value;
             if (int rc = freexl_get_cell_value(xls.get(), r, c, &value); rc != FREEXL_OK)
                 throw_freexl_failure("cell " + cell_reference(r, c) + " cannot be read", rc);
-            builder.set_cell(r, c, cell_text(value));
+            // Empty texts hold no value for the table builder; not sending
+            // them keeps the pipe to the cells that matter.
+            if (std::string text = cell_text(value); !text.empty()) sink(r, c, text);
         }
     }
+}
+
+}  // namespace
+
+SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
+    switch (check_ole_directory(read_file_bytes(path))) {
+        case OleDirectory::name_too_long:
+            throw Error(
+                "The .xls workbook is damaged: its directory holds a name longer than the format "
+                "allows. Open it in Excel or LibreOffice and save it as .xlsx, then load that "
+                "file.");
+        case OleDirectory::cut_short:
+            throw Error(
+                "The .xls workbook is damaged: the file ends before its directory, so it was "
+                "probably cut short while being copied or downloaded.");
+        case OleDirectory::fits:
+            break;
+    }
+    SheetTableBuilder builder(max_cells);
+    read_cells_in_child(
+        [&](const CellSink& sink) { read_first_sheet(path, sink); },
+        [&](std::uint32_t row, std::uint32_t col, std::string_view text) {
+            builder.set_cell(row, col, text);
+        },
+        "The .xls workbook is damaged: the .xls reader stopped on it. Open it in Excel or "
+        "LibreOffice and save it as .xlsx, then load that file.");
     return builder.build();
 }
 

@@ -1,0 +1,226 @@
+#!/usr/bin/python3
+"""Writes the hostile and broken input files that tests/hostile reads.
+
+    make_hostile.py OUTDIR [NAME...]     (all files when no NAME is given)
+
+They are generated rather than committed because they are binary or big
+(a 1 GiB zip bomb packs to 1 MB, but an enormous CSV line does not pack at
+all). Each file is written under a temporary name and renamed, so a test
+never sees half a file. Files that name a path (the external entity, the
+relationships leaving the package) point into OUTDIR itself.
+"""
+import os
+import struct
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cfb  # noqa: E402
+import ooxml  # noqa: E402
+from ooxml import DECL, MAIN_NS, inline_row, package, sheet  # noqa: E402
+
+# Text that only the files outside the packages hold: it must never reach a table.
+SECRET = "KESTRUNE-SECRET-7f3a"
+
+
+def small_sheet(extra_rows=""):
+    return sheet(inline_row(1, ["Plant", "Serial"]) + inline_row(2, ["P1", "S-1"]) + extra_rows)
+
+
+def zip_bomb(declared_size=None):
+    """A sheet part of 1 GiB: two real rows, then spaces. Deflate packs each
+    MiB of spaces into the same bytes after a full flush, so the block is
+    made once and repeated, and the file is written in a moment."""
+    head = small_sheet()[:-len("</sheetData></worksheet>")].encode()
+    tail = b"</sheetData></worksheet>"
+    chunk = b" " * (1 << 20)
+    chunks = 1024
+    deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
+    data = deflate.compress(head) + deflate.flush(zlib.Z_FULL_FLUSH)
+    block = deflate.compress(chunk) + deflate.flush(zlib.Z_FULL_FLUSH)
+    data += block * chunks + deflate.compress(tail) + deflate.flush()
+    crc = zlib.crc32(head)
+    for _ in range(chunks):
+        crc = zlib.crc32(chunk, crc)
+    crc = zlib.crc32(tail, crc)
+    size = len(head) + chunks * len(chunk) + len(tail)
+    entries = [ooxml.stored(n, d) for n, d in (
+        ("[Content_Types].xml", ooxml.CONTENT_TYPES), ("_rels/.rels", ooxml.ROOT_RELS),
+        ("xl/workbook.xml", ooxml.workbook()), ("xl/_rels/workbook.xml.rels", ooxml.workbook_rels()))]
+    entries.append(("xl/worksheets/sheet1.xml", 8, crc,
+                    size if declared_size is None else declared_size, data))
+    return ooxml.raw_zip(entries)
+
+
+def empty_styled_cells():
+    """Two data rows, then 30,000 rows of 100 styled cells without a value each."""
+    empty = "".join(
+        f'<row r="{r}">' + "".join(f'<c r="{col}{r}" s="1"/>' for col in COLUMNS_A_TO_CV) + "</row>"
+        for r in range(4, 30004))
+    rows = (inline_row(1, ["Plant", "Serial"]) + inline_row(2, ["P1", "S-1"]) +
+            inline_row(3, ["P2", "S-2"]) + empty)
+    return package(sheet(rows), styles_xml=ooxml.styles(cell_xfs=(0, 0)))
+
+
+def _column_name(i):
+    name = ""
+    i += 1
+    while i:
+        i, rem = divmod(i - 1, 26)
+        name = chr(65 + rem) + name
+    return name
+
+
+COLUMNS_A_TO_CV = [_column_name(i) for i in range(100)]
+
+
+def deep_nesting():
+    depth = 100_000
+    return package(small_sheet("<x>" * depth + "</x>" * depth))
+
+
+def billion_laughs():
+    entities = '<!ENTITY lol0 "lol">' + "".join(
+        f'<!ENTITY lol{i} "{f"&lol{i - 1};" * 10}">' for i in range(1, 10))
+    doc = (DECL + f"<!DOCTYPE worksheet [{entities}]>" + f'<worksheet xmlns="{MAIN_NS}"><sheetData>' +
+           inline_row(1, ["Plant", "Serial"]) + inline_row(2, ["P1", "&lol9;"]) +
+           "</sheetData></worksheet>")
+    return package(doc)
+
+
+def external_entity(outdir):
+    doc = (DECL + f'<!DOCTYPE worksheet [<!ENTITY ext SYSTEM "file://{outdir}/secret.txt">]>' +
+           f'<worksheet xmlns="{MAIN_NS}"><sheetData>' + inline_row(1, ["Plant", "Serial"]) +
+           inline_row(2, ["P1", "&ext;"]) + "</sheetData></worksheet>")
+    return package(doc)
+
+
+def bad_crc():
+    """Stored, so the damage is one changed letter of a cell, under the old CRC."""
+    good = small_sheet().encode()
+    bad = good.replace(b"S-1", b"S-7")
+    entries = [ooxml.stored(n, d) for n, d in (
+        ("[Content_Types].xml", ooxml.CONTENT_TYPES), ("_rels/.rels", ooxml.ROOT_RELS),
+        ("xl/workbook.xml", ooxml.workbook()), ("xl/_rels/workbook.xml.rels", ooxml.workbook_rels()))]
+    entries.append(("xl/worksheets/sheet1.xml", 0, zlib.crc32(good), len(bad), bad))
+    return ooxml.raw_zip(entries)
+
+
+def zip_encrypted():
+    """Entries flagged as encrypted (the zip's own password protection)."""
+    entries = [ooxml.stored(n, d) for n, d in (
+        ("[Content_Types].xml", ooxml.CONTENT_TYPES), ("_rels/.rels", ooxml.ROOT_RELS),
+        ("xl/workbook.xml", ooxml.workbook()), ("xl/_rels/workbook.xml.rels", ooxml.workbook_rels()),
+        ("xl/worksheets/sheet1.xml", small_sheet()))]
+    return ooxml.raw_zip([(n, m, c, s, bytes(12) + d) for n, m, c, s, d in entries], flags=1)
+
+
+def encrypted_ooxml():
+    """What Excel writes for a workbook with an open password: a compound file
+    holding EncryptionInfo (agile, version 4.4) and the EncryptedPackage."""
+    info = struct.pack("<HHI", 4, 4, 0x40) + (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'
+        '<encryption xmlns="http://schemas.microsoft.com/office/2006/encryption">'
+        '<keyData saltSize="16" blockSize="16" keyBits="256" hashSize="64" '
+        'cipherAlgorithm="AES" cipherChaining="ChainingModeCBC" hashAlgorithm="SHA512" '
+        'saltValue="AAAAAAAAAAAAAAAAAAAAAA=="/></encryption>').encode()
+    payload = struct.pack("<Q", 8000) + bytes((i * 37) & 0xFF for i in range(8192))
+    return cfb.build([("EncryptionInfo", info), ("EncryptedPackage", payload)])
+
+
+def _biff(record, data):
+    return struct.pack("<HH", record, len(data)) + data
+
+
+def encrypted_xls():
+    """A BIFF8 workbook stream that announces RC4 encryption (FILEPASS) at once."""
+    bof = struct.pack("<HHHHII", 0x0600, 0x0005, 0x0DBB, 0x07CC, 0x000100C1, 0x00000406)
+    filepass = struct.pack("<HHH", 1, 1, 1) + bytes(48)
+    stream = _biff(0x0809, bof) + _biff(0x002F, filepass) + _biff(0x000A, b"")
+    return cfb.build([("Workbook", stream.ljust(4096, b"\0"))])
+
+
+def enormous_line():
+    """One data row whose second field is 64 MiB of 'x', no line break at the end."""
+    return b"Plant,Notes\nP1," + b"x" * (64 << 20)
+
+
+def truncated():
+    whole = package(small_sheet())
+    return whole[: len(whole) * 6 // 10]
+
+
+def outside_sheet():
+    return sheet(inline_row(1, ["Plant", "Serial"]) + inline_row(2, ["P1", SECRET]))
+
+
+XLS_SEED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fuzz", "corpus",
+                        "xls_fuzzer", "cells.xls")
+
+
+def xls_long_directory_name():
+    """The xls fuzzer's first finding: the root entry's name length says 12310
+    bytes for a 64-byte field, and FreeXL reads that far off its stack."""
+    data = bytearray(open(XLS_SEED, "rb").read())
+    root_entry = 5120  # the directory sector of that seed
+    assert data[root_entry:root_entry + 8] == "Root".encode("utf-16-le")
+    struct.pack_into("<H", data, root_entry + 64, 0x3016)
+    return bytes(data)
+
+
+def truncated_xls():
+    whole = open(XLS_SEED, "rb").read()
+    return whole[: len(whole) * 6 // 10]
+
+
+def builders(outdir):
+    return {
+        "secret.txt": lambda: SECRET,
+        "outside_sheet.xml": outside_sheet,
+        "zip_bomb.xlsx": zip_bomb,
+        "zip_bomb_lying_size.xlsx": lambda: zip_bomb(declared_size=4096),
+        "huge_dimension.xlsx": lambda: package(ooxml.sheet(
+            inline_row(1, ["Plant", "Serial"]) + inline_row(2, ["P1", "S-1"]),
+            dimension="A1:XFD1048576")),
+        "far_cell.xlsx": lambda: package(small_sheet(
+            '<row r="1048576"><c r="XFD1048576" t="inlineStr"><is><t>far</t></is></c></row>')),
+        "overflow_cell_ref.xlsx": lambda: package(small_sheet(
+            '<row r="99999999999999999999"><c r="ZZZZZZZZZZZZZZ99999999999999999999" '
+            't="inlineStr"><is><t>far</t></is></c></row>')),
+        "empty_styled_cells.xlsx": empty_styled_cells,
+        "deep_nesting.xlsx": deep_nesting,
+        "billion_laughs.xlsx": billion_laughs,
+        "external_entity.xlsx": lambda: external_entity(outdir),
+        "truncated.xlsx": truncated,
+        "bad_crc.xlsx": bad_crc,
+        "missing_sheet.xlsx": lambda: package(None),
+        "rel_outside.xlsx": lambda: package(
+            small_sheet(), rels=ooxml.workbook_rels("../../outside_sheet.xml")),
+        "rel_external.xlsx": lambda: package(small_sheet(), rels=ooxml.workbook_rels(
+            f"file://{outdir}/outside_sheet.xml", target_mode="External")),
+        "rel_absolute.xlsx": lambda: package(
+            small_sheet(), rels=ooxml.workbook_rels(f"{outdir}/outside_sheet.xml")),
+        "zip_encrypted.xlsx": zip_encrypted,
+        "encrypted.xlsx": encrypted_ooxml,
+        "encrypted.xls": encrypted_xls,
+        "xls_long_directory_name.xls": xls_long_directory_name,
+        "truncated.xls": truncated_xls,
+        "enormous_line.csv": enormous_line,
+    }
+
+
+def main():
+    outdir = os.path.abspath(sys.argv[1])
+    os.makedirs(outdir, exist_ok=True)
+    table = builders(outdir)
+    for name in sys.argv[2:] or list(table):
+        data = table[name]()
+        data = data.encode() if isinstance(data, str) else data
+        temp = os.path.join(outdir, f".{name}.{os.getpid()}")
+        with open(temp, "wb") as f:
+            f.write(data)
+        os.replace(temp, os.path.join(outdir, name))
+
+
+if __name__ == "__main__":
+    main()
