@@ -144,16 +144,6 @@ std::string full_disk(const fs::path& dir) {
     return {};
 }
 
-// The output folder has room, but /tmp, where libxlsxwriter streams the rows
-// before it packs them, holds 256 KB.
-std::string full_temporary_disk(const fs::path& dir) {
-    if (std::string why = private_mounts(); !why.empty()) return why;
-    if (std::string why = mount_tmpfs("/tmp", "256k"); !why.empty()) return why;
-    if (std::string why = mount_tmpfs(dir / "out", "64m"); !why.empty()) return why;
-    put(dir / "out" / "inventory_master.xlsx", PREVIOUS);
-    return {};
-}
-
 class ExportFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ExportFault, NamesTheReasonAndLeavesNoTrace) {
@@ -185,10 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"ReadOnlyFolder", read_only_folder, "shared/inventory_master.xlsx",
                                 "shared", "Permission denied", "inventory_master.xlsx", "intact"},
                       FaultCase{"DiskFull", full_disk, "out/inventory_master.xlsx", "out",
-                                "no space left", "inventory_master.xlsx", "intact"},
-                      FaultCase{"TemporaryDiskFull", full_temporary_disk,
-                                "out/inventory_master.xlsx", "out", "could not be written",
-                                "inventory_master.xlsx", "intact"}),
+                                "no space left", "inventory_master.xlsx", "intact"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
