@@ -10,6 +10,7 @@
 #include "conversion/zip_archive.hpp"
 #include "error.hpp"
 #include "table_matchers.hpp"
+#include "temp_package.hpp"
 
 namespace kestrune {
 namespace {
@@ -149,6 +150,43 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"workbook_named.csv",
                     "This file is an Excel workbook or other Office document, not a CSV file. If "
                     "it is a workbook, give it a name ending in .xlsx (or .xls)."}));
+
+// A cell past the sheet's end is refused under the name the file gives it,
+// however far past it runs.
+struct FarCellCase {
+    std::string reference;
+    std::string quoted;
+};
+
+void PrintTo(const FarCellCase& c, std::ostream* os) { *os << c.reference; }
+
+class FarCellTest : public ::testing::TestWithParam<FarCellCase> {};
+
+TEST_P(FarCellTest, IsRefusedNamedAsInTheFile) {
+    const std::string sheet = std::string("<worksheet xmlns=\"") + testing::MAIN_NS +
+                              "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                              "<row><c r=\"" +
+                              GetParam().reference +
+                              "\" t=\"inlineStr\"><is><t>far</t></is></c></row>"
+                              "</sheetData></worksheet>";
+    testing::TempPackage package(sheet);
+    try {
+        read_source_table(package.path());
+        FAIL() << "expected a refusal";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The sheet has a cell at " + GetParam().quoted +
+                      ", beyond the last cell an Excel sheet can hold (XFD1048576). The file is "
+                      "damaged or was not made by a spreadsheet program.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, FarCellTest,
+    ::testing::Values(FarCellCase{"XFE1", "XFE1"}, FarCellCase{"A1048577", "A1048577"},
+                      // Past what the reader counts to: still the file's own text.
+                      FarCellCase{"A99999999999999", "A99999999999999"},
+                      FarCellCase{"ZZZZZZZZZZZZZZ99999999999999999999", "ZZZZZZZZZZZZZZ99…"}));
 
 TEST(ZipLimitsTest, RefusesAnEntryOrPackageThatInflatesPastTheCap) {
     // The styles part of lo_types.xlsx unpacks to 6004 bytes, the parts read before it to 3255.
