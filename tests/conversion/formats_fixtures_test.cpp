@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "conversion/loader.hpp"
-#include "error.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune {
 namespace {
 
+using testing::fixture;
+using testing::refusal_of;
 using testing::TableTexts;
 using testing::texts_of;
-
-std::string fixture(const std::string& name) {
-    return std::string(KESTRUNE_TEST_DATA) + "/formats/" + name;
-}
 
 const std::vector<std::string> REGISTER_COLUMNS = {
     "Plant",  "Tag", "Installed", "Commissioned", "Shift start", "In service",
@@ -59,7 +57,8 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.file; }
 class FormatReadTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatReadTest, GivesExactlyTheExpectedTable) {
-    EXPECT_EQ(texts_of(read_source_table(fixture(GetParam().file))), GetParam().expected);
+    EXPECT_EQ(texts_of(read_source_table(fixture("formats/" + GetParam().file))),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,15 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Plant", "Description", "Rating"},
                     {{"P001", "Pump; main", "3,5"}, {"P002", "Valve, DN 50", "0,1"}}}}));
 
-std::string refusal_of(const std::string& path) {
-    try {
-        read_source_table(path);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no refusal)";
-}
-
 struct RefusalCase {
     std::string file;
     std::string message;
@@ -121,7 +111,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.file; }
 class FormatRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(FormatRefusalTest, NamesWhatWasFound) {
-    EXPECT_EQ(refusal_of(fixture(GetParam().file)), GetParam().message);
+    EXPECT_EQ(refusal_of(fixture("formats/" + GetParam().file)), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

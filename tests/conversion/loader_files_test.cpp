@@ -7,27 +7,16 @@
 #include <ostream>
 #include <string>
 
-#include "error.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune {
 namespace {
 
+using testing::fixture;
+using testing::refusal_of;
 using testing::TableTexts;
 using testing::texts_of;
-
-std::string fixture(const std::string& name) {
-    return std::string(KESTRUNE_TEST_DATA) + "/" + name;
-}
-
-std::string refusal_of(const std::string& path) {
-    try {
-        read_source_table(path);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no refusal)";
-}
 
 TEST(LoaderFilesTest, UpperCaseCsvNameIsReadAsCsv) {
     EXPECT_EQ(texts_of(read_source_table(fixture("DATA.CSV"))),

@@ -8,7 +8,7 @@
 #include "conversion/xlsx_reader.hpp"
 #include "conversion/xml_stream.hpp"
 #include "conversion/zip_archive.hpp"
-#include "error.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 #include "temp_package.hpp"
 
@@ -104,16 +104,9 @@ TEST(XlsxFragmentsTest, CutsAtRowsAndHandsFragmentsBackInOrder) {
 
 TEST(XlsxFragmentsTest, ReportsTheFirstDamageInDocumentOrder) {
     for (const std::string& prefix : {std::string(), std::string("<!-- one pass -->")}) {
-        try {
-            TempPackage package(big_sheet(prefix, 20000));
-            ZipArchive archive(package.path());
-            read_xlsx(archive);
-            FAIL() << "expected a refusal";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The workbook is damaged: cell A20002 refers to shared text 99, which the "
-                      "workbook lacks.");
-        }
+        EXPECT_EQ(testing::refusal_of([&] { read(big_sheet(prefix, 20000)); }),
+                  "The workbook is damaged: cell A20002 refers to shared text 99, which the "
+                  "workbook lacks.");
     }
 }
 

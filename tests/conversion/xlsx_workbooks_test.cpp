@@ -2,30 +2,45 @@
 // for how each file was made.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 
 #include "conversion/loader.hpp"
 #include "conversion/xlsx_reader.hpp"
 #include "conversion/zip_archive.hpp"
-#include "error.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 #include "temp_package.hpp"
 
 namespace kestrune {
 namespace {
 
+using testing::fixture;
+using testing::refusal_of;
 using testing::TableTexts;
 using testing::texts_of;
 
-std::string fixture(const std::string& name) {
-    return std::string(KESTRUNE_TEST_DATA) + "/" + name;
-}
+// What differs between the copies of types_source.xlsx that programs saved:
+// the truth values in rows 1 and 2, and the cached results of their formula
+// and error cells.
+struct TypesResults {
+    std::array<std::string, 2> flags{};
+    std::array<std::string, 2> formulas{};
+    std::array<std::string, 2> errors{};
+};
 
-const std::vector<std::string> TYPES_COLUMNS = {"Plant", "42",         "Date",   "When",
-                                                "Time",  "Flag",       "Ratio",  "Formula",
-                                                "Error", "Unnamed: 9", "Plant.1"};
-const std::vector<std::string> EMPTY_ROW(11, "");
+TableTexts types_table(const TypesResults& r) {
+    return {{"Plant", "42", "Date", "When", "Time", "Flag", "Ratio", "Formula", "Error",
+             "Unnamed: 9", "Plant.1"},
+            {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", r.flags[0], "3.5",
+              r.formulas[0], r.errors[0], "x", "dup"},
+             {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", r.flags[1], "0.1",
+              r.formulas[1], r.errors[1], "", "007"},
+             std::vector<std::string>(11),
+             {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
+             {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}};
+}
 
 struct WorkbookCase {
     std::string file;
@@ -44,35 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, WorkbookReadTest,
     ::testing::Values(
         // LibreOffice: shared strings, styles, cached formula results.
-        WorkbookCase{"lo_types.xlsx",
-                     {TYPES_COLUMNS,
-                      {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", "TRUE", "3.5",
-                        "14", "#DIV/0!", "x", "dup"},
-                       {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", "FALSE",
-                        "0.1", " NA !", "#N/A", "", "007"},
-                       EMPTY_ROW,
-                       {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
-                       {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}}},
+        WorkbookCase{"lo_types.xlsx", types_table({.flags = {"TRUE", "FALSE"},
+                                                   .formulas = {"14", " NA !"},
+                                                   .errors = {"#DIV/0!", "#N/A"}})},
         // openpyxl: formulas without cached results give empty texts.
-        WorkbookCase{"types_source.xlsx",
-                     {TYPES_COLUMNS,
-                      {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", "TRUE", "3.5",
-                        "", "", "x", "dup"},
-                       {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", "FALSE",
-                        "0.1", "", "", "", "007"},
-                       EMPTY_ROW,
-                       {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
-                       {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}}},
-        // FreeXL reports neither booleans nor formula results, so they are empty.
-        WorkbookCase{"lo_types.xls",
-                     {TYPES_COLUMNS,
-                      {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", "", "3.5", "",
-                        "", "x", "dup"},
-                       {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", "", "0.1",
-                        "", "", "", "007"},
-                       EMPTY_ROW,
-                       {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
-                       {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}}},
+        WorkbookCase{"types_source.xlsx", types_table({.flags = {"TRUE", "FALSE"}})},
+        // LibreOffice saves truth values in .xls as formulas, and FreeXL
+        // reports no formula results, so they are empty.
+        WorkbookCase{"lo_types.xls", types_table({})},
         WorkbookCase{"strict.xlsx",
                      {{"Plant", "Tokyo ", "  ", "Serial"},
                       {{"1904-01-01", "1904-01-02 12:00:00", "line\rbreak_x0041_", "2.25"},
@@ -105,12 +99,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.file; }
 class WorkbookRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(WorkbookRefusalTest, RefusesWithMessage) {
-    try {
-        read_source_table(fixture(GetParam().file));
-        FAIL() << "expected a refusal";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), GetParam().message);
-    }
+    EXPECT_EQ(refusal_of(fixture(GetParam().file)), GetParam().message);
 }
 
 const std::string NOT_EXCEL_DOCUMENT =
@@ -170,15 +159,10 @@ TEST_P(FarCellTest, IsRefusedNamedAsInTheFile) {
                               "\" t=\"inlineStr\"><is><t>far</t></is></c></row>"
                               "</sheetData></worksheet>";
     testing::TempPackage package(sheet);
-    try {
-        read_source_table(package.path());
-        FAIL() << "expected a refusal";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "The sheet has a cell at " + GetParam().quoted +
-                      ", beyond the last cell an Excel sheet can hold (XFD1048576). The file is "
-                      "damaged or was not made by a spreadsheet program.");
-    }
+    EXPECT_EQ(refusal_of(package.path()),
+              "The sheet has a cell at " + GetParam().quoted +
+                  ", beyond the last cell an Excel sheet can hold (XFD1048576). The file is "
+                  "damaged or was not made by a spreadsheet program.");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,30 +174,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZipLimitsTest, RefusesAnEntryOrPackageThatInflatesPastTheCap) {
     // The styles part of lo_types.xlsx unpacks to 6004 bytes, the parts read before it to 3255.
-    {
-        ZipArchive archive(fixture("lo_types.xlsx"), ZipLimits{5000, 1 << 20});
-        try {
-            read_xlsx(archive);
-            FAIL() << "expected a refusal";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The workbook is too large to read: its part xl/styles.xml "
-                      "unpacks to more than 5000 bytes. The file may be damaged or a zip bomb.");
-        }
-    }
-    {
-        ZipArchive archive(fixture("lo_types.xlsx"), ZipLimits{1 << 20, 3000});
-        try {
-            read_xlsx(archive);
-            FAIL() << "expected a refusal";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The workbook is too large to read: its parts unpack to more than 3000 "
-                      "bytes. The file may be damaged or a zip bomb.");
-        }
-    }
-    ZipArchive archive(fixture("lo_types.xlsx"), ZipLimits{1 << 20, 1 << 20});
-    EXPECT_EQ(read_xlsx(archive).row_count(), 5u);
+    auto read_with = [](ZipLimits limits) {
+        ZipArchive archive(fixture("lo_types.xlsx"), limits);
+        return read_xlsx(archive);
+    };
+    EXPECT_EQ(refusal_of([&] {
+                  read_with(ZipLimits{5000, 1 << 20});
+              }),
+              "The workbook is too large to read: its part xl/styles.xml "
+              "unpacks to more than 5000 bytes. The file may be damaged or a zip bomb.");
+    EXPECT_EQ(refusal_of([&] {
+                  read_with(ZipLimits{1 << 20, 3000});
+              }),
+              "The workbook is too large to read: its parts unpack to more than 3000 "
+              "bytes. The file may be damaged or a zip bomb.");
+    EXPECT_EQ(read_with(ZipLimits{1 << 20, 1 << 20}).row_count(), 5u);
 }
 
 }  // namespace
