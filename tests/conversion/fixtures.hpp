@@ -1,10 +1,14 @@
 #pragma once
 // The committed test files, and what a reader says when it refuses one.
+#include <gtest/gtest.h>
+
 #include <concepts>
+#include <ostream>
 #include <string>
 
 #include "conversion/loader.hpp"
 #include "error.hpp"
+#include "table_matchers.hpp"
 
 namespace kestrune::testing {
 
@@ -28,5 +32,27 @@ std::string refusal_of(Action&& action) {
 inline std::string refusal_of(const std::string& path) {
     return refusal_of([&] { read_source_table(path); });
 }
+
+// A committed file (named as for fixture()) and the table it reads to.
+struct FileTable {
+    std::string file;
+    TableTexts expected;
+};
+
+inline void PrintTo(const FileTable& c, std::ostream* os) { *os << c.file; }
+
+// The test bodies are in loader_files_test.cpp; each test file instantiates
+// them with its own fixtures.
+class FileReadTest : public ::testing::TestWithParam<FileTable> {};
+
+// A committed file and the whole message it is refused with.
+struct FileRefusal {
+    std::string file;
+    std::string message;
+};
+
+inline void PrintTo(const FileRefusal& c, std::ostream* os) { *os << c.file; }
+
+class FileRefusalTest : public ::testing::TestWithParam<FileRefusal> {};
 
 }  // namespace kestrune::testing

@@ -13,10 +13,20 @@
 namespace kestrune {
 namespace {
 
+using testing::FileReadTest;
+using testing::FileRefusalTest;
 using testing::fixture;
 using testing::refusal_of;
 using testing::TableTexts;
 using testing::texts_of;
+
+TEST_P(FileReadTest, GivesExactlyTheExpectedTable) {
+    EXPECT_EQ(texts_of(read_source_table(fixture(GetParam().file))), GetParam().expected);
+}
+
+TEST_P(FileRefusalTest, RefusesWithMessage) {
+    EXPECT_EQ(refusal_of(fixture(GetParam().file)), GetParam().message);
+}
 
 TEST(LoaderFilesTest, UpperCaseCsvNameIsReadAsCsv) {
     EXPECT_EQ(texts_of(read_source_table(fixture("DATA.CSV"))),

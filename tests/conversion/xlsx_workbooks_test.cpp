@@ -16,6 +16,10 @@
 namespace kestrune {
 namespace {
 
+using testing::FileReadTest;
+using testing::FileRefusal;
+using testing::FileRefusalTest;
+using testing::FileTable;
 using testing::fixture;
 using testing::refusal_of;
 using testing::TableTexts;
@@ -42,64 +46,38 @@ TableTexts types_table(const TypesResults& r) {
              {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}};
 }
 
-struct WorkbookCase {
-    std::string file;
-    TableTexts expected;
-};
-
-void PrintTo(const WorkbookCase& c, std::ostream* os) { *os << c.file; }
-
-class WorkbookReadTest : public ::testing::TestWithParam<WorkbookCase> {};
-
-TEST_P(WorkbookReadTest, GivesExactlyTheExpectedTable) {
-    EXPECT_EQ(texts_of(read_source_table(fixture(GetParam().file))), GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, WorkbookReadTest,
+    Workbooks, FileReadTest,
     ::testing::Values(
         // LibreOffice: shared strings, styles, cached formula results.
-        WorkbookCase{"lo_types.xlsx", types_table({.flags = {"TRUE", "FALSE"},
-                                                   .formulas = {"14", " NA !"},
-                                                   .errors = {"#DIV/0!", "#N/A"}})},
+        FileTable{"lo_types.xlsx", types_table({.flags = {"TRUE", "FALSE"},
+                                                .formulas = {"14", " NA !"},
+                                                .errors = {"#DIV/0!", "#N/A"}})},
         // openpyxl: formulas without cached results give empty texts.
-        WorkbookCase{"types_source.xlsx", types_table({.flags = {"TRUE", "FALSE"}})},
+        FileTable{"types_source.xlsx", types_table({.flags = {"TRUE", "FALSE"}})},
         // LibreOffice saves truth values in .xls as formulas, and FreeXL
         // reports no formula results, so they are empty.
-        WorkbookCase{"lo_types.xls", types_table({})},
-        WorkbookCase{"strict.xlsx",
-                     {{"Plant", "Tokyo ", "  ", "Serial"},
-                      {{"1904-01-01", "1904-01-02 12:00:00", "line\rbreak_x0041_", "2.25"},
-                       {"2024-01-05 13:45:00", "Plant", "#REF!", "TRUE"},
-                       {"", "", "", ""},
-                       {"", "inline", "", ""}}}},
+        FileTable{"lo_types.xls", types_table({})},
+        FileTable{"strict.xlsx",
+                  {{"Plant", "Tokyo ", "  ", "Serial"},
+                   {{"1904-01-01", "1904-01-02 12:00:00", "line\rbreak_x0041_", "2.25"},
+                    {"2024-01-05 13:45:00", "Plant", "#REF!", "TRUE"},
+                    {"", "", "", ""},
+                    {"", "inline", "", ""}}}},
         // Cells out of order, a cell set twice, styled and empty cells that
         // do not widen the table.
-        WorkbookCase{"sparse_out_of_order.xlsx",
-                     {{"Site", "Unnamed: 1", "Serial"}, {{"", "", ""}, {"a3", "", "c3"}}}},
+        FileTable{"sparse_out_of_order.xlsx",
+                  {{"Site", "Unnamed: 1", "Serial"}, {{"", "", ""}, {"a3", "", "c3"}}}},
         // The sheet's first row gives the names even when it is empty.
-        WorkbookCase{"leading_empty.xlsx",
-                     {{"Unnamed: 0", "Unnamed: 1", "Unnamed: 2"},
-                      {{"", "", ""}, {"", "Plant", "Serial"}, {"", "P1", "S1"}}}},
-        WorkbookCase{"empty_first_sheet.xlsx", {{}, {}}},
-        WorkbookCase{"data.csv.xlsx", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
-        WorkbookCase{"register.xlsm", {{"Plant", "Serial"}, {{"P1", "S1"}}}}));
+        FileTable{"leading_empty.xlsx",
+                  {{"Unnamed: 0", "Unnamed: 1", "Unnamed: 2"},
+                   {{"", "", ""}, {"", "Plant", "Serial"}, {"", "P1", "S1"}}}},
+        FileTable{"empty_first_sheet.xlsx", {{}, {}}},
+        FileTable{"data.csv.xlsx", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
+        FileTable{"register.xlsm", {{"Plant", "Serial"}, {{"P1", "S1"}}}}));
 
 TEST(WorkbookReadTest, EmptyFirstSheetFailsTheSizeCheck) {
     EXPECT_FALSE(check_table_size(read_source_table(fixture("empty_first_sheet.xlsx"))));
-}
-
-struct RefusalCase {
-    std::string file;
-    std::string message;
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.file; }
-
-class WorkbookRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
-
-TEST_P(WorkbookRefusalTest, RefusesWithMessage) {
-    EXPECT_EQ(refusal_of(fixture(GetParam().file)), GetParam().message);
 }
 
 const std::string NOT_EXCEL_DOCUMENT =
@@ -107,36 +85,36 @@ const std::string NOT_EXCEL_DOCUMENT =
     "file).";
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, WorkbookRefusalTest,
+    Workbooks, FileRefusalTest,
     ::testing::Values(
-        RefusalCase{"encrypted.xlsx",
+        FileRefusal{"encrypted.xlsx",
                     "This workbook is password-protected; remove the password in Excel and try "
                     "again."},
-        RefusalCase{"word_document.xls", NOT_EXCEL_DOCUMENT},
-        RefusalCase{"document.xlsx", NOT_EXCEL_DOCUMENT},
-        RefusalCase{"not_workbook.xlsx", "This file is a zip archive, not an Excel workbook."},
-        RefusalCase{"truncated.xlsx",
+        FileRefusal{"word_document.xls", NOT_EXCEL_DOCUMENT},
+        FileRefusal{"document.xlsx", NOT_EXCEL_DOCUMENT},
+        FileRefusal{"not_workbook.xlsx", "This file is a zip archive, not an Excel workbook."},
+        FileRefusal{"truncated.xlsx",
                     "The workbook is damaged and cannot be opened as a zip package (Not a zip "
                     "archive)."},
-        RefusalCase{"bad_xml.xlsx",
+        FileRefusal{"bad_xml.xlsx",
                     "The workbook is damaged: its part xl/worksheets/sheet1.xml is not "
                     "well-formed XML (line 1: mismatched tag)."},
-        RefusalCase{"bad_shared_index.xlsx",
+        FileRefusal{"bad_shared_index.xlsx",
                     "The workbook is damaged: cell A1 refers to shared text 3, which the workbook "
                     "lacks."},
-        RefusalCase{"beyond_xfd.xlsx",
+        FileRefusal{"beyond_xfd.xlsx",
                     "The sheet has a cell at XFE1, beyond the last cell an Excel sheet can hold "
                     "(XFD1048576). The file is damaged or was not made by a spreadsheet "
                     "program."},
-        RefusalCase{"huge_span.xlsx",
+        FileRefusal{"huge_span.xlsx",
                     "The table is too large: 1,048,576 rows of 16,384 columns is more than the "
                     "50,000,000 cells this program can hold. Split the file into smaller parts."},
-        RefusalCase{"register.pdf", "This file is a PDF document, not an Excel workbook."},
-        RefusalCase{"empty.xlsx", "The file is empty, so it is not an Excel workbook."},
-        RefusalCase{"data.txt",
+        FileRefusal{"register.pdf", "This file is a PDF document, not an Excel workbook."},
+        FileRefusal{"empty.xlsx", "The file is empty, so it is not an Excel workbook."},
+        FileRefusal{"data.txt",
                     "This file is plain text, not an Excel workbook. If it is a CSV file, give it "
                     "a name ending in .csv and load it again."},
-        RefusalCase{"workbook_named.csv",
+        FileRefusal{"workbook_named.csv",
                     "This file is an Excel workbook or other Office document, not a CSV file. If "
                     "it is a workbook, give it a name ending in .xlsx (or .xls)."}));
 
