@@ -16,20 +16,13 @@ namespace kestrune {
 
 using CellSink = std::function<void(std::uint32_t row, std::uint32_t col, std::string_view text)>;
 
-// How long the child may go without sending anything before it counts as
-// hung. FreeXL loads the whole file before the first cell comes, and the
-// largest .xls loads in a few seconds, so a minute is generous; a hang then
-// ends in a refusal rather than a frozen program.
-inline constexpr std::chrono::milliseconds CHILD_IDLE_LIMIT = std::chrono::seconds(60);
-
 // Calls `read` in a forked child, handing it a sink whose cells arrive here,
 // in order, at `on_cell`. A kestrune::Error thrown by `read` in the child is
 // thrown again here with the same message; a child that dies, breaks off or
-// sends nothing for `idle_limit` is ended and makes this throw
+// sends nothing for `idle_limit` (hung, then) is ended and makes this throw
 // kestrune::Error(`died_message`). An exception thrown by `on_cell` stops the
 // child and propagates.
 void read_cells_in_child(const std::function<void(const CellSink&)>& read, const CellSink& on_cell,
-                         const std::string& died_message,
-                         std::chrono::milliseconds idle_limit = CHILD_IDLE_LIMIT);
+                         const std::string& died_message, std::chrono::milliseconds idle_limit);
 
 }  // namespace kestrune

@@ -20,13 +20,15 @@ namespace kestrune::testing {
 namespace {
 
 const std::string DIED = "the reader stopped";
+// Far more than any of these readers needs between two sends.
+constexpr std::chrono::milliseconds GENEROUS = std::chrono::seconds(10);
 
 // "cells: r,c=text; ...", then "refused: <message>" or "done", then whether
 // any child was left unreaped. Run in a bounded child of its own, so that
 // the zombie check sees only the reader's child.
 std::string run_reader(const std::function<void(const CellSink&)>& read,
                        const CellSink& on_cell_extra = nullptr,
-                       std::chrono::milliseconds idle_limit = CHILD_IDLE_LIMIT) {
+                       std::chrono::milliseconds idle_limit = GENEROUS) {
     std::string out = "cells:";
     try {
         read_cells_in_child(
@@ -49,7 +51,7 @@ struct ReaderCase {
     std::string name;
     std::function<void(const CellSink&)> read;
     std::string expected;
-    std::chrono::milliseconds idle_limit = CHILD_IDLE_LIMIT;
+    std::chrono::milliseconds idle_limit = GENEROUS;
 };
 
 // A cell big enough that the child sends it at once rather than buffering it.
