@@ -1,9 +1,11 @@
 #include "conversion/forked_reader.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -60,13 +62,15 @@ class PipeWriter {
 
 class PipeReader {
   public:
-    explicit PipeReader(int fd) : fd_(fd) {}
+    PipeReader(int fd, std::chrono::milliseconds idle_limit) : fd_(fd), idle_limit_(idle_limit) {}
 
-    // Fills `out` with exactly `size` bytes; false when the pipe ends first.
+    // Fills `out` with exactly `size` bytes; false when the pipe ends first
+    // or stays silent for the idle limit.
     bool read(void* out, std::size_t size) {
         char* dest = static_cast<char*>(out);
         while (size > 0) {
             if (at_ == end_) {
+                if (!wait_for_data()) return false;
                 ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) return false;
@@ -83,7 +87,24 @@ class PipeReader {
     }
 
   private:
+    // True once there is something to read (or the pipe has closed); false
+    // when the idle limit passes first.
+    bool wait_for_data() const {
+        const auto deadline = std::chrono::steady_clock::now() + idle_limit_;
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd request{fd_, POLLIN, 0};
+            const int ready =
+                ::poll(&request, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+            if (ready > 0) return true;
+            if (ready == 0) return false;
+            if (errno != EINTR) return true;  // the read that follows reports it
+        }
+    }
+
     int fd_;
+    std::chrono::milliseconds idle_limit_;
     char buffer_[1 << 16];
     std::size_t at_ = 0;
     std::size_t end_ = 0;
@@ -138,7 +159,7 @@ class Fd {
 }  // namespace
 
 void read_cells_in_child(const std::function<void(const CellSink&)>& read, const CellSink& on_cell,
-                         const std::string& died_message) {
+                         const std::string& died_message, std::chrono::milliseconds idle_limit) {
     int fds[2];
     if (::pipe(fds) != 0)
         throw Error(std::string("The file could not be read: ") + std::strerror(errno) + ".");
@@ -157,7 +178,7 @@ void read_cells_in_child(const std::function<void(const CellSink&)>& read, const
     const Fd fd(fds[0]);  // closed after the child is reaped: it never blocks on a full pipe
     const Child child(pid);
 
-    PipeReader in(fd.get());
+    PipeReader in(fd.get(), idle_limit);
     std::string text;
     for (;;) {
         char kind = 0;

@@ -8,11 +8,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <vector>
 
 #include "conversion/content_sniffing.hpp"
+#include "conversion/guarded_callbacks.hpp"
 #include "conversion/sheet_builder.hpp"
 #include "conversion/source_file.hpp"
 #include "error.hpp"
@@ -175,36 +175,20 @@ class TableHandler {
     bool pending_space_ = false;
 };
 
-// Exceptions must not unwind through libxml2's C frames: a handler's failure
-// stops the parser and is rethrown once htmlParseChunk has returned.
-struct ParseContext {
-    TableHandler& handler;
-    htmlParserCtxtPtr parser = nullptr;
-    std::exception_ptr failure;
-};
-
-template <typename Call>
-void guarded(void* user, Call&& call) {
-    auto* context = static_cast<ParseContext*>(user);
-    if (context->failure) return;
-    try {
-        call(context->handler);
-    } catch (...) {
-        context->failure = std::current_exception();
-        xmlStopParser(context->parser);
-    }
-}
+using ParseContext = GuardedCallbacks<TableHandler, htmlParserCtxtPtr, xmlStopParser>;
 
 void start_element(void* user, const xmlChar* name, const xmlChar** attrs) {
-    guarded(user, [&](TableHandler& h) { h.on_start(reinterpret_cast<const char*>(name), attrs); });
+    ParseContext::run(
+        user, [&](TableHandler& h) { h.on_start(reinterpret_cast<const char*>(name), attrs); });
 }
 
 void end_element(void* user, const xmlChar* name) {
-    guarded(user, [&](TableHandler& h) { h.on_end(reinterpret_cast<const char*>(name)); });
+    ParseContext::run(user,
+                      [&](TableHandler& h) { h.on_end(reinterpret_cast<const char*>(name)); });
 }
 
 void characters(void* user, const xmlChar* text, int length) {
-    guarded(user, [&](TableHandler& h) {
+    ParseContext::run(user, [&](TableHandler& h) {
         h.on_text({reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
     });
 }
@@ -273,7 +257,7 @@ SourceTable read_html_table(const std::string& path, std::uint64_t max_cells) {
                                          HTML_PARSE_IGNORE_ENC);
     htmlParseDocument(parser.get());
     try {
-        if (context.failure) std::rethrow_exception(context.failure);
+        context.rethrow_failure();
     } catch (const FirstTableRead&) {
     }
     if (!handler.found_table()) {

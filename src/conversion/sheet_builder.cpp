@@ -13,6 +13,12 @@ std::string cell_reference(std::uint64_t row, std::uint64_t col) {
     return letters + std::to_string(row + 1);
 }
 
+void refuse_cell_beyond_sheet(std::string_view reference) {
+    throw Error("The sheet has a cell at " + std::string(reference) +
+                ", beyond the last cell an Excel sheet can hold (XFD1048576). The file is "
+                "damaged or was not made by a spreadsheet program.");
+}
+
 SheetTableBuilder::SheetTableBuilder(std::uint64_t max_cells, std::uint64_t max_text_bytes)
     : max_cells_(max_cells),
       max_text_bytes_(std::min<std::uint64_t>(max_text_bytes, UINT32_MAX)),
@@ -45,11 +51,8 @@ void SheetTableBuilder::note_position(std::uint32_t row, std::uint32_t col) {
 }
 
 void SheetTableBuilder::set_cell(std::uint64_t row, std::uint64_t col, std::string_view text) {
-    if (row >= SHEET_MAX_ROWS || col >= SHEET_MAX_COLUMNS) {
-        throw Error("The sheet has a cell at " + cell_reference(row, col) +
-                    ", beyond the last cell an Excel sheet can hold (XFD1048576). The file is "
-                    "damaged or was not made by a spreadsheet program.");
-    }
+    if (row >= SHEET_MAX_ROWS || col >= SHEET_MAX_COLUMNS)
+        refuse_cell_beyond_sheet(cell_reference(row, col));
     if (text.empty()) return;
     note_position(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
     check_caps(1, text.size());

@@ -21,6 +21,9 @@ inline constexpr std::uint64_t MAX_TABLE_TEXT_BYTES = std::uint64_t{2} << 30;
 // "A1" for row 0, column 0.
 std::string cell_reference(std::uint64_t row, std::uint64_t col);
 
+// Refuses a cell beyond XFD1048576, naming it `reference` as its file does.
+[[noreturn]] void refuse_cell_beyond_sheet(std::string_view reference);
+
 class SheetTableBuilder {
   public:
     explicit SheetTableBuilder(std::uint64_t max_cells = MAX_TABLE_CELLS,

@@ -2,6 +2,9 @@
 
 #include <freexl.h>
 
+#include <chrono>
+#include <cstddef>
+
 #include "conversion/cell_text.hpp"
 #include "conversion/content_sniffing.hpp"
 #include "conversion/forked_reader.hpp"
@@ -104,10 +107,10 @@ void read_first_sheet(const std::string& path, const CellSink& sink) {
     }
 }
 
-}  // namespace
-
-SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
-    switch (check_ole_directory(read_file_bytes(path))) {
+// Refuses a file whose directory FreeXL would misread; returns its size.
+std::size_t check_xls_directory(const std::string& path) {
+    const std::string bytes = read_file_bytes(path);
+    switch (check_ole_directory(bytes)) {
         case OleDirectory::name_too_long:
             throw Error(
                 "The .xls workbook is damaged: its directory holds a name longer than the format "
@@ -120,6 +123,23 @@ SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
         case OleDirectory::fits:
             break;
     }
+    return bytes.size();
+}
+
+// FreeXL loads the whole file before it gives the first cell, and sends
+// nothing meanwhile: about 0.45 s per MB on a busy build machine (24 s for
+// 53 MB, a sheet of 65,535 rows by 56 columns). A minute plus 2 s per MB leaves that several
+// times over, so only a hang reaches it, and a hang ends in a refusal rather
+// than a frozen program.
+std::chrono::milliseconds freexl_idle_limit(std::size_t file_bytes) {
+    const auto megabytes = static_cast<std::chrono::seconds::rep>(file_bytes >> 20);
+    return std::chrono::seconds(60 + 2 * megabytes);
+}
+
+}  // namespace
+
+SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
+    const std::size_t file_bytes = check_xls_directory(path);
     SheetTableBuilder builder(max_cells);
     read_cells_in_child(
         [&](const CellSink& sink) { read_first_sheet(path, sink); },
@@ -127,7 +147,8 @@ SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
             builder.set_cell(row, col, text);
         },
         "The .xls workbook is damaged: the .xls reader stopped on it. Open it in Excel or "
-        "LibreOffice and save it as .xlsx, then load that file.");
+        "LibreOffice and save it as .xlsx, then load that file.",
+        freexl_idle_limit(file_bytes));
     return builder.build();
 }
 

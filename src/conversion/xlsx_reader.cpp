@@ -332,7 +332,7 @@ class StylesHandler : public XmlHandler {
 // ---- the sheet --------------------------------------------------------------
 
 // Parses a reference such as "AB12" into 0-based row and column; saturates
-// far beyond the sheet's bounds so the builder can refuse it by name.
+// far beyond the sheet's bounds, where the reference is refused as written.
 bool parse_reference(std::string_view ref, std::uint64_t& row, std::uint64_t& col) {
     constexpr std::uint64_t SATURATED = std::uint64_t{1} << 40;
     std::size_t i = 0;
@@ -347,6 +347,14 @@ bool parse_reference(std::string_view ref, std::uint64_t& row, std::uint64_t& co
     row = r - 1;
     col = c - 1;
     return true;
+}
+
+// A reference as the file writes it, cut short when it runs far past the
+// longest real one (XFD1048576); it holds only letters and digits by now.
+std::string quoted_reference(std::string_view ref) {
+    constexpr std::size_t MAX_SHOWN = 16;
+    if (ref.size() <= MAX_SHOWN) return std::string(ref);
+    return std::string(ref.substr(0, MAX_SHOWN)) + "…";
 }
 
 bool parse_row_number(std::string_view s, std::uint64_t& row) {
@@ -454,6 +462,8 @@ class SheetHandler : public XmlHandler {
             if (!parse_reference(r, cell_row_, cell_col_))
                 throw Error("The workbook is damaged: the sheet has a cell named \"" +
                             std::string(r) + "\".");
+            if (cell_row_ >= SHEET_MAX_ROWS || cell_col_ >= SHEET_MAX_COLUMNS)
+                refuse_cell_beyond_sheet(quoted_reference(r));
         } else {
             // Cells without a reference follow the previous one in their row.
             cell_row_ = row_;

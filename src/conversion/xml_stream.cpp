@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "conversion/guarded_callbacks.hpp"
 #include "conversion/source_file.hpp"
 #include "error.hpp"
 
@@ -40,36 +41,20 @@ bool has_special_markup(std::string_view s, std::size_t from) {
     return false;
 }
 
-// Exceptions must not unwind through expat's C frames: a handler's failure
-// stops the parser and is rethrown once XML_Parse has returned.
-struct ParseContext {
-    XmlHandler& handler;
-    XML_Parser parser;
-    std::exception_ptr failure;
-};
+void stop_parser(XML_Parser parser) { XML_StopParser(parser, XML_FALSE); }
 
-template <typename Call>
-void guarded(void* user, Call&& call) {
-    auto* context = static_cast<ParseContext*>(user);
-    if (context->failure) return;
-    try {
-        call(context->handler);
-    } catch (...) {
-        context->failure = std::current_exception();
-        XML_StopParser(context->parser, XML_FALSE);
-    }
-}
+using ParseContext = GuardedCallbacks<XmlHandler, XML_Parser, stop_parser>;
 
 void XMLCALL start_element(void* user, const XML_Char* name, const XML_Char** attrs) {
-    guarded(user, [&](XmlHandler& h) { h.on_start(local_part(name), attrs); });
+    ParseContext::run(user, [&](XmlHandler& h) { h.on_start(local_part(name), attrs); });
 }
 
 void XMLCALL end_element(void* user, const XML_Char* name) {
-    guarded(user, [&](XmlHandler& h) { h.on_end(local_part(name)); });
+    ParseContext::run(user, [&](XmlHandler& h) { h.on_end(local_part(name)); });
 }
 
 void XMLCALL character_data(void* user, const XML_Char* text, int length) {
-    guarded(user, [&](XmlHandler& h) {
+    ParseContext::run(user, [&](XmlHandler& h) {
         if (h.wants_text()) h.on_text({text, static_cast<std::size_t>(length)});
     });
 }
@@ -90,7 +75,7 @@ class Parser {
     bool feed(std::string_view data, bool last) {
         const XML_Status status = XML_Parse(
             parser_.get(), data.data(), static_cast<int>(data.size()), last ? XML_TRUE : XML_FALSE);
-        if (context_.failure) std::rethrow_exception(context_.failure);
+        context_.rethrow_failure();
         return status != XML_STATUS_ERROR;
     }
 

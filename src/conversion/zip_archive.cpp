@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "conversion/content_sniffing.hpp"
 #include "error.hpp"
 
 namespace kestrune {
@@ -51,6 +52,10 @@ void ZipArchive::stream_entry(const std::string& name,
     // inflated are counted below.
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limits_.max_entry_bytes)
         throw_too_large(name, limits_.max_entry_bytes);
+    // The zip's own password protection: the same to the user as a workbook
+    // with an open password.
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        throw Error(PASSWORD_PROTECTED_MESSAGE);
 
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(archive_, name.c_str(), 0),
                                                             &zip_fclose);

@@ -5,12 +5,13 @@
 #include <ostream>
 #include <string>
 
-#include "error.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune {
 namespace {
 
+using testing::refusal_of;
 using testing::TableTexts;
 using testing::texts_of;
 
@@ -93,12 +94,7 @@ void PrintTo(const CsvRefusal& c, std::ostream* os) { *os << c.label; }
 class CsvRefusalTest : public ::testing::TestWithParam<CsvRefusal> {};
 
 TEST_P(CsvRefusalTest, RefusesWithMessage) {
-    try {
-        parse_csv(GetParam().input);
-        FAIL() << "expected a refusal";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), GetParam().message);
-    }
+    EXPECT_EQ(refusal_of([] { parse_csv(GetParam().input); }), GetParam().message);
 }
 
 const std::string NOT_UTF8 =
@@ -127,14 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CsvLimitTest, RefusesTableBeyondTheCellLimit) {
     // Three rows of two columns (header included) fit in six cells.
     EXPECT_EQ(parse_csv("a,b\n1,2\n3,4\n", 6).row_count(), 2u);
-    try {
-        parse_csv("a,b\n1,2\n3,4\n5,6\n", 6);
-        FAIL() << "expected a refusal";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "The table is too large: 4 rows of 2 columns is more than the 6 cells this "
-                  "program can hold. Split the file into smaller parts.");
-    }
+    EXPECT_EQ(refusal_of([] { parse_csv("a,b\n1,2\n3,4\n5,6\n", 6); }),
+              "The table is too large: 4 rows of 2 columns is more than the 6 cells this "
+              "program can hold. Split the file into smaller parts.");
 }
 
 }  // namespace

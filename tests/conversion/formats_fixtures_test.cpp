@@ -8,18 +8,17 @@
 #include <vector>
 
 #include "conversion/loader.hpp"
-#include "error.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune {
 namespace {
 
+using testing::FileReadTest;
+using testing::FileRefusal;
+using testing::FileRefusalTest;
+using testing::FileTable;
 using testing::TableTexts;
-using testing::texts_of;
-
-std::string fixture(const std::string& name) {
-    return std::string(KESTRUNE_TEST_DATA) + "/formats/" + name;
-}
 
 const std::vector<std::string> REGISTER_COLUMNS = {
     "Plant",  "Tag", "Installed", "Commissioned", "Shift start", "In service",
@@ -49,100 +48,65 @@ const TableTexts TAB_TEXT_TABLE = {{"Plant", "Equipment", "Description", "Serial
                                     {"", "", "", ""},
                                     {"2000", "10004714", "Ölpumpe 𝄞", ""}}};
 
-struct FormatCase {
-    std::string file;
-    TableTexts expected;
-};
-
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.file; }
-
-class FormatReadTest : public ::testing::TestWithParam<FormatCase> {};
-
-TEST_P(FormatReadTest, GivesExactlyTheExpectedTable) {
-    EXPECT_EQ(texts_of(read_source_table(fixture(GetParam().file))), GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, FormatReadTest,
+    Formats, FileReadTest,
     ::testing::Values(
-        FormatCase{"register.ods", register_table("two  spaces\tand a tab")},
-        FormatCase{"register_2003.xml", register_table("two  spacesand a tab")},
-        FormatCase{"features.ods",
-                   {{"Name", "Value", "Merged", "Unnamed: 3", "Flag", "Pct"},
-                    {{"ab   c\nd\te\nsecond", "1234567", "wide", "", "TRUE", "0.25"},
-                     {"rep", "rep", "2024-03-01", "12.5", "TRUE", "12:00:00"},
-                     {"rep", "rep", "2024-03-01", "12.5", "TRUE", "12:00:00"},
-                     {"", "", "", "", "", ""},
-                     {"", "", "", "", "", ""},
-                     {"", "", "", "", "", ""},
-                     {"last", "", "", "", "", ""}}}},
-        FormatCase{"excel_2003.xml",
-                   {{"Plant", "Tag", "Limits", "Unnamed: 3", "Unnamed: 4", "Raised", "Acked"},
-                    {{"P001", "TI-101", "-2.5", "120", "TRUE", "2024-01-05 13:45:00", "06:30:00"},
-                     {"", "", "", "", "", "", ""},
-                     {"", "#DIV/0!", "1e-05", "1234567", "FALSE", "2024-02-29", ""},
-                     {"  spaced\ntwo lines", "", "007", "", "", "", ""}}}},
-        FormatCase{"sap_spreadsheet.xls",
-                   {{"Plant", "Equipment", "Description", "Unnamed: 3", "Serial\u00a0No."},
-                    {{"1000", "10004711", "Pump & motor\nLine 2", "", "007"},
-                     {"1000", "10004712", "Valve", "DN\u00a050", "Straße 5 €"},
-                     {"", "10004713", "Heat exchanger", "", "<none>"},
-                     {"2000", "10004714", "Fan unit", "nested", "€€"}}}},
-        FormatCase{
-            "web_export.xls",
+        FileTable{"formats/register.ods", register_table("two  spaces\tand a tab")},
+        FileTable{"formats/register_2003.xml", register_table("two  spacesand a tab")},
+        FileTable{"formats/features.ods",
+                  {{"Name", "Value", "Merged", "Unnamed: 3", "Flag", "Pct"},
+                   {{"ab   c\nd\te\nsecond", "1234567", "wide", "", "TRUE", "0.25"},
+                    {"rep", "rep", "2024-03-01", "12.5", "TRUE", "12:00:00"},
+                    {"rep", "rep", "2024-03-01", "12.5", "TRUE", "12:00:00"},
+                    {"", "", "", "", "", ""},
+                    {"", "", "", "", "", ""},
+                    {"", "", "", "", "", ""},
+                    {"last", "", "", "", "", ""}}}},
+        FileTable{"formats/excel_2003.xml",
+                  {{"Plant", "Tag", "Limits", "Unnamed: 3", "Unnamed: 4", "Raised", "Acked"},
+                   {{"P001", "TI-101", "-2.5", "120", "TRUE", "2024-01-05 13:45:00", "06:30:00"},
+                    {"", "", "", "", "", "", ""},
+                    {"", "#DIV/0!", "1e-05", "1234567", "FALSE", "2024-02-29", ""},
+                    {"  spaced\ntwo lines", "", "007", "", "", "", ""}}}},
+        FileTable{"formats/sap_spreadsheet.xls",
+                  {{"Plant", "Equipment", "Description", "Unnamed: 3", "Serial\u00a0No."},
+                   {{"1000", "10004711", "Pump & motor\nLine 2", "", "007"},
+                    {"1000", "10004712", "Valve", "DN\u00a050", "Straße 5 €"},
+                    {"", "10004713", "Heat exchanger", "", "<none>"},
+                    {"2000", "10004714", "Fan unit", "nested", "€€"}}}},
+        FileTable{
+            "formats/web_export.xls",
             {{"Site", "Asset", "Make"},
              {{"Nord", "Überlauf", "ACME"}, {"Süd", "Kühler", "ACME"}, {"West", "", "ACME"}}}},
-        FormatCase{"unicode_text.xls", TAB_TEXT_TABLE},
-        FormatCase{"unicode_text_be.xls", TAB_TEXT_TABLE},
-        FormatCase{"tab_text.xls", TAB_TEXT_TABLE},
+        FileTable{"formats/unicode_text.xls", TAB_TEXT_TABLE},
+        FileTable{"formats/unicode_text_be.xls", TAB_TEXT_TABLE},
+        FileTable{"formats/tab_text.xls", TAB_TEXT_TABLE},
         // LibreOffice's .ods and HTML exports of tests/data/data.csv.xlsx.
-        FormatCase{"../register.ods", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
-        FormatCase{"../register.html", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
-        FormatCase{"semicolon.csv",
-                   {{"Plant", "Description", "Rating"},
-                    {{"P001", "Pump; main", "3,5"}, {"P002", "Valve, DN 50", "0,1"}}}}));
-
-std::string refusal_of(const std::string& path) {
-    try {
-        read_source_table(path);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no refusal)";
-}
-
-struct RefusalCase {
-    std::string file;
-    std::string message;
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.file; }
-
-class FormatRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
-
-TEST_P(FormatRefusalTest, NamesWhatWasFound) {
-    EXPECT_EQ(refusal_of(fixture(GetParam().file)), GetParam().message);
-}
+        FileTable{"register.ods", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
+        FileTable{"register.html", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
+        FileTable{"formats/semicolon.csv",
+                  {{"Plant", "Description", "Rating"},
+                   {{"P001", "Pump; main", "3,5"}, {"P002", "Valve, DN 50", "0,1"}}}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, FormatRefusalTest,
+    Formats, FileRefusalTest,
     ::testing::Values(
-        RefusalCase{"page_without_table.xls",
+        FileRefusal{"formats/page_without_table.xls",
                     "This file is an HTML page without a table, so it is not an Excel workbook."},
-        RefusalCase{"letter.odt",
+        FileRefusal{"formats/letter.odt",
                     "This file is an OpenDocument file but not a spreadsheet (it holds "
                     "\"application/vnd.oasis.opendocument.text\"), so it is not an Excel "
                     "workbook."},
         // A repeated row with a value is refused where it leaves the sheet,
         // not unrolled two billion times.
-        RefusalCase{"repeated_past_sheet.ods",
+        FileRefusal{"formats/repeated_past_sheet.ods",
                     "The sheet has a cell at A1048577, beyond the last cell an Excel sheet can "
                     "hold (XFD1048576). The file is damaged or was not made by a spreadsheet "
                     "program."},
-        RefusalCase{"damaged.ods",
+        FileRefusal{"formats/damaged.ods",
                     "The workbook is damaged: its part content.xml is not well-formed XML (line "
                     "1: unclosed token)."},
-        RefusalCase{"repeated_block.ods",
+        FileRefusal{"formats/repeated_block.ods",
                     "The table is too large: 1,048,576 rows of 16,384 columns is more than the "
                     "50,000,000 cells this program can hold. Split the file into smaller parts."}));
 

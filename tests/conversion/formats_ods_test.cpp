@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion/loader.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune {
@@ -36,11 +37,11 @@ TableTexts many_rows_table() {
 
 TEST(OdsFragmentsTest, FragmentsAndOnePassGiveTheSameTable) {
     const TableTexts expected = many_rows_table();
-    const std::string folder = std::string(KESTRUNE_TEST_DATA) + "/formats/";
     // The comment keeps content.xml from being cut, so this one is one pass.
     for (const char* file : {"many_rows.ods", "many_rows_commented.ods"}) {
         SCOPED_TRACE(file);
-        const TableTexts read = texts_of(read_source_table(folder + file));
+        const TableTexts read =
+            texts_of(read_source_table(testing::fixture(std::string("formats/") + file)));
         ASSERT_EQ(read.rows.size(), expected.rows.size());
         EXPECT_EQ(read, expected);
     }

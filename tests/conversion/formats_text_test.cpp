@@ -10,6 +10,7 @@
 #include "conversion/html_table_reader.hpp"
 #include "conversion/text_table_reader.hpp"
 #include "error.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune {
@@ -90,13 +91,10 @@ TEST(TextTableTest, Utf16DecodesBothByteOrders) {
 
 TEST(TextTableTest, DamagedUtf16IsRefusedAtItsByte) {
     // A low surrogate with no high one before it.
-    try {
-        utf16_to_utf8(bytes({0xFF, 0xFE, 'a', 0, 0x1E, 0xDD}));
-        ADD_FAILURE() << "not refused";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(),
-                     "The UTF-16 text is damaged at byte 4: it is not a valid character there.");
-    }
+    EXPECT_EQ(testing::refusal_of([] {
+                  utf16_to_utf8(bytes({0xFF, 0xFE, 'a', 0, 0x1E, 0xDD}));
+              }),
+              "The UTF-16 text is damaged at byte 4: it is not a valid character there.");
     EXPECT_THROW(utf16_to_utf8(bytes({0xFF, 0xFE, 'a'})), Error);
 }
 

@@ -7,26 +7,25 @@
 #include <ostream>
 #include <string>
 
-#include "error.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune {
 namespace {
 
+using testing::FileReadTest;
+using testing::FileRefusalTest;
+using testing::fixture;
+using testing::refusal_of;
 using testing::TableTexts;
 using testing::texts_of;
 
-std::string fixture(const std::string& name) {
-    return std::string(KESTRUNE_TEST_DATA) + "/" + name;
+TEST_P(FileReadTest, GivesExactlyTheExpectedTable) {
+    EXPECT_EQ(texts_of(read_source_table(fixture(GetParam().file))), GetParam().expected);
 }
 
-std::string refusal_of(const std::string& path) {
-    try {
-        read_source_table(path);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no refusal)";
+TEST_P(FileRefusalTest, RefusesWithMessage) {
+    EXPECT_EQ(refusal_of(fixture(GetParam().file)), GetParam().message);
 }
 
 TEST(LoaderFilesTest, UpperCaseCsvNameIsReadAsCsv) {

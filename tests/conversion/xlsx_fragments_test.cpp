@@ -1,71 +1,26 @@
 // A sheet big enough to be parsed in many fragments must give the same table
 // as the one-pass parse, and report the first damage in document order.
 #include <gtest/gtest.h>
-#include <zip.h>
 
-#include <unistd.h>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "conversion/xlsx_reader.hpp"
 #include "conversion/xml_stream.hpp"
 #include "conversion/zip_archive.hpp"
-#include "error.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
+#include "temp_package.hpp"
 
 namespace kestrune {
 namespace {
 
+using testing::MAIN_NS;
 using testing::TableTexts;
+using testing::TempPackage;
 using testing::texts_of;
 
 constexpr int ROWS = 25000;  // some 4 MB of sheet XML
-
-const char* MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char* REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-class TempPackage {
-  public:
-    explicit TempPackage(const std::string& sheet_xml) {
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("kestrune_fragments_" + std::to_string(getpid()) + ".xlsx"))
-                    .string();
-        int error = 0;
-        zip_t* z = zip_open(path_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        EXPECT_NE(z, nullptr);
-        const std::string rel_ns = REL_NS;
-        add(z, "[Content_Types].xml", "<Types/>");
-        add(z, "_rels/.rels",
-            "<Relationships><Relationship Id=\"r\" Type=\"" + rel_ns +
-                "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-        add(z, "xl/workbook.xml",
-            std::string("<workbook xmlns=\"") + MAIN_NS + "\" xmlns:r=\"" + rel_ns +
-                "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-        add(z, "xl/_rels/workbook.xml.rels",
-            "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel_ns +
-                "/worksheet\" Target=\"sheet.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel_ns +
-                "/sharedStrings\" Target=\"strings.xml\"/></Relationships>");
-        std::string strings = "<sst>";
-        for (int i = 0; i < 7; ++i) strings += "<si><t>kind " + std::to_string(i) + "</t></si>";
-        add(z, "xl/strings.xml", strings + "</sst>");
-        add(z, "xl/sheet.xml", sheet_xml);
-        EXPECT_EQ(zip_close(z), 0);
-    }
-    ~TempPackage() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-  private:
-    void add(zip_t* z, const char* name, const std::string& text) {
-        void* copy = std::malloc(text.size());
-        std::memcpy(copy, text.data(), text.size());
-        zip_source_t* source = zip_source_buffer(z, copy, text.size(), 1);
-        EXPECT_GE(zip_file_add(z, name, source, ZIP_FL_OVERWRITE), 0);
-    }
-    std::string path_;
-};
 
 // Prefixed elements, entities, shared and inline strings and numbers.
 // Rows from `bad_from` on refer to a shared string that does not exist.
@@ -149,16 +104,9 @@ TEST(XlsxFragmentsTest, CutsAtRowsAndHandsFragmentsBackInOrder) {
 
 TEST(XlsxFragmentsTest, ReportsTheFirstDamageInDocumentOrder) {
     for (const std::string& prefix : {std::string(), std::string("<!-- one pass -->")}) {
-        try {
-            TempPackage package(big_sheet(prefix, 20000));
-            ZipArchive archive(package.path());
-            read_xlsx(archive);
-            FAIL() << "expected a refusal";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The workbook is damaged: cell A20002 refers to shared text 99, which the "
-                      "workbook lacks.");
-        }
+        EXPECT_EQ(testing::refusal_of([&] { read(big_sheet(prefix, 20000)); }),
+                  "The workbook is damaged: cell A20002 refers to shared text 99, which the "
+                  "workbook lacks.");
     }
 }
 

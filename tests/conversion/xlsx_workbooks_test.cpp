@@ -2,114 +2,82 @@
 // for how each file was made.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 
 #include "conversion/loader.hpp"
 #include "conversion/xlsx_reader.hpp"
 #include "conversion/zip_archive.hpp"
-#include "error.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
+#include "temp_package.hpp"
 
 namespace kestrune {
 namespace {
 
+using testing::FileReadTest;
+using testing::FileRefusal;
+using testing::FileRefusalTest;
+using testing::FileTable;
+using testing::fixture;
+using testing::refusal_of;
 using testing::TableTexts;
 using testing::texts_of;
 
-std::string fixture(const std::string& name) {
-    return std::string(KESTRUNE_TEST_DATA) + "/" + name;
-}
-
-const std::vector<std::string> TYPES_COLUMNS = {"Plant", "42",         "Date",   "When",
-                                                "Time",  "Flag",       "Ratio",  "Formula",
-                                                "Error", "Unnamed: 9", "Plant.1"};
-const std::vector<std::string> EMPTY_ROW(11, "");
-
-struct WorkbookCase {
-    std::string file;
-    TableTexts expected;
+// What differs between the copies of types_source.xlsx that programs saved:
+// the truth values in rows 1 and 2, and the cached results of their formula
+// and error cells.
+struct TypesResults {
+    std::array<std::string, 2> flags{};
+    std::array<std::string, 2> formulas{};
+    std::array<std::string, 2> errors{};
 };
 
-void PrintTo(const WorkbookCase& c, std::ostream* os) { *os << c.file; }
-
-class WorkbookReadTest : public ::testing::TestWithParam<WorkbookCase> {};
-
-TEST_P(WorkbookReadTest, GivesExactlyTheExpectedTable) {
-    EXPECT_EQ(texts_of(read_source_table(fixture(GetParam().file))), GetParam().expected);
+TableTexts types_table(const TypesResults& r) {
+    return {{"Plant", "42", "Date", "When", "Time", "Flag", "Ratio", "Formula", "Error",
+             "Unnamed: 9", "Plant.1"},
+            {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", r.flags[0], "3.5",
+              r.formulas[0], r.errors[0], "x", "dup"},
+             {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", r.flags[1], "0.1",
+              r.formulas[1], r.errors[1], "", "007"},
+             std::vector<std::string>(11),
+             {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
+             {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, WorkbookReadTest,
+    Workbooks, FileReadTest,
     ::testing::Values(
         // LibreOffice: shared strings, styles, cached formula results.
-        WorkbookCase{"lo_types.xlsx",
-                     {TYPES_COLUMNS,
-                      {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", "TRUE", "3.5",
-                        "14", "#DIV/0!", "x", "dup"},
-                       {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", "FALSE",
-                        "0.1", " NA !", "#N/A", "", "007"},
-                       EMPTY_ROW,
-                       {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
-                       {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}}},
+        FileTable{"lo_types.xlsx", types_table({.flags = {"TRUE", "FALSE"},
+                                                .formulas = {"14", " NA !"},
+                                                .errors = {"#DIV/0!", "#N/A"}})},
         // openpyxl: formulas without cached results give empty texts.
-        WorkbookCase{"types_source.xlsx",
-                     {TYPES_COLUMNS,
-                      {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", "TRUE", "3.5",
-                        "", "", "x", "dup"},
-                       {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", "FALSE",
-                        "0.1", "", "", "", "007"},
-                       EMPTY_ROW,
-                       {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
-                       {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}}},
-        // FreeXL reports neither booleans nor formula results, so they are empty.
-        WorkbookCase{"lo_types.xls",
-                     {TYPES_COLUMNS,
-                      {{"P001", "7", "2024-01-05", "2024-01-05 13:45:00", "13:45:00", "", "3.5", "",
-                        "", "x", "dup"},
-                       {" NA ", "-2", "1900-01-01", "1999-12-31 23:59:59", "00:00:01", "", "0.1",
-                        "", "", "", "007"},
-                       EMPTY_ROW,
-                       {"N/A", "1234567", "", "", "", "", "1e-05", "", "", "", "123456789012345"},
-                       {"null", "1e+15", "", "", "", "", "-0.25", "", "", "", "  spaced  "}}}},
-        WorkbookCase{"strict.xlsx",
-                     {{"Plant", "Tokyo ", "  ", "Serial"},
-                      {{"1904-01-01", "1904-01-02 12:00:00", "line\rbreak_x0041_", "2.25"},
-                       {"2024-01-05 13:45:00", "Plant", "#REF!", "TRUE"},
-                       {"", "", "", ""},
-                       {"", "inline", "", ""}}}},
+        FileTable{"types_source.xlsx", types_table({.flags = {"TRUE", "FALSE"}})},
+        // LibreOffice saves truth values in .xls as formulas, and FreeXL
+        // reports no formula results, so they are empty.
+        FileTable{"lo_types.xls", types_table({})},
+        FileTable{"strict.xlsx",
+                  {{"Plant", "Tokyo ", "  ", "Serial"},
+                   {{"1904-01-01", "1904-01-02 12:00:00", "line\rbreak_x0041_", "2.25"},
+                    {"2024-01-05 13:45:00", "Plant", "#REF!", "TRUE"},
+                    {"", "", "", ""},
+                    {"", "inline", "", ""}}}},
         // Cells out of order, a cell set twice, styled and empty cells that
         // do not widen the table.
-        WorkbookCase{"sparse_out_of_order.xlsx",
-                     {{"Site", "Unnamed: 1", "Serial"}, {{"", "", ""}, {"a3", "", "c3"}}}},
+        FileTable{"sparse_out_of_order.xlsx",
+                  {{"Site", "Unnamed: 1", "Serial"}, {{"", "", ""}, {"a3", "", "c3"}}}},
         // The sheet's first row gives the names even when it is empty.
-        WorkbookCase{"leading_empty.xlsx",
-                     {{"Unnamed: 0", "Unnamed: 1", "Unnamed: 2"},
-                      {{"", "", ""}, {"", "Plant", "Serial"}, {"", "P1", "S1"}}}},
-        WorkbookCase{"empty_first_sheet.xlsx", {{}, {}}},
-        WorkbookCase{"data.csv.xlsx", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
-        WorkbookCase{"register.xlsm", {{"Plant", "Serial"}, {{"P1", "S1"}}}}));
+        FileTable{"leading_empty.xlsx",
+                  {{"Unnamed: 0", "Unnamed: 1", "Unnamed: 2"},
+                   {{"", "", ""}, {"", "Plant", "Serial"}, {"", "P1", "S1"}}}},
+        FileTable{"empty_first_sheet.xlsx", {{}, {}}},
+        FileTable{"data.csv.xlsx", {{"Plant", "Serial"}, {{"P1", "S1"}}}},
+        FileTable{"register.xlsm", {{"Plant", "Serial"}, {{"P1", "S1"}}}}));
 
 TEST(WorkbookReadTest, EmptyFirstSheetFailsTheSizeCheck) {
     EXPECT_FALSE(check_table_size(read_source_table(fixture("empty_first_sheet.xlsx"))));
-}
-
-struct RefusalCase {
-    std::string file;
-    std::string message;
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.file; }
-
-class WorkbookRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
-
-TEST_P(WorkbookRefusalTest, RefusesWithMessage) {
-    try {
-        read_source_table(fixture(GetParam().file));
-        FAIL() << "expected a refusal";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), GetParam().message);
-    }
 }
 
 const std::string NOT_EXCEL_DOCUMENT =
@@ -117,65 +85,88 @@ const std::string NOT_EXCEL_DOCUMENT =
     "file).";
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, WorkbookRefusalTest,
+    Workbooks, FileRefusalTest,
     ::testing::Values(
-        RefusalCase{"encrypted.xlsx",
+        FileRefusal{"encrypted.xlsx",
                     "This workbook is password-protected; remove the password in Excel and try "
                     "again."},
-        RefusalCase{"word_document.xls", NOT_EXCEL_DOCUMENT},
-        RefusalCase{"document.xlsx", NOT_EXCEL_DOCUMENT},
-        RefusalCase{"not_workbook.xlsx", "This file is a zip archive, not an Excel workbook."},
-        RefusalCase{"truncated.xlsx",
+        FileRefusal{"word_document.xls", NOT_EXCEL_DOCUMENT},
+        FileRefusal{"document.xlsx", NOT_EXCEL_DOCUMENT},
+        FileRefusal{"not_workbook.xlsx", "This file is a zip archive, not an Excel workbook."},
+        FileRefusal{"truncated.xlsx",
                     "The workbook is damaged and cannot be opened as a zip package (Not a zip "
                     "archive)."},
-        RefusalCase{"bad_xml.xlsx",
+        FileRefusal{"bad_xml.xlsx",
                     "The workbook is damaged: its part xl/worksheets/sheet1.xml is not "
                     "well-formed XML (line 1: mismatched tag)."},
-        RefusalCase{"bad_shared_index.xlsx",
+        FileRefusal{"bad_shared_index.xlsx",
                     "The workbook is damaged: cell A1 refers to shared text 3, which the workbook "
                     "lacks."},
-        RefusalCase{"beyond_xfd.xlsx",
+        FileRefusal{"beyond_xfd.xlsx",
                     "The sheet has a cell at XFE1, beyond the last cell an Excel sheet can hold "
                     "(XFD1048576). The file is damaged or was not made by a spreadsheet "
                     "program."},
-        RefusalCase{"huge_span.xlsx",
+        FileRefusal{"huge_span.xlsx",
                     "The table is too large: 1,048,576 rows of 16,384 columns is more than the "
                     "50,000,000 cells this program can hold. Split the file into smaller parts."},
-        RefusalCase{"register.pdf", "This file is a PDF document, not an Excel workbook."},
-        RefusalCase{"empty.xlsx", "The file is empty, so it is not an Excel workbook."},
-        RefusalCase{"data.txt",
+        FileRefusal{"register.pdf", "This file is a PDF document, not an Excel workbook."},
+        FileRefusal{"empty.xlsx", "The file is empty, so it is not an Excel workbook."},
+        FileRefusal{"data.txt",
                     "This file is plain text, not an Excel workbook. If it is a CSV file, give it "
                     "a name ending in .csv and load it again."},
-        RefusalCase{"workbook_named.csv",
+        FileRefusal{"workbook_named.csv",
                     "This file is an Excel workbook or other Office document, not a CSV file. If "
                     "it is a workbook, give it a name ending in .xlsx (or .xls)."}));
 
+// A cell past the sheet's end is refused under the name the file gives it,
+// however far past it runs.
+struct FarCellCase {
+    std::string reference;
+    std::string quoted;
+};
+
+void PrintTo(const FarCellCase& c, std::ostream* os) { *os << c.reference; }
+
+class FarCellTest : public ::testing::TestWithParam<FarCellCase> {};
+
+TEST_P(FarCellTest, IsRefusedNamedAsInTheFile) {
+    const std::string sheet = std::string("<worksheet xmlns=\"") + testing::MAIN_NS +
+                              "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                              "<row><c r=\"" +
+                              GetParam().reference +
+                              "\" t=\"inlineStr\"><is><t>far</t></is></c></row>"
+                              "</sheetData></worksheet>";
+    testing::TempPackage package(sheet);
+    EXPECT_EQ(refusal_of(package.path()),
+              "The sheet has a cell at " + GetParam().quoted +
+                  ", beyond the last cell an Excel sheet can hold (XFD1048576). The file is "
+                  "damaged or was not made by a spreadsheet program.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, FarCellTest,
+    ::testing::Values(FarCellCase{"XFE1", "XFE1"}, FarCellCase{"A1048577", "A1048577"},
+                      // Past what the reader counts to: still the file's own text.
+                      FarCellCase{"A99999999999999", "A99999999999999"},
+                      FarCellCase{"ZZZZZZZZZZZZZZ99999999999999999999", "ZZZZZZZZZZZZZZ99…"}));
+
 TEST(ZipLimitsTest, RefusesAnEntryOrPackageThatInflatesPastTheCap) {
     // The styles part of lo_types.xlsx unpacks to 6004 bytes, the parts read before it to 3255.
-    {
-        ZipArchive archive(fixture("lo_types.xlsx"), ZipLimits{5000, 1 << 20});
-        try {
-            read_xlsx(archive);
-            FAIL() << "expected a refusal";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The workbook is too large to read: its part xl/styles.xml "
-                      "unpacks to more than 5000 bytes. The file may be damaged or a zip bomb.");
-        }
-    }
-    {
-        ZipArchive archive(fixture("lo_types.xlsx"), ZipLimits{1 << 20, 3000});
-        try {
-            read_xlsx(archive);
-            FAIL() << "expected a refusal";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The workbook is too large to read: its parts unpack to more than 3000 "
-                      "bytes. The file may be damaged or a zip bomb.");
-        }
-    }
-    ZipArchive archive(fixture("lo_types.xlsx"), ZipLimits{1 << 20, 1 << 20});
-    EXPECT_EQ(read_xlsx(archive).row_count(), 5u);
+    auto read_with = [](ZipLimits limits) {
+        ZipArchive archive(fixture("lo_types.xlsx"), limits);
+        return read_xlsx(archive);
+    };
+    EXPECT_EQ(refusal_of([&] {
+                  read_with(ZipLimits{5000, 1 << 20});
+              }),
+              "The workbook is too large to read: its part xl/styles.xml "
+              "unpacks to more than 5000 bytes. The file may be damaged or a zip bomb.");
+    EXPECT_EQ(refusal_of([&] {
+                  read_with(ZipLimits{1 << 20, 3000});
+              }),
+              "The workbook is too large to read: its parts unpack to more than 3000 "
+              "bytes. The file may be damaged or a zip bomb.");
+    EXPECT_EQ(read_with(ZipLimits{1 << 20, 1 << 20}).row_count(), 5u);
 }
 
 }  // namespace

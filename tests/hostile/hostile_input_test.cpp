@@ -159,8 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "columns=Plant|Serial rows=1 [P1|S-1]", Limits{256, 10}},
         HostileCase{"FarCellReference", "far_cell.xlsx", Source::generated,
                     "refused:too large|1,048,576 rows|16,384 columns", Limits{256, 10}},
+        // Named as the file writes it (cut short), not as the count it overflows.
         HostileCase{"OverflowingCellReference", "overflow_cell_ref.xlsx", Source::generated,
-                    "refused:beyond the last cell|xfd1048576|damaged", Limits{256, 10}},
+                    "refused:cell at zzzzzzzzzzzzzz99…, beyond the last cell|xfd1048576|damaged",
+                    Limits{256, 10}, "1099511627776"},
         // Three million styled cells without a value widen and lengthen nothing.
         HostileCase{"MillionsOfEmptyStyledCells", "empty_styled_cells.xlsx", Source::generated,
                     "columns=Plant|Serial rows=2 [P1|S-1] [P2|S-2]", Limits{512, 60}},
@@ -186,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "refused:first sheet is missing", Limits{256, 10}, SECRET},
         HostileCase{"AbsolutePathRelationship", "rel_absolute.xlsx", Source::generated,
                     "refused:first sheet is missing", Limits{256, 10}, SECRET},
-        HostileCase{"ZipLevelPassword", "zip_encrypted.xlsx", Source::generated, "refused:password",
-                    Limits{256, 10}},
+        HostileCase{"ZipLevelPassword", "zip_encrypted.xlsx", Source::generated,
+                    "refused:password-protected|remove the password", Limits{256, 10}},
         HostileCase{"PasswordProtectedXlsx", "encrypted.xlsx", Source::generated,
                     "refused:password-protected", Limits{256, 10}},
         HostileCase{"PasswordProtectedXls", "encrypted.xls", Source::generated,
