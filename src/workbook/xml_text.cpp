@@ -47,6 +47,26 @@ void append_number_text(std::string& out, Number value) {
 
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Appends the entity for a character XML reserves; false for any other.
+bool append_entity(std::string& out, char c) {
+    switch (c) {
+        case '&':
+            out += "&amp;";
+            return true;
+        case '<':
+            out += "&lt;";
+            return true;
+        case '>':
+            out += "&gt;";
+            return true;
+        case '"':
+            out += "&quot;";
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void append_number(std::string& out, double value) {
@@ -60,24 +80,8 @@ void append_number(std::string& out, double value) {
 void append_number(std::string& out, std::size_t value) { append_number_text(out, value); }
 
 void append_escaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
+    for (char c : text)
+        if (!append_entity(out, c)) out += c;
 }
 
 bool append_cell_text(std::string& out, std::string_view text) {
@@ -100,24 +104,10 @@ bool append_cell_text(std::string& out, std::string_view text) {
             at += d.length;
             continue;
         }
-        switch (b) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '_':
-                if (starts_with_escape(text.substr(at)))
-                    out += "_x005F_";
-                else
-                    out += '_';
-                break;
-            default:  // a control character, or the carriage return
-                append_escape(out, b);
+        if (b == '_') {
+            out += starts_with_escape(text.substr(at)) ? "_x005F_" : "_";
+        } else if (!append_entity(out, static_cast<char>(b))) {
+            append_escape(out, b);  // a control character, or the carriage return
         }
         ++at;
     }
