@@ -17,6 +17,14 @@ inline constexpr const char* PLAIN_TEXT_MESSAGE =
     "This file is plain text, not an Excel workbook. If it is a CSV file, give it a name "
     "ending in .csv and load it again.";
 
+// A workbook whose content breaks its own format. `detail` says what is wrong
+// and ends with a full stop; the advice on what to do is added here, once.
+inline std::string damaged_workbook_message(const std::string& detail) {
+    return "The workbook is damaged: " + detail +
+           " Open it in Excel or LibreOffice and save it again, or export it again from its "
+           "source system.";
+}
+
 enum class ContentKind {
     empty,
     zip,  // a zip package: .xlsx, .xlsm, .ods, .docx, ...

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "conversion/cell_text.hpp"
+#include "conversion/content_sniffing.hpp"
 #include "conversion/sheet_builder.hpp"
 #include "conversion/xml_stream.hpp"
 #include "error.hpp"
@@ -24,8 +25,8 @@ std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, const char*
     std::uint64_t n = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
     if (ec != std::errc() || ptr != s.data() + s.size() || n == 0) {
-        throw Error("The workbook is damaged: it gives a row or cell the position \"" +
-                    std::string(s.substr(0, 40)) + "\".");
+        throw Error(damaged_workbook_message("it gives a row or cell the position \"" +
+                                             std::string(s.substr(0, 40)) + "\"."));
     }
     return n - 1;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/cell_text.hpp"
+#include "conversion/content_sniffing.hpp"
 #include "conversion/sheet_builder.hpp"
 #include "conversion/xml_stream.hpp"
 #include "error.hpp"
@@ -398,8 +399,8 @@ class SheetHandler : public XmlHandler {
         } else if (name == "row") {
             const char* r = plain_attribute(attrs, "r");
             if (r && !parse_row_number(r, row_))
-                throw Error("The workbook is damaged: a row of the sheet has the number \"" +
-                            std::string(r) + "\".");
+                throw Error(damaged_workbook_message("a row of the sheet has the number \"" +
+                                                     std::string(r) + "\"."));
             if (!r) {
                 if (in_fragment_) throw FragmentNeedsContext{};
                 row_ = seen_row_ ? row_ + 1 : 0;
@@ -460,8 +461,8 @@ class SheetHandler : public XmlHandler {
         }
         if (r) {
             if (!parse_reference(r, cell_row_, cell_col_))
-                throw Error("The workbook is damaged: the sheet has a cell named \"" +
-                            std::string(r) + "\".");
+                throw Error(damaged_workbook_message("the sheet has a cell named \"" +
+                                                     std::string(r) + "\"."));
             if (cell_row_ >= SHEET_MAX_ROWS || cell_col_ >= SHEET_MAX_COLUMNS)
                 refuse_cell_beyond_sheet(quoted_reference(r));
         } else {
@@ -486,9 +487,9 @@ class SheetHandler : public XmlHandler {
             auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
             if (ec != std::errc() || end != value_.data() + value_.size() ||
                 index >= strings_.size()) {
-                throw Error("The workbook is damaged: cell " +
-                            cell_reference(cell_row_, cell_col_) + " refers to shared text " +
-                            value_ + ", which the workbook lacks.");
+                throw Error(damaged_workbook_message(
+                    "cell " + cell_reference(cell_row_, cell_col_) + " refers to shared text " +
+                    value_ + ", which the workbook lacks."));
             }
             set(strings_.at(index));
         } else if (type_ == CellType::inline_string || type_ == CellType::formula_string) {
@@ -588,7 +589,7 @@ SourceTable read_xlsx(ZipArchive& zip, std::uint64_t max_cells) {
     const auto rels = relationships_of(zip, workbook_part);
     auto sheet = rels.find(info.first_sheet_id);
     if (sheet == rels.end() || !zip.has_entry(sheet->second.target)) {
-        throw Error("The workbook is damaged: its first sheet is missing.");
+        throw Error(damaged_workbook_message("its first sheet is missing."));
     }
     if (!std::string_view(sheet->second.type).ends_with("/worksheet")) {
         throw Error(

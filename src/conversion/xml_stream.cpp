@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "conversion/content_sniffing.hpp"
 #include "conversion/guarded_callbacks.hpp"
 #include "conversion/source_file.hpp"
 #include "error.hpp"
@@ -311,8 +312,8 @@ void parse_whole(XmlHandler& handler, const std::string& subject,
     Parser parser(handler, nullptr);
     auto feed = [&](std::string_view data, bool last) {
         if (!parser.feed(data, last)) {
-            throw Error("The workbook is damaged: " + subject + " is not well-formed XML (" +
-                        parser.error_text() + ").");
+            throw Error(damaged_workbook_message(subject + " is not well-formed XML (" +
+                                                 parser.error_text() + ")."));
         }
     };
     produce([&](const char* data, std::size_t size) { feed({data, size}, false); });

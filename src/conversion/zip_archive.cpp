@@ -31,8 +31,8 @@ ZipArchive::ZipArchive(const std::string& path, ZipLimits limits) : limits_(limi
         zip_error_init_with_code(&ze, error);
         std::string reason = zip_error_strerror(&ze);
         zip_error_fini(&ze);
-        throw Error("The workbook is damaged and cannot be opened as a zip package (" + reason +
-                    ").");
+        throw Error(
+            damaged_workbook_message("it cannot be opened as a zip package (" + reason + ")."));
     }
 }
 
@@ -47,7 +47,7 @@ void ZipArchive::stream_entry(const std::string& name,
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat(archive_, name.c_str(), 0, &st) != 0)
-        throw Error("The workbook is damaged: its part " + name + " is missing.");
+        throw Error(damaged_workbook_message("its part " + name + " is missing."));
     // The declared size can lie, so it only refuses early; the bytes actually
     // inflated are counted below.
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limits_.max_entry_bytes)
@@ -68,8 +68,9 @@ void ZipArchive::stream_entry(const std::string& name,
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
         if (n < 0) {
-            throw Error("The workbook is damaged: its part " + name + " cannot be unpacked (" +
-                        zip_error_strerror(zip_file_get_error(file.get())) + ").");
+            throw Error(damaged_workbook_message(
+                "its part " + name + " cannot be unpacked (" +
+                zip_error_strerror(zip_file_get_error(file.get())) + ")."));
         }
         if (n == 0) break;
         entry_bytes += static_cast<std::uint64_t>(n);

@@ -13,6 +13,11 @@
 namespace kestrune::testing {
 
 // tests/data/<name>; `name` may start with a folder ("formats/register.ods").
+// What every refusal of a damaged workbook ends with: what the user can do.
+inline const std::string DAMAGED_ADVICE =
+    " Open it in Excel or LibreOffice and save it again, or export it again from its source "
+    "system.";
+
 inline std::string fixture(const std::string& name) {
     return std::string(KESTRUNE_TEST_DATA) + "/" + name;
 }

@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "program."},
         FileRefusal{"formats/damaged.ods",
                     "The workbook is damaged: its part content.xml is not well-formed XML (line "
-                    "1: unclosed token)."},
+                    "1: unclosed token)." +
+                        testing::DAMAGED_ADVICE},
         FileRefusal{"formats/repeated_block.ods",
                     "The table is too large: 1,048,576 rows of 16,384 columns is more than the "
                     "50,000,000 cells this program can hold. Split the file into smaller parts."}));

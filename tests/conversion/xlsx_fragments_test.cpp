@@ -106,7 +106,8 @@ TEST(XlsxFragmentsTest, ReportsTheFirstDamageInDocumentOrder) {
     for (const std::string& prefix : {std::string(), std::string("<!-- one pass -->")}) {
         EXPECT_EQ(testing::refusal_of([&] { read(big_sheet(prefix, 20000)); }),
                   "The workbook is damaged: cell A20002 refers to shared text 99, which the "
-                  "workbook lacks.");
+                  "workbook lacks." +
+                      testing::DAMAGED_ADVICE);
     }
 }
 

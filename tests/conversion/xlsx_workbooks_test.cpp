@@ -94,14 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
         FileRefusal{"document.xlsx", NOT_EXCEL_DOCUMENT},
         FileRefusal{"not_workbook.xlsx", "This file is a zip archive, not an Excel workbook."},
         FileRefusal{"truncated.xlsx",
-                    "The workbook is damaged and cannot be opened as a zip package (Not a zip "
-                    "archive)."},
+                    "The workbook is damaged: it cannot be opened as a zip package (Not a zip "
+                    "archive)." +
+                        testing::DAMAGED_ADVICE},
         FileRefusal{"bad_xml.xlsx",
                     "The workbook is damaged: its part xl/worksheets/sheet1.xml is not "
-                    "well-formed XML (line 1: mismatched tag)."},
+                    "well-formed XML (line 1: mismatched tag)." +
+                        testing::DAMAGED_ADVICE},
         FileRefusal{"bad_shared_index.xlsx",
                     "The workbook is damaged: cell A1 refers to shared text 3, which the workbook "
-                    "lacks."},
+                    "lacks." +
+                        testing::DAMAGED_ADVICE},
         FileRefusal{"beyond_xfd.xlsx",
                     "The sheet has a cell at XFE1, beyond the last cell an Excel sheet can hold "
                     "(XFD1048576). The file is damaged or was not made by a spreadsheet "
