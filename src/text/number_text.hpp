@@ -1,0 +1,23 @@
+#pragma once
+// How numbers become texts, the same way wherever the program writes one.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace kestrune::text {
+
+// A number is written in plain digits, without a decimal point, when it is
+// whole and below 10^15 in size: past that a double no longer holds every
+// integer, and the shortest exact text is the honest one.
+inline bool is_plain_integer(double value) {
+    return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15;
+}
+
+// 1234567 -> "1,234,567", whatever the user's locale.
+inline std::string with_thousands(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+    return digits;
+}
+
+}  // namespace kestrune::text
