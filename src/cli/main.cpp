@@ -47,7 +47,9 @@ constexpr const char* CONVERT_FOOTER =
     "when it is not the column of a master field or the facility column; nothing else is\n"
     "carried.\n\n"
     "--facility NAME gives every row the asset name NAME. A register without a facility\n"
-    "column needs it; with a detected facility column it replaces that column's values.\n"
+    "column needs it; with a detected facility column it is refused, as the wizard offers\n"
+    "no such choice: --rename names that column's values instead. Only the first 40\n"
+    "distinct values are listed for naming, as in the wizard; the others keep their text.\n"
     "--map keeps the proposed confidence when COLUMN is the proposed column; any other\n"
     "column is a choice by hand, with confidence 100 in the summary sheet.\n\n"
     "FIELD is one of: Physical Location, Item Description, Make, \"Model / Version\", OEM,\n"
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
         ->required();
     convert
         ->add_option("--facility", options.facility,
-                     "One asset name for every row (needed when no facility column is found)")
+                     "One asset name for every row (only when no facility column is found)")
         ->type_name("NAME");
     repeatable(convert, "--rename", options.renames,
                "Give facility value VALUE the asset name ASSET (repeatable)", "VALUE=ASSET");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -81,12 +82,19 @@ Outcome run_cli(const std::vector<std::string>& args, const fs::path& tmp) {
     return run_command(KESTRUNE_CLI, args, tmp);
 }
 
-// Both sheets as openpyxl reads them: {"sheets": [...], "Inventory": [[...]], ...}.
+// Both sheets' values as openpyxl reads them: {"sheets": [names], "Inventory": [[...]], ...}.
 json read_back(const fs::path& workbook, const fs::path& tmp) {
     Outcome run = run_command("/usr/bin/python3",
-                              {KESTRUNE_TEST_TOOLS "/cli_read_back.py", workbook.string()}, tmp);
+                              {KESTRUNE_TEST_TOOLS "/read_workbook.py", workbook.string()}, tmp);
     EXPECT_EQ(run.status, 0) << run.err;
-    return json::parse(run.out);
+    json book = json::object();
+    book["sheets"] = json::array();
+    const json read = json::parse(run.out);
+    for (const json& sheet : read.at("sheets")) {
+        book["sheets"].push_back(sheet.at("title"));
+        book[sheet.at("title").get<std::string>()] = sheet.at("rows");
+    }
+    return book;
 }
 
 json column_of(const json& sheet, const std::string& name) {
@@ -240,6 +248,17 @@ TEST(CliConvert, PlantRegisterWithTheWizardsDefaults) {
               (json{"P002", 2, "9 / 10", "Product Family", 0, "Review Required"}));
 }
 
+// The Asset column of many_plants.csv: F01 … F41, with the given rows renamed.
+json many_plants_assets(const std::map<int, std::string>& renamed) {
+    json assets = json::array();
+    for (int i = 0; i < 41; ++i) {
+        auto it = renamed.find(i);
+        std::string own = (i < 9 ? "F0" : "F") + std::to_string(i + 1);
+        assets.push_back(it == renamed.end() ? own : it->second);
+    }
+    return assets;
+}
+
 struct OptionCase {
     std::string label;
     std::vector<std::string> args;  // after FILE -o OUT
@@ -300,12 +319,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "Asset",
                    {"P001", "South", "P001", "South"},
                    ""},
-        OptionCase{"facility_replaces_detected_column",
-                   {"--facility", "Site X"},
+        // The wizard lists the facility column in every mapping list, but
+        // never offers it for carrying through.
+        OptionCase{"stock_quantity_on_facility_column_is_not_carried",
+                   {"--map", "Stock Quantity=Plant"},
                    "plant.csv",
-                   {"Qty"},
+                   {},
                    "Asset",
-                   {"Site X", "Site X", "Site X", "Site X"},
+                   {"P001", "P002", "P001", "P002"},
+                   "Carried through: 'Plant'"},
+        OptionCase{"rename_the_last_listed_value",
+                   {"--rename", "F40=Last Listed"},
+                   "many_plants.csv",
+                   {},
+                   "Asset",
+                   many_plants_assets({{39, "Last Listed"}}),
                    ""},
         OptionCase{"map_fills_unmapped_field",
                    {"--map", "Product Family=Remarks"},
@@ -464,6 +492,22 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             "Unknown facility value 'P003' in --rename. Values of 'Plant': 'P001', "
             "'P002'."},
+        // The wizard has no way to put one name on every row of a register
+        // with a facility column, so neither has the command line.
+        RefusalCase{"facility_with_detected_facility_column",
+                    {"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx", "--facility",
+                     "Site X"},
+                    2,
+                    "This file has a facility column, 'Plant', and its values give the asset "
+                    "names: rename them with --rename VALUE=ASSET. --facility is for a file "
+                    "without one."},
+        RefusalCase{"rename_beyond_the_listed_values",
+                    {"convert", "{data}/many_plants.csv", "-o", "{tmp}/out.xlsx", "--rename",
+                     "F41=Beyond"},
+                    2,
+                    "Facility value 'F41' cannot be renamed: only the first 40 values of 'Plant' "
+                    "are listed for naming, and the others keep their own text. Listed: 'F01', ",
+                    true},
         RefusalCase{"rename_to_blank",
                     {"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx", "--rename", "P001= "},
                     2,

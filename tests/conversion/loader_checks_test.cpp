@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "conversion/column_names.hpp"
-#include "conversion/loader.hpp"
+#include "conversion/load_checks.hpp"
 
 namespace kestrune {
 namespace {

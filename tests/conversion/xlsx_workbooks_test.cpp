@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "conversion/load_checks.hpp"
 #include "conversion/loader.hpp"
 #include "conversion/xlsx_reader.hpp"
 #include "conversion/zip_archive.hpp"
