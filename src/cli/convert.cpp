@@ -190,8 +190,7 @@ std::string carry_refusal(const std::string& column, const ConversionChoices& ch
 
 // The ticked carry-through columns in source order: the column page's
 // default ticks, changed by the options.
-std::vector<std::string> carried_columns(const SourceTable& table,
-                                         const ConversionChoices& choices,
+std::vector<std::string> carried_columns(const SourceTable& table, const ConversionChoices& choices,
                                          const ConvertOptions& options) {
     const std::vector<std::string> offered =
         carry_candidates(table.columns(), choices.col_map, choices.fac_col);
@@ -201,8 +200,8 @@ std::vector<std::string> carried_columns(const SourceTable& table,
     auto check = [&](const std::string& column, std::string_view option) {
         require_column(table, column, option);
         if (!listed(offered, column))
-            throw UsageError("'" + column + "' cannot be carried through: " +
-                             carry_refusal(column, choices) +
+            throw UsageError("'" + column +
+                             "' cannot be carried through: " + carry_refusal(column, choices) +
                              ". Columns that can be carried: " + quoted_list(offered) + ".");
     };
     for (const std::string& column : options.carries) check(column, "--carry");
@@ -210,9 +209,9 @@ std::vector<std::string> carried_columns(const SourceTable& table,
 
     std::vector<std::string> keep;
     for (const std::string& column : offered) {
-        bool ticked = (carried_by_default(column, choices.col_map) ||
-                       listed(options.carries, column)) &&
-                      !listed(options.no_carries, column);
+        bool ticked =
+            (carried_by_default(column, choices.col_map) || listed(options.carries, column)) &&
+            !listed(options.no_carries, column);
         if (ticked) keep.push_back(column);
     }
     return keep;
@@ -240,8 +239,7 @@ void print_choices(std::ostream& out, const SourceTable& table, const Conversion
     out << "Loaded: " << text::with_thousands(table.row_count()) << " rows × "
         << table.column_count() << " columns.\n";
     if (c.fac_col)
-        out << "Facility column: '" << *c.fac_col << "' (" << c.fac_confidence
-            << "% confidence)\n";
+        out << "Facility column: '" << *c.fac_col << "' (" << c.fac_confidence << "% confidence)\n";
     else
         out << "Facility / Asset Name: '" << c.single_facility << "' for every row\n";
     for (const auto& [value, asset] : c.fac_map)
@@ -267,7 +265,8 @@ void print_summary(std::ostream& out, const ConversionSummary& summary) {
     SummaryLine titles;
     for (std::size_t i = 0; i < titles.size(); ++i) titles[i] = SUMMARY_COLUMNS[i].title;
     print_table_row(out, titles);
-    for (const FacilitySummary& f : summary.facilities) print_table_row(out, summary_line(summary, f));
+    for (const FacilitySummary& f : summary.facilities)
+        print_table_row(out, summary_line(summary, f));
     print_table_row(out, total_line(summary));
     for (const auto& warning : {summary.unmapped_warning, summary.duplicate_warning})
         if (warning) out << *warning << '\n';

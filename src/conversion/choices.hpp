@@ -37,8 +37,7 @@ inline constexpr std::size_t MAX_LISTED_FACILITIES = 40;
 // The facility texts that can be given a name: the column's distinct values
 // as stored, each trimmed, blanks left out, the first MAX_LISTED_FACILITIES.
 // Two stored texts that differ only in surrounding white space are listed twice.
-std::vector<std::string> listed_facility_values(const SourceTable& table,
-                                                std::string_view fac_col);
+std::vector<std::string> listed_facility_values(const SourceTable& table, std::string_view fac_col);
 
 // Every listed value named as itself: the names before the user changes any.
 FacilityMap default_facility_names(const std::vector<std::string>& listed);
@@ -58,8 +57,7 @@ std::vector<std::string> carry_candidates(const std::vector<std::string>& column
 bool carried_by_default(std::string_view column, const ColumnMap& col_map);
 
 // The fields the screening engine needs most, asked about when unmapped.
-inline constexpr std::string_view CRITICAL_FIELDS[] = {"Make", "Model / Version",
-                                                       "Serial Number"};
+inline constexpr std::string_view CRITICAL_FIELDS[] = {"Make", "Model / Version", "Serial Number"};
 
 // The critical fields without a column, in the order above.
 std::vector<std::string_view> unmapped_critical_fields(const ColumnMap& col_map);

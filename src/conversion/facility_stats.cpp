@@ -94,8 +94,12 @@ SummaryLine summary_line(const ConversionSummary& summary, const FacilitySummary
 }
 
 SummaryLine total_line(const ConversionSummary& summary) {
-    return {"TOTAL", std::to_string(summary.total_rows), "", "",
-            std::to_string(summary.total_duplicates), ""};
+    return {std::string(TOTAL_LABEL),
+            std::to_string(summary.total_rows),
+            "",
+            "",
+            std::to_string(summary.total_duplicates),
+            ""};
 }
 
 }  // namespace kestrune

@@ -42,8 +42,8 @@ std::string mapped_count_text(const ColumnMap& col_map);
 bool is_ready(const ColumnMap& col_map, const FacilityEntry& facility);
 
 // A facility's status as the summary table shows it, and as the summary sheet writes it.
-std::string_view status_text(bool ready);          // "Ready" or "Review"
-std::string_view sheet_status_text(bool ready);    // "Ready" or "Review Required"
+std::string_view status_text(bool ready);        // "Ready" or "Review"
+std::string_view sheet_status_text(bool ready);  // "Ready" or "Review Required"
 
 struct FacilitySummary : FacilityEntry {
     bool ready = false;
@@ -74,6 +74,9 @@ inline constexpr std::array<SummaryColumn, 6> SUMMARY_COLUMNS = {{{"Facility / A
                                                                   {"Unmapped Mandatory", 26},
                                                                   {"Dup. Serials", 12},
                                                                   {"Status", 13}}};
+
+// The first cell of the totals line, on screen and on the sheet.
+inline constexpr std::string_view TOTAL_LABEL = "TOTAL";
 
 using SummaryLine = std::array<std::string, SUMMARY_COLUMNS.size()>;
 

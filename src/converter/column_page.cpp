@@ -47,8 +47,8 @@ RowLook stock_look(const FieldMapping& m) {
     if (m.column)
         return {QColor(palette::GREEN_BG), QColor(palette::GREEN_FG), percent(m.confidence), 5,
                 STOCK_STATUS_CHARS};
-    return {QColor(palette::AMBER_BG), QColor(palette::AMBER_FG), QStringLiteral("Not detected"),
-            5, STOCK_STATUS_CHARS};
+    return {QColor(palette::AMBER_BG), QColor(palette::AMBER_FG), QStringLiteral("Not detected"), 5,
+            STOCK_STATUS_CHARS};
 }
 
 // One line of the mapping table: a frame in `bg` whose widgets stand side by side.
@@ -76,8 +76,8 @@ QFrame* mapping_list_row(QWidget* parent, std::string_view field, const QString&
     QFrame* row = table_row(parent, look.bg);
     row->setObjectName(QStringLiteral("mappingRow"));
     row->setProperty("field", to_qstring(field));
-    add_cell(row, label_text, ui::arial(9, true), QColor(palette::BRAND_DARK), look.bg,
-             FIELD_CHARS, 10, look.label_inner_v);
+    add_cell(row, label_text, ui::arial(9, true), QColor(palette::BRAND_DARK), look.bg, FIELD_CHARS,
+             10, look.label_inner_v);
 
     const FieldMapping m = mapping_of(app.col_map, field);
     auto& var =
@@ -136,8 +136,8 @@ void add_section_title(QVBoxLayout* column, QWidget* page, const QString& title,
                        const char* colour) {
     ui::stack(column, ui::rule(page, QColor(palette::DIVIDER), 1), ui::space_v(6, 4),
               ui::Place::fill);
-    ui::stack(column, ui::label(page, title, ui::arial(9, true), QColor(colour),
-                                QColor(palette::PAGE_BG)));
+    ui::stack(column,
+              ui::label(page, title, ui::arial(9, true), QColor(colour), QColor(palette::PAGE_BG)));
 }
 
 }  // namespace
@@ -220,7 +220,8 @@ void ConverterApp::_build_carry_boxes(QWidget* page) {
 
     auto* column = static_cast<QVBoxLayout*>(page->layout());
     const QColor page_bg(palette::PAGE_BG);
-    add_section_title(column, page, QStringLiteral("Additional columns to carry through (optional)"),
+    add_section_title(column, page,
+                      QStringLiteral("Additional columns to carry through (optional)"),
                       palette::TEXT_DARK);
     ui::stack(column,
               ui::grey_text(page,
@@ -262,12 +263,13 @@ void ConverterApp::_validate_columns() {
     const ColumnMap before = col_map;
     for (const auto& [field, var] : col_vars) {
         const std::string chosen = to_utf8(var->value());
-        col_map[field] = hand_choice(mapping_of(before, field),
-                                     chosen == NOT_MAPPED ? std::nullopt
-                                                          : std::optional<std::string>(chosen));
+        col_map[field] =
+            hand_choice(mapping_of(before, field),
+                        chosen == NOT_MAPPED ? std::nullopt : std::optional<std::string>(chosen));
     }
     QStringList missing;
-    for (std::string_view critical : unmapped_critical_fields(col_map)) missing << to_qstring(critical);
+    for (std::string_view critical : unmapped_critical_fields(col_map))
+        missing << to_qstring(critical);
     if (!missing.isEmpty()) {
         const QString text = QStringLiteral(
                                  "The following fields are not mapped:\n%1\n\nThese are important "

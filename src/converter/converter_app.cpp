@@ -91,14 +91,15 @@ void ConverterApp::_build_header() {
     step_dots->setObjectName(QStringLiteral("stepDots"));
     auto* dots = ui::row_layout(step_dots);
     for (int i = 0; i < 4; ++i) {
-        QLabel* dot = ui::label(step_dots, QStringLiteral("●"), ui::arial(8), QColor(palette::DOT_UNLIT), band);
+        QLabel* dot = ui::label(step_dots, QStringLiteral("●"), ui::arial(8),
+                                QColor(palette::DOT_UNLIT), band);
         ui::line_up(dots, dot, ui::space(2, 0));
         _dot_labels.push_back(dot);
     }
     ui::line_up(row, step_dots, ui::space(6, 0));
 
-    step_lbl =
-        ui::label(header, QStringLiteral("Step 1 of 4"), ui::arial(9), QColor(palette::STEP_LABEL), band);
+    step_lbl = ui::label(header, QStringLiteral("Step 1 of 4"), ui::arial(9),
+                         QColor(palette::STEP_LABEL), band);
     step_lbl->setObjectName(QStringLiteral("stepLabel"));
     ui::line_up(row, step_lbl, ui::space(20, 0));
 
@@ -113,8 +114,9 @@ void ConverterApp::_build_footer() {
     footer->setFixedHeight(FOOTER_HEIGHT);
     auto* row = ui::row_layout(footer);
 
-    btn_back = ui::flat_button(footer, QStringLiteral("← Back"), ui::arial(9),
-                               {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 18, 6}, false);
+    btn_back =
+        ui::flat_button(footer, QStringLiteral("← Back"), ui::arial(9),
+                        {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 18, 6}, false);
     btn_back->setObjectName(QStringLiteral("backButton"));
     ui::on_click(btn_back, [this] { _back(); });
     ui::line_up(row, btn_back, ui::space(14, 10));
@@ -183,7 +185,7 @@ ScrollablePanel ConverterApp::_make_scrollable(QWidget* parent, std::optional<in
 }
 
 ConversionChoices ConverterApp::conversion_choices() const {
-    return {col_map, fac_col, fac_confidence, fac_map, trimmed_utf8(single_fac.value()),
+    return {col_map,       fac_col, fac_confidence, fac_map, trimmed_utf8(single_fac.value()),
             _keep_optional};
 }
 

@@ -149,34 +149,36 @@ void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t t
     dialog->setWindowModality(Qt::ApplicationModal);
 
     auto* column = ui::column_layout(dialog);
-    ui::stack(column,
-              ui::label(dialog, QStringLiteral("⚠"), ui::arial(42), QColor(palette::ALARM_SIGN), face),
-              ui::space_v(24, 4), ui::Place::centre);
+    ui::stack(
+        column,
+        ui::label(dialog, QStringLiteral("⚠"), ui::arial(42), QColor(palette::ALARM_SIGN), face),
+        ui::space_v(24, 4), ui::Place::centre);
     ui::stack(column,
               ui::label(dialog, to_qstring(HEADER_PROBLEM_HEADING), ui::arial(13, true),
                         QColor(palette::ALARM_TITLE), face),
               {}, ui::Place::centre);
-    ui::stack(column, ui::rule(dialog, QColor(palette::ALARM_RULE), 2), {32, 32, 10, 10}, ui::Place::fill);
+    ui::stack(column, ui::rule(dialog, QColor(palette::ALARM_RULE), 2), {32, 32, 10, 10},
+              ui::Place::fill);
 
-    QLabel* message =
-        ui::label(dialog, to_qstring(header_problem_message(header)), ui::arial(10),
-                  QColor(palette::ALARM_TEXT), face);
+    QLabel* message = ui::label(dialog, to_qstring(header_problem_message(header)), ui::arial(10),
+                                QColor(palette::ALARM_TEXT), face);
     message->setObjectName(QStringLiteral("headerWarningMessage"));
     message->setAlignment(Qt::AlignHCenter);
     message->setWordWrap(true);
     message->setFixedWidth(440);
     ui::stack(column, message, ui::space(32, 0), ui::Place::centre);
 
-    ui::stack(column, ui::rule(dialog, QColor(palette::ALARM_DIVIDER), 1), {32, 32, 10, 0}, ui::Place::fill);
+    ui::stack(column, ui::rule(dialog, QColor(palette::ALARM_DIVIDER), 1), {32, 32, 10, 0},
+              ui::Place::fill);
     QLabel* how_to = ui::label(dialog, to_qstring(HEADER_PROBLEM_HOW_TO), ui::arial(9),
                                QColor(palette::ALARM_HOW_TO), face);
     how_to->setObjectName(QStringLiteral("headerWarningHowTo"));
     how_to->setAlignment(Qt::AlignHCenter);
     ui::stack(column, how_to, ui::space_v(8, 0), ui::Place::centre);
 
-    QPushButton* close = ui::flat_button(dialog, QStringLiteral("Close — Fix Spreadsheet First"),
-                                         ui::arial(10, true),
-                                         {QColor(palette::WHITE), QColor(palette::ALARM_BUTTON), 20, 8}, true);
+    QPushButton* close = ui::flat_button(
+        dialog, QStringLiteral("Close — Fix Spreadsheet First"), ui::arial(10, true),
+        {QColor(palette::WHITE), QColor(palette::ALARM_BUTTON), 20, 8}, true);
     close->setObjectName(QStringLiteral("headerWarningClose"));
     ui::on_click(close, [dialog] { dialog->close(); });
     ui::stack(column, close, ui::space_v(18, 18), ui::Place::centre);

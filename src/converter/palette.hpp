@@ -22,10 +22,10 @@ inline constexpr const char* DIVIDER = "#d5dde8";
 inline constexpr const char* HEADER_SUBTITLE = "#a8c5e8";
 inline constexpr const char* STEP_LABEL = "#7fb3d3";
 inline constexpr const char* DOT_UNLIT = "#3d6a8a";
-inline constexpr const char* BUTTON_GREY = "#b0bec5";      // "← Back" and "Change…"
-inline constexpr const char* EXPORTING_GREY = "#aaaaaa";   // the next button while exporting
-inline constexpr const char* READ_ONLY_FACE = "#f0f0f0";   // the source path entry
-inline constexpr const char* AUTO_GREY = "#e8e8e8";        // rows filled automatically
+inline constexpr const char* BUTTON_GREY = "#b0bec5";     // "← Back" and "Change…"
+inline constexpr const char* EXPORTING_GREY = "#aaaaaa";  // the next button while exporting
+inline constexpr const char* READ_ONLY_FACE = "#f0f0f0";  // the source path entry
+inline constexpr const char* AUTO_GREY = "#e8e8e8";       // rows filled automatically
 
 // The header-problem dialog: light reds on a near-black red.
 inline constexpr const char* ALARM_FACE = "#1a0000";

@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* OUTPUT_NAME = "inventory_master.xlsx";
 
-
 // One line of the summary table: a label per column, of the column's width,
 // inner space 6 across and `inner_v` down.
 QFrame* table_line(QWidget* parent, const SummaryLine& texts, const QFont& font, const QColor& fg,
@@ -132,9 +131,8 @@ void ConverterApp::_build_output_row(QWidget* page) {
     path_entry->setObjectName(QStringLiteral("outputPathEntry"));
     out_path_var.bind(path_entry);
     ui::line_up(out_line, path_entry, {0, 10, 0, 0});
-    QPushButton* change =
-        ui::flat_button(out_row, QStringLiteral("Change…"), ui::arial(8),
-                        {text_dark, QColor(palette::BUTTON_GREY), 10, 4}, true);
+    QPushButton* change = ui::flat_button(out_row, QStringLiteral("Change…"), ui::arial(8),
+                                          {text_dark, QColor(palette::BUTTON_GREY), 10, 4}, true);
     change->setObjectName(QStringLiteral("changeButton"));
     ui::on_click(change, [this] { _choose_output(); });
     ui::line_up(out_line, change);

@@ -495,19 +495,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The wizard has no way to put one name on every row of a register
         // with a facility column, so neither has the command line.
         RefusalCase{"facility_with_detected_facility_column",
-                    {"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx", "--facility",
-                     "Site X"},
+                    {"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx", "--facility", "Site X"},
                     2,
                     "This file has a facility column, 'Plant', and its values give the asset "
                     "names: rename them with --rename VALUE=ASSET. --facility is for a file "
                     "without one."},
-        RefusalCase{"rename_beyond_the_listed_values",
-                    {"convert", "{data}/many_plants.csv", "-o", "{tmp}/out.xlsx", "--rename",
-                     "F41=Beyond"},
-                    2,
-                    "Facility value 'F41' cannot be renamed: only the first 40 values of 'Plant' "
-                    "are listed for naming, and the others keep their own text. Listed: 'F01', ",
-                    true},
+        RefusalCase{
+            "rename_beyond_the_listed_values",
+            {"convert", "{data}/many_plants.csv", "-o", "{tmp}/out.xlsx", "--rename", "F41=Beyond"},
+            2,
+            "Facility value 'F41' cannot be renamed: only the first 40 values of 'Plant' "
+            "are listed for naming, and the others keep their own text. Listed: 'F01', ",
+            true},
         RefusalCase{"rename_to_blank",
                     {"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx", "--rename", "P001= "},
                     2,
