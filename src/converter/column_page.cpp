@@ -15,6 +15,10 @@ namespace kestrune {
 
 namespace {
 
+constexpr const char* DESCRIPTION =
+    "Verify how your source columns map to the Inventory Master. Use the "
+    "dropdowns to correct any mismatches.";
+
 constexpr const char* NOT_MAPPED = "(Not mapped)";
 
 // Column widths of the mapping table, in characters: field, source, match.
@@ -159,15 +163,9 @@ void ConverterApp::_show_column_page() {
     _set_step(3);
     status_var.set(QStringLiteral("Review column mapping. Adjust any mismatches."));
 
-    QFrame* page = ui::page_frame(content, ui::space(30, 18));
+    QFrame* page =
+        ui::titled_page(content, ui::space(30, 18), "Column Mapping Review", DESCRIPTION, 8);
     auto* column = static_cast<QVBoxLayout*>(page->layout());
-    ui::stack(column, ui::heading(page, QStringLiteral("Column Mapping Review")));
-    ui::stack(column,
-              ui::grey_text(page,
-                            QStringLiteral("Verify how your source columns map to the Inventory "
-                                           "Master. Use the dropdowns to correct any mismatches."),
-                            9),
-              ui::space_v(3, 8));
     add_legend(column, page);
     add_table_header(column, page);
 

@@ -17,6 +17,10 @@ namespace kestrune {
 
 namespace {
 
+constexpr const char* DESCRIPTION =
+    "Select an Excel or CSV export from SAP, Maximo, or any plant register "
+    "system.";
+
 constexpr std::size_t PREVIEW_COLUMNS = 8;
 
 }  // namespace
@@ -28,16 +32,9 @@ void ConverterApp::_show_load_page() {
 
     const QColor page_bg(palette::PAGE_BG);
     const QColor grey(palette::TEXT_GREY);
-    QFrame* page = ui::page_frame(content, ui::space(44, 32));
+    QFrame* page =
+        ui::titled_page(content, ui::space(44, 32), "Load Source Spreadsheet", DESCRIPTION, 18);
     auto* column = static_cast<QVBoxLayout*>(page->layout());
-
-    ui::stack(column, ui::heading(page, QStringLiteral("Load Source Spreadsheet")));
-    ui::stack(column,
-              ui::grey_text(page,
-                            QStringLiteral("Select an Excel or CSV export from SAP, Maximo, or any "
-                                           "plant register system."),
-                            9),
-              ui::space_v(3, 18));
 
     QFrame* path_row = ui::frame(page, page_bg);
     auto* path_line = ui::row_layout(path_row);

@@ -15,6 +15,10 @@ namespace kestrune {
 
 namespace {
 
+constexpr const char* DESCRIPTION =
+    "Review before exporting. This summary will also be saved as a second "
+    "sheet in the output file for your records.";
+
 constexpr const char* OUTPUT_NAME = "inventory_master.xlsx";
 
 // One line of the summary table: a label per column, of the column's width,
@@ -56,16 +60,9 @@ void ConverterApp::_show_summary_page() {
     _rows = build_output_rows(*src_df, choices);
     const ConversionSummary summary = summarize(_rows, choices.col_map);
 
-    QFrame* page = ui::page_frame(content, ui::space(30, 18));
+    QFrame* page =
+        ui::titled_page(content, ui::space(30, 18), "Conversion Summary", DESCRIPTION, 12);
     auto* column = static_cast<QVBoxLayout*>(page->layout());
-    ui::stack(column, ui::heading(page, QStringLiteral("Conversion Summary")));
-    ui::stack(
-        column,
-        ui::grey_text(page,
-                      QStringLiteral("Review before exporting. This summary will also be saved "
-                                     "as a second sheet in the output file for your records."),
-                      9),
-        ui::space_v(3, 12));
     _build_summary_table(page, summary);
 
     if (summary.unmapped_warning)
