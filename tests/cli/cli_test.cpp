@@ -400,8 +400,15 @@ TEST_P(RefusalTest, ExitsWithStatusAndMessageAndWritesNothing) {
     }
 }
 
+// The wizard's header-problem dialog, its three parts as one text.
 const std::string HEADER_PROBLEM =
-    "HEADER ROW PROBLEM DETECTED\n2 of 4 columns have no recognisable name.\n\n";
+    "HEADER ROW PROBLEM DETECTED\n2 of 4 columns have no recognisable name.\n\n"
+    "This usually means your spreadsheet has merged or grouped\n"
+    "headers across multiple rows. The converter requires a\n"
+    "single header row in Row 1 with one clear name per column.\n\n"
+    "Please fix your spreadsheet and try again.\n\n"
+    "How to fix:  Delete any merged/grouped header rows above your data.\n"
+    "Ensure Row 1 contains your actual column names.";
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusalTest,
@@ -421,13 +428,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"convert", "{data}/one_column.csv", "-o", "{tmp}/out.xlsx"},
                     1,
                     "File appears empty or has too few columns."},
-        RefusalCase{
-            "header_problem", {"inspect", "{data}/header_problem.csv"}, 1, HEADER_PROBLEM, true},
+        RefusalCase{"header_problem", {"inspect", "{data}/header_problem.csv"}, 1, HEADER_PROBLEM},
         RefusalCase{"header_problem_convert",
                     {"convert", "{data}/header_problem.csv", "-o", "{tmp}/out.xlsx"},
                     1,
-                    HEADER_PROBLEM,
-                    true},
+                    HEADER_PROBLEM},
         RefusalCase{"no_facility_column",
                     {"convert", "{data}/no_facility.csv", "-o", "{tmp}/out.xlsx"},
                     1,
