@@ -179,40 +179,31 @@ void choose_facility(const SourceTable& table, const ConvertOptions& options,
     }
 }
 
-// Why a column that is not a carry candidate is not one.
-std::string carry_refusal(const std::string& column, const ConversionChoices& choices) {
-    if (choices.fac_col == column) return "it is the facility column";
-    for (std::string_view field : MAPPABLE_FIELDS)
-        if (mapping_of(choices.col_map, field).column == column)
-            return "it is the column of " + std::string(field);
-    return {};
-}
-
 // The ticked carry-through columns in source order: the column page's
-// default ticks, changed by the options.
+// default tick, changed by the options as its boxes can be.
 std::vector<std::string> carried_columns(const SourceTable& table, const ConversionChoices& choices,
                                          const ConvertOptions& options) {
-    const std::vector<std::string> offered =
-        carry_candidates(table.columns(), choices.col_map, choices.fac_col);
     auto listed = [](const std::vector<std::string>& list, const std::string& column) {
         return std::find(list.begin(), list.end(), column) != list.end();
     };
     auto check = [&](const std::string& column, std::string_view option) {
         require_column(table, column, option);
-        if (!listed(offered, column))
+        if (!can_be_carried(column, choices.fac_col))
             throw UsageError("'" + column +
-                             "' cannot be carried through: " + carry_refusal(column, choices) +
-                             ". Columns that can be carried: " + quoted_list(offered) + ".");
+                             "' cannot be carried through: it is the facility column.");
     };
     for (const std::string& column : options.carries) check(column, "--carry");
     for (const std::string& column : options.no_carries) check(column, "--no-carry");
 
+    const std::vector<std::string> offered =
+        carry_candidates(table.columns(), choices.col_map, choices.fac_col);
     std::vector<std::string> keep;
-    for (const std::string& column : offered) {
-        bool ticked =
-            (carried_by_default(column, choices.col_map) || listed(options.carries, column)) &&
-            !listed(options.no_carries, column);
-        if (ticked) keep.push_back(column);
+    for (const std::string& column : table.columns()) {
+        if (!can_be_carried(column, choices.fac_col)) continue;
+        const bool by_default =
+            listed(offered, column) && carried_by_default(column, choices.col_map);
+        if ((by_default || listed(options.carries, column)) && !listed(options.no_carries, column))
+            keep.push_back(column);
     }
     return keep;
 }

@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
     repeatable(convert, "--unmap", options.unmaps, "Leave FIELD without a column (repeatable)",
                "FIELD");
     repeatable(convert, "--carry", options.carries,
-               "Copy COLUMN into the output under its own name (repeatable)", "COLUMN");
+               "Copy COLUMN into the output under its own name; any column but the facility column "
+               "(repeatable)",
+               "COLUMN");
     repeatable(convert, "--no-carry", options.no_carries,
                "Do not carry COLUMN, e.g. the Stock Quantity column (repeatable)", "COLUMN");
 

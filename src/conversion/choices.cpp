@@ -46,6 +46,10 @@ bool carried_by_default(std::string_view column, const ColumnMap& col_map) {
     return mapping_of(col_map, STOCK_QUANTITY).column == column;
 }
 
+bool can_be_carried(std::string_view column, const std::optional<std::string>& fac_col) {
+    return fac_col != column;
+}
+
 std::vector<std::string_view> unmapped_critical_fields(const ColumnMap& col_map) {
     std::vector<std::string_view> missing;
     for (std::string_view field : CRITICAL_FIELDS)

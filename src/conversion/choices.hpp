@@ -56,6 +56,11 @@ std::vector<std::string> carry_candidates(const std::vector<std::string>& column
 // Whether a carry candidate starts ticked: only the Stock Quantity column does.
 bool carried_by_default(std::string_view column, const ColumnMap& col_map);
 
+// Whether a column can end up carried at all: any but the facility column.
+// The tick boxes are built from the mapping as the step is shown, so a box
+// ticked there stays ticked when its column is then chosen for a field.
+bool can_be_carried(std::string_view column, const std::optional<std::string>& fac_col);
+
 // The fields the screening engine needs most, asked about when unmapped.
 inline constexpr std::string_view CRITICAL_FIELDS[] = {"Make", "Model / Version", "Serial Number"};
 

@@ -123,6 +123,12 @@ TEST(CarryCandidates, LeaveOutMappedAndFacilityColumnsAndKeepSourceOrder) {
     EXPECT_TRUE(carried_by_default("Notes", m));
     m["Stock Quantity"] = {};
     EXPECT_FALSE(carried_by_default("Qty", m));
+
+    // A box ticked and its column then chosen for a field is still carried;
+    // only the facility column never is.
+    EXPECT_TRUE(can_be_carried("Vendor", std::string("Plant")));
+    EXPECT_FALSE(can_be_carried("Plant", std::string("Plant")));
+    EXPECT_TRUE(can_be_carried("Plant", std::nullopt));
 }
 
 TEST(CriticalFields, UnmappedOnesInTheirOrder) {
