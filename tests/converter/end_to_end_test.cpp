@@ -234,22 +234,23 @@ TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForOneFacilityName) {
     ASSERT_EQ(app.current_page, 3);
     mapping_list("Physical Location")->setCurrentText("Comment");
     mapping_list("OEM")->setCurrentText("(Not mapped)");
-    for (auto* box : app.content->findChildren<QCheckBox*>("carryBox")) {
-        if (box->text().startsWith("Qty")) click(box);
-    }
+    // Qty's box, ticked as the page was shown, stays ticked when Qty is then
+    // chosen for a field: the command line asks for it with --carry.
+    mapping_list("Exact OEM Part Number")->setCurrentText("Qty");
     const QString wizard_out = out_path("wizard.xlsx");
     export_to(wizard_out);
 
     const QString cli_out = out_path("cli.xlsx");
     convert_with_cli(fixture("register_no_plant.csv"), cli_out,
                      {"--facility", "  Harbour Plant  ", "--map", "Physical Location=Comment",
-                      "--unmap", "OEM", "--no-carry", "Qty"});
+                      "--unmap", "OEM", "--map", "Exact OEM Part Number=Qty", "--carry", "Qty"});
     expect_same_workbooks(wizard_out, cli_out);
     const Sheet inventory = read_back(cli_out)["Inventory"];
     ASSERT_EQ(inventory.size(), 4u);
-    EXPECT_EQ(inventory[0].size(), 10);
+    EXPECT_EQ(inventory[0].mid(10), (QStringList{"Qty"}));
     EXPECT_EQ(inventory[1][0], "Harbour Plant");
     EXPECT_EQ(inventory[1][2], "ok");
+    EXPECT_EQ(inventory[1][9], "4");
 }
 
 }  // namespace
