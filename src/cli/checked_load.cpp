@@ -13,7 +13,7 @@ SourceTable load_unchecked(const std::string& path) {
     try {
         return read_source_table(path);
     } catch (const std::exception& e) {
-        throw Refused(std::string("Could not read file:\n") + e.what());
+        throw Refused(std::string(READ_FAILURE_PREFIX) + e.what());
     }
 }
 

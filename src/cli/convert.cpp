@@ -11,9 +11,9 @@
 #include "cli/outcome.hpp"
 #include "conversion/choices.hpp"
 #include "conversion/facility_stats.hpp"
+#include "conversion/load_checks.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
-#include "text/number_text.hpp"
 #include "text/utf8.hpp"
 #include "workbook/inventory_writer.hpp"
 
@@ -227,8 +227,7 @@ void print_table_row(std::ostream& out, const SummaryLine& values) {
 }
 
 void print_choices(std::ostream& out, const SourceTable& table, const ConversionChoices& c) {
-    out << "Loaded: " << text::with_thousands(table.row_count()) << " rows × "
-        << table.column_count() << " columns.\n";
+    out << loaded_text(table) << '\n';
     if (c.fac_col)
         out << "Facility column: '" << *c.fac_col << "' (" << c.fac_confidence << "% confidence)\n";
     else
@@ -295,8 +294,7 @@ void run_convert(const ConvertOptions& options, std::ostream& out) {
     } catch (const std::exception& e) {
         throw Refused(std::string("Could not save file:\n") + e.what());
     }
-    out << "\nExported " << text::with_thousands(rows.size()) << " rows → " << options.output
-        << '\n';
+    out << '\n' << exported_text(rows.size(), options.output) << '\n';
 }
 
 }  // namespace kestrune::cli

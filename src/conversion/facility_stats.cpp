@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "matching/vocabulary.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 
@@ -91,6 +92,10 @@ SummaryLine summary_line(const ConversionSummary& summary, const FacilitySummary
             summary.unmapped,
             std::to_string(facility.duplicates),
             std::string(status_text(facility.ready))};
+}
+
+std::string exported_text(std::size_t rows, std::string_view where) {
+    return "Exported " + text::with_thousands(rows) + " rows → " + std::string(where);
 }
 
 SummaryLine total_line(const ConversionSummary& summary) {

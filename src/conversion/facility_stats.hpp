@@ -75,6 +75,9 @@ inline constexpr std::array<SummaryColumn, 6> SUMMARY_COLUMNS = {{{"Facility / A
                                                                   {"Dup. Serials", 12},
                                                                   {"Status", 13}}};
 
+// The line after a written workbook: "Exported 1,234 rows → inventory_master.xlsx".
+std::string exported_text(std::size_t rows, std::string_view where);
+
 // The first cell of the totals line, on screen and on the sheet.
 inline constexpr std::string_view TOTAL_LABEL = "TOTAL";
 

@@ -3,9 +3,15 @@
 #include <algorithm>
 
 #include "text/ascii.hpp"
+#include "text/number_text.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
+
+std::string loaded_text(const SourceTable& table) {
+    return "Loaded: " + text::with_thousands(table.row_count()) + " rows × " +
+           std::to_string(table.column_count()) + " columns.";
+}
 
 bool check_table_size(const SourceTable& table) {
     return table.row_count() > 0 && table.column_count() >= 2;

@@ -9,6 +9,12 @@
 
 namespace kestrune {
 
+// Put before a reader's refusal when a file cannot be read.
+inline constexpr std::string_view READ_FAILURE_PREFIX = "Could not read file:\n";
+
+// An accepted table in a line: "Loaded: 1,234 rows × 7 columns."
+std::string loaded_text(const SourceTable& table);
+
 // Ok (true) unless the table has no data rows or fewer than 2 columns.
 bool check_table_size(const SourceTable& table);
 

@@ -110,7 +110,7 @@ void ConverterApp::_browse() {
     } catch (const std::exception& e) {
         busy.end();
         dialogs().error(this, QStringLiteral("Load Error"),
-                        QStringLiteral("Could not read file:\n") + QString::fromUtf8(e.what()));
+                        to_qstring(READ_FAILURE_PREFIX) + QString::fromUtf8(e.what()));
         return;
     }
     const bool size_ok = check_table_size(table);
@@ -129,9 +129,7 @@ void ConverterApp::_browse() {
     src_df = std::move(table);
     src_headers = src_df->columns();
     _refresh_load_info();
-    status_var.set(QStringLiteral("Loaded: %1 rows × %2 columns.")
-                       .arg(to_qstring(text::with_thousands(src_df->row_count())))
-                       .arg(src_df->column_count()));
+    status_var.set(to_qstring(loaded_text(*src_df)));
 }
 
 void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t total_cols) {

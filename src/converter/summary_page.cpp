@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <exception>
 
+#include "conversion/facility_stats.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
@@ -177,7 +178,7 @@ void ConverterApp::_do_export() {
     const QString shown_path = to_qstring(path);
     const QString count = to_qstring(text::with_thousands(_rows.size()));
     status_var.set(
-        QStringLiteral("Exported %1 rows → %2").arg(count, QFileInfo(shown_path).fileName()));
+        to_qstring(exported_text(_rows.size(), to_utf8(QFileInfo(shown_path).fileName()))));
 
     const QString report = QStringLiteral(
                                "inventory_master.xlsx saved successfully.\n\nRows:    %1\nOutput:  "
