@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "conversion/csv_reader.hpp"
+#include "readers/csv_reader.hpp"
 #include "read_checks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

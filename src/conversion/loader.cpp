@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
-#include "conversion/content_sniffing.hpp"
-#include "conversion/csv_reader.hpp"
-#include "conversion/html_table_reader.hpp"
-#include "conversion/ods_reader.hpp"
-#include "conversion/source_file.hpp"
-#include "conversion/spreadsheetml_reader.hpp"
-#include "conversion/text_table_reader.hpp"
-#include "conversion/xls_reader.hpp"
-#include "conversion/xlsx_reader.hpp"
-#include "conversion/zip_archive.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/csv_reader.hpp"
+#include "readers/html_reader.hpp"
+#include "readers/ods_reader.hpp"
+#include "readers/io/source_file.hpp"
+#include "readers/spreadsheetml_reader.hpp"
+#include "readers/tab_text_reader.hpp"
+#include "readers/xls_reader.hpp"
+#include "readers/xlsx_reader.hpp"
+#include "readers/io/zip_archive.hpp"
 #include "error.hpp"
 #include "text/utf8.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "conversion/source_table.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/source_table.hpp"
-#include "conversion/text_grid.hpp"
+#include "readers/source_table.hpp"
+#include "readers/text_grid.hpp"
 #include "matching/column_map.hpp"
 
 namespace kestrune {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "conversion/output_rows.hpp"
-#include "conversion/source_table.hpp"
+#include "readers/source_table.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
 #include "matching/column_map.hpp"

@@ -1,4 +1,4 @@
-#include "conversion/csv_reader.hpp"
+#include "readers/csv_reader.hpp"
 
 #include <gtest/gtest.h>
 

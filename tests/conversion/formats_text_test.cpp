@@ -5,10 +5,10 @@
 #include <ostream>
 #include <string>
 
-#include "conversion/content_sniffing.hpp"
-#include "conversion/csv_reader.hpp"
-#include "conversion/html_table_reader.hpp"
-#include "conversion/text_table_reader.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/csv_reader.hpp"
+#include "readers/html_reader.hpp"
+#include "readers/tab_text_reader.hpp"
 #include "error.hpp"
 #include "fixtures.hpp"
 #include "table_matchers.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/column_names.hpp"
+#include "readers/column_names.hpp"
 #include "conversion/loader.hpp"
 
 namespace kestrune {

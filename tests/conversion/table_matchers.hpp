@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/source_table.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune::testing {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "conversion/xlsx_reader.hpp"
-#include "conversion/xml_stream.hpp"
-#include "conversion/zip_archive.hpp"
+#include "readers/xlsx_reader.hpp"
+#include "readers/xml/xml_stream.hpp"
+#include "readers/io/zip_archive.hpp"
 #include "fixtures.hpp"
 #include "table_matchers.hpp"
 #include "temp_package.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "conversion/loader.hpp"
-#include "conversion/xlsx_reader.hpp"
-#include "conversion/zip_archive.hpp"
+#include "readers/xlsx_reader.hpp"
+#include "readers/io/zip_archive.hpp"
 #include "fixtures.hpp"
 #include "table_matchers.hpp"
 #include "temp_package.hpp"

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/source_table.hpp"
+#include "readers/source_table.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/scripted_dialogs.hpp"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "conversion/forked_reader.hpp"
+#include "readers/io/forked_reader.hpp"
 #include "error.hpp"
 #include "hostile/bounded_run.hpp"
 

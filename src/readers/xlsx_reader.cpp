@@ -1,4 +1,4 @@
-#include "conversion/xlsx_reader.hpp"
+#include "readers/xlsx_reader.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "conversion/cell_text.hpp"
-#include "conversion/content_sniffing.hpp"
-#include "conversion/sheet_builder.hpp"
-#include "conversion/xml_stream.hpp"
+#include "readers/cell_text.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/sheet_builder.hpp"
+#include "readers/xml/xml_stream.hpp"
 #include "error.hpp"
 
 namespace kestrune {

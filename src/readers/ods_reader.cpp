@@ -1,4 +1,4 @@
-#include "conversion/ods_reader.hpp"
+#include "readers/ods_reader.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -9,9 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "conversion/cell_text.hpp"
-#include "conversion/sheet_builder.hpp"
-#include "conversion/xml_stream.hpp"
+#include "readers/cell_text.hpp"
+#include "readers/sheet_builder.hpp"
+#include "readers/xml/xml_stream.hpp"
 #include "error.hpp"
 
 namespace kestrune {

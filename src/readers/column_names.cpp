@@ -1,4 +1,4 @@
-#include "conversion/column_names.hpp"
+#include "readers/column_names.hpp"
 
 #include <unordered_map>
 #include <unordered_set>

@@ -1,13 +1,13 @@
-#include "conversion/csv_reader.hpp"
+#include "readers/csv_reader.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "conversion/column_names.hpp"
-#include "conversion/content_sniffing.hpp"
-#include "conversion/source_file.hpp"
+#include "readers/column_names.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/io/source_file.hpp"
 #include "error.hpp"
 #include "text/utf8.hpp"
 

@@ -1,4 +1,4 @@
-#include "conversion/html_table_reader.hpp"
+#include "readers/html_reader.hpp"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/encoding.h>
@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "conversion/content_sniffing.hpp"
-#include "conversion/guarded_callbacks.hpp"
-#include "conversion/sheet_builder.hpp"
-#include "conversion/source_file.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/xml/guarded_callbacks.hpp"
+#include "readers/sheet_builder.hpp"
+#include "readers/io/source_file.hpp"
 #include "error.hpp"
 
 namespace kestrune {

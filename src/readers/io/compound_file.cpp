@@ -1,4 +1,4 @@
-#include "conversion/ole_directory_check.hpp"
+#include "readers/io/compound_file.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "conversion/cell_text.hpp"
+#include "readers/cell_text.hpp"
 
 #include <charconv>
 #include <cmath>

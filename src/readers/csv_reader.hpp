@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/source_table.hpp"
-#include "conversion/table_limits.hpp"
+#include "readers/source_table.hpp"
+#include "readers/table_limits.hpp"
 
 namespace kestrune {
 

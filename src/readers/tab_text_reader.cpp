@@ -1,13 +1,13 @@
-#include "conversion/text_table_reader.hpp"
+#include "readers/tab_text_reader.hpp"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <memory>
 
-#include "conversion/content_sniffing.hpp"
-#include "conversion/csv_reader.hpp"
-#include "conversion/source_file.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/csv_reader.hpp"
+#include "readers/io/source_file.hpp"
 #include "error.hpp"
 
 namespace kestrune {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/text_grid.hpp"
+#include "readers/text_grid.hpp"
 
 namespace kestrune {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/source_table.hpp"
-#include "conversion/table_limits.hpp"
+#include "readers/source_table.hpp"
+#include "readers/table_limits.hpp"
 
 namespace kestrune {
 

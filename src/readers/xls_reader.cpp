@@ -1,16 +1,16 @@
-#include "conversion/xls_reader.hpp"
+#include "readers/xls_reader.hpp"
 
 #include <freexl.h>
 
 #include <chrono>
 #include <cstddef>
 
-#include "conversion/cell_text.hpp"
-#include "conversion/content_sniffing.hpp"
-#include "conversion/forked_reader.hpp"
-#include "conversion/ole_directory_check.hpp"
-#include "conversion/sheet_builder.hpp"
-#include "conversion/source_file.hpp"
+#include "readers/cell_text.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/io/forked_reader.hpp"
+#include "readers/io/compound_file.hpp"
+#include "readers/sheet_builder.hpp"
+#include "readers/io/source_file.hpp"
 #include "error.hpp"
 
 namespace kestrune {

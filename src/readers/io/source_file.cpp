@@ -1,4 +1,4 @@
-#include "conversion/source_file.hpp"
+#include "readers/io/source_file.hpp"
 
 #include <cerrno>
 #include <cstdio>

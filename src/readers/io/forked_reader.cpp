@@ -1,4 +1,4 @@
-#include "conversion/forked_reader.hpp"
+#include "readers/io/forked_reader.hpp"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,14 +1,14 @@
-#include "conversion/spreadsheetml_reader.hpp"
+#include "readers/spreadsheetml_reader.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
 
-#include "conversion/cell_text.hpp"
-#include "conversion/content_sniffing.hpp"
-#include "conversion/sheet_builder.hpp"
-#include "conversion/xml_stream.hpp"
+#include "readers/cell_text.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/sheet_builder.hpp"
+#include "readers/xml/xml_stream.hpp"
 #include "error.hpp"
 
 namespace kestrune {

@@ -1,10 +1,10 @@
-#include "conversion/content_sniffing.hpp"
+#include "readers/content_sniffing.hpp"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "conversion/source_file.hpp"
-#include "conversion/zip_archive.hpp"
+#include "readers/io/source_file.hpp"
+#include "readers/io/zip_archive.hpp"
 
 namespace kestrune {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/zip_archive.hpp"
+#include "readers/io/zip_archive.hpp"
 
 namespace kestrune {
 

@@ -1,4 +1,4 @@
-#include "conversion/source_table.hpp"
+#include "readers/source_table.hpp"
 
 #include <unordered_set>
 

@@ -5,9 +5,9 @@
 // merged-over cells as empty.
 #include <cstdint>
 
-#include "conversion/source_table.hpp"
-#include "conversion/table_limits.hpp"
-#include "conversion/zip_archive.hpp"
+#include "readers/source_table.hpp"
+#include "readers/table_limits.hpp"
+#include "readers/io/zip_archive.hpp"
 
 namespace kestrune {
 

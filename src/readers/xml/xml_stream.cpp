@@ -1,4 +1,4 @@
-#include "conversion/xml_stream.hpp"
+#include "readers/xml/xml_stream.hpp"
 
 #include <expat.h>
 
@@ -12,9 +12,9 @@
 #include <mutex>
 #include <thread>
 
-#include "conversion/content_sniffing.hpp"
-#include "conversion/guarded_callbacks.hpp"
-#include "conversion/source_file.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/xml/guarded_callbacks.hpp"
+#include "readers/io/source_file.hpp"
 #include "error.hpp"
 
 namespace kestrune {

@@ -1,4 +1,4 @@
-#include "conversion/table_limits.hpp"
+#include "readers/table_limits.hpp"
 
 #include <string>
 

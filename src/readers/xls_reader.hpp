@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/source_table.hpp"
-#include "conversion/table_limits.hpp"
+#include "readers/source_table.hpp"
+#include "readers/table_limits.hpp"
 
 namespace kestrune {
 

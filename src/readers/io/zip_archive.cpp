@@ -1,11 +1,11 @@
-#include "conversion/zip_archive.hpp"
+#include "readers/io/zip_archive.hpp"
 
 #include <zip.h>
 
 #include <memory>
 #include <vector>
 
-#include "conversion/content_sniffing.hpp"
+#include "readers/content_sniffing.hpp"
 #include "error.hpp"
 
 namespace kestrune {

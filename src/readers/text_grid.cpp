@@ -1,4 +1,4 @@
-#include "conversion/text_grid.hpp"
+#include "readers/text_grid.hpp"
 
 #include <cassert>
 

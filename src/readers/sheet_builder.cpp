@@ -1,8 +1,8 @@
-#include "conversion/sheet_builder.hpp"
+#include "readers/sheet_builder.hpp"
 
 #include <algorithm>
 
-#include "conversion/column_names.hpp"
+#include "readers/column_names.hpp"
 #include "error.hpp"
 
 namespace kestrune {
