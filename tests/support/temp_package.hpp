@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <unistd.h>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
+
+#include "temp_folder.hpp"
 
 namespace kestrune::testing {
 
@@ -18,10 +17,7 @@ inline const char* REL_NS = "http://schemas.openxmlformats.org/officeDocument/20
 
 class TempPackage {
   public:
-    explicit TempPackage(const std::string& sheet_xml) {
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("kestrune_package_" + std::to_string(getpid()) + ".xlsx"))
-                    .string();
+    explicit TempPackage(const std::string& sheet_xml) : path_(folder_.file("package.xlsx")) {
         int error = 0;
         zip_t* z = zip_open(path_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         EXPECT_NE(z, nullptr);
@@ -43,7 +39,6 @@ class TempPackage {
         add(z, "xl/sheet.xml", sheet_xml);
         EXPECT_EQ(zip_close(z), 0);
     }
-    ~TempPackage() { std::remove(path_.c_str()); }
     const std::string& path() const { return path_; }
 
   private:
@@ -53,6 +48,7 @@ class TempPackage {
         zip_source_t* source = zip_source_buffer(z, copy, text.size(), 1);
         EXPECT_GE(zip_file_add(z, name, source, ZIP_FL_OVERWRITE), 0);
     }
+    TempFolder folder_;
     std::string path_;
 };
 
