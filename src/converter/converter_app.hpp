@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "conversion/output_rows.hpp"
-#include "readers/source_table.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
 #include "matching/column_map.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune {
 

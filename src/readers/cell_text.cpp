@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "text/number_text.hpp"
+
 namespace kestrune {
 namespace {
 
@@ -174,7 +176,7 @@ NumberFormatKind number_format_kind(std::string_view code) {
 std::string number_text(double value) {
     char buf[32];
     std::to_chars_result r;
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+    if (text::is_plain_integer(value))
         r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
     else
         r = std::to_chars(buf, buf + sizeof buf, value);
@@ -220,8 +222,8 @@ std::optional<std::string> iso_date_text(std::string_view stored, NumberFormatKi
         return std::nullopt;
     // Fractions of a second round to the nearest second, which may carry into the date.
     if (stored.size() > 20 && stored[19] == '.' && stored[20] >= '5' && stored[20] <= '9') {
-        const long long total = days_from_civil(year, month, day) * 86400 + hours * 3600 +
-                                minutes * 60 + seconds + 1;
+        const long long total =
+            days_from_civil(year, month, day) * 86400 + hours * 3600 + minutes * 60 + seconds + 1;
         const CivilDate d = civil_from_days(total / 86400);
         year = static_cast<unsigned>(d.year), month = d.month, day = d.day;
         const auto in_day = static_cast<unsigned>(total % 86400);

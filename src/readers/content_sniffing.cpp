@@ -3,24 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "readers/io/source_file.hpp"
 #include "readers/io/zip_archive.hpp"
+#include "text/ascii.hpp"
+#include "text/byte_order_mark.hpp"
 
 namespace kestrune {
 namespace {
 
-constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 constexpr std::string_view SPREADSHEETML_NAMESPACE = "urn:schemas-microsoft-com:office:spreadsheet";
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool starts_with_markup(std::string_view head) {
-    if (head.starts_with(UTF8_BOM)) head.remove_prefix(UTF8_BOM.size());
+    head = text::without_utf8_bom(head);
     auto first = std::find_if_not(head.begin(), head.end(), [](unsigned char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n';
     });
@@ -34,23 +27,6 @@ bool looks_like_text(std::string_view head) {
     });
 }
 
-// A directory entry of an OLE compound file is 128 bytes: the name in UTF-16LE,
-// then at byte 64 the name's length in bytes (with its terminator) and at 66
-// the entry type. Entries sit in sectors of 512 or 4096 bytes, so they always
-// start at a multiple of 128 in the file.
-constexpr std::size_t OLE_ENTRY_BYTES = 128;
-
-bool is_directory_entry_named(std::string_view entry, std::string_view name) {
-    const std::size_t length = static_cast<unsigned char>(entry[64]) |
-                               static_cast<std::size_t>(static_cast<unsigned char>(entry[65])) << 8;
-    const auto type = static_cast<unsigned char>(entry[66]);
-    if (type != 1 && type != 2) return false;  // storage or stream
-    if (length != (name.size() + 1) * 2) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (entry[2 * i] != name[i] || entry[2 * i + 1] != '\0') return false;
-    return entry[2 * name.size()] == '\0' && entry[2 * name.size() + 1] == '\0';
-}
-
 }  // namespace
 
 PackageKind sniff_package(const ZipArchive& archive) {
@@ -60,29 +36,15 @@ PackageKind sniff_package(const ZipArchive& archive) {
     return PackageKind::other;
 }
 
-OleContents sniff_ole_contents(const std::string& path) {
-    const std::string bytes = read_file_bytes(path);
-    bool workbook = false;
-    for (std::size_t at = 0; at + OLE_ENTRY_BYTES <= bytes.size(); at += OLE_ENTRY_BYTES) {
-        std::string_view entry(bytes.data() + at, OLE_ENTRY_BYTES);
-        if (is_directory_entry_named(entry, "EncryptionInfo") ||
-            is_directory_entry_named(entry, "EncryptedPackage"))
-            return OleContents::encrypted_package;
-        if (is_directory_entry_named(entry, "Workbook") || is_directory_entry_named(entry, "Book"))
-            workbook = true;
-    }
-    return workbook ? OleContents::workbook : OleContents::other_document;
-}
-
 ContentKind sniff_content(std::string_view head) {
     if (head.empty()) return ContentKind::empty;
     if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06")) return ContentKind::zip;
     if (head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return ContentKind::ole;
     if (head.starts_with("%PDF")) return ContentKind::pdf;
-    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return ContentKind::tab_text;
+    if (text::has_utf16_bom(head)) return ContentKind::tab_text;
     if (!looks_like_text(head)) return ContentKind::unknown;
     if (starts_with_markup(head)) {
-        const std::string lower = ascii_lower(head);
+        const std::string lower = text::ascii_lower(head);
         if (lower.find(SPREADSHEETML_NAMESPACE) != std::string::npos &&
             lower.find("<html") == std::string::npos)
             return ContentKind::spreadsheet_xml;
@@ -90,7 +52,7 @@ ContentKind sniff_content(std::string_view head) {
             if (lower.find(tag) != std::string::npos) return ContentKind::html;
         return ContentKind::markup;
     }
-    if (head.starts_with(UTF8_BOM)) head.remove_prefix(UTF8_BOM.size());
+    head = text::without_utf8_bom(head);
     const std::size_t start = head.find_first_not_of("\r\n");
     if (start != std::string_view::npos) {
         const std::string_view line = head.substr(start, head.find_first_of("\r\n", start) - start);

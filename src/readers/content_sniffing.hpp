@@ -10,21 +10,6 @@ namespace kestrune {
 
 class ZipArchive;
 
-inline constexpr const char* PASSWORD_PROTECTED_MESSAGE =
-    "This workbook is password-protected; remove the password in Excel and try again.";
-
-inline constexpr const char* PLAIN_TEXT_MESSAGE =
-    "This file is plain text, not an Excel workbook. If it is a CSV file, give it a name "
-    "ending in .csv and load it again.";
-
-// A workbook whose content breaks its own format. `detail` says what is wrong
-// and ends with a full stop; the advice on what to do is added here, once.
-inline std::string damaged_workbook_message(const std::string& detail) {
-    return "The workbook is damaged: " + detail +
-           " Open it in Excel or LibreOffice and save it again, or export it again from its "
-           "source system.";
-}
-
 enum class ContentKind {
     empty,
     zip,  // a zip package: .xlsx, .xlsm, .ods, .docx, ...
@@ -50,12 +35,5 @@ std::string describe_content(ContentKind kind);
 // What a zip package holds, judged by its well-known entries.
 enum class PackageKind { office_open_xml, open_document, other };
 PackageKind sniff_package(const ZipArchive& archive);
-
-// What an OLE compound file holds, judged by the stream names in its
-// directory: a legacy workbook, an Office Open XML package that a password
-// has encrypted, or some other document.
-enum class OleContents { workbook, encrypted_package, other_document };
-// Throws kestrune::Error when the file cannot be read.
-OleContents sniff_ole_contents(const std::string& path);
 
 }  // namespace kestrune

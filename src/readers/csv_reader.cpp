@@ -5,16 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "error.hpp"
 #include "readers/column_names.hpp"
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
-#include "error.hpp"
+#include "text/byte_order_mark.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
 namespace {
-
-constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 // Offset of the first byte that is not part of valid UTF-8, or npos.
 std::size_t first_invalid_utf8(std::string_view s) {
@@ -206,7 +205,7 @@ char csv_separator(std::string_view text) {
     return ',';
 }
 
-SourceTable parse_records(std::string_view text, char separator, std::uint64_t max_cells) {
+SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits) {
     CsvScanner scanner(text, separator);
     if (!scanner.next_record()) return SourceTable{};
     std::vector<std::string> header;
@@ -222,7 +221,7 @@ SourceTable parse_records(std::string_view text, char separator, std::uint64_t m
 
     std::uint64_t rows = 1;  // the header row counts towards the table's size
     while (scanner.next_record()) {
-        check_cell_count(++rows, columns, max_cells);
+        check_cell_count(++rows, columns, limits.max_cells);
         const std::size_t line = scanner.line();
         std::size_t fields = 0;
         bool extra_holds_text = false;
@@ -244,19 +243,18 @@ SourceTable parse_records(std::string_view text, char separator, std::uint64_t m
 
 }  // namespace
 
-SourceTable parse_csv(std::string_view text, std::uint64_t max_cells) {
+SourceTable parse_csv(std::string_view text, const ReadLimits& limits) {
     check_utf8(text);
-    if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
-    return parse_records(text, csv_separator(text), max_cells);
+    text = text::without_utf8_bom(text);
+    return parse_records(text, csv_separator(text), limits);
 }
 
-SourceTable parse_delimited(std::string_view text, char separator, std::uint64_t max_cells) {
+SourceTable parse_delimited(std::string_view text, char separator, const ReadLimits& limits) {
     check_utf8(text);
-    if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
-    return parse_records(text, separator, max_cells);
+    return parse_records(text::without_utf8_bom(text), separator, limits);
 }
 
-SourceTable read_csv_file(const std::string& path) {
+SourceTable read_csv_file(const std::string& path, const ReadLimits& limits) {
     std::string bytes = read_file_bytes(path);
     ContentKind kind = sniff_content(std::string_view(bytes).substr(0, SNIFF_BYTES));
     if (kind == ContentKind::zip || kind == ContentKind::ole) {
@@ -264,7 +262,7 @@ SourceTable read_csv_file(const std::string& path) {
             "This file is an Excel workbook or other Office document, not a CSV file. "
             "If it is a workbook, give it a name ending in .xlsx (or .xls).");
     }
-    return parse_csv(bytes);
+    return parse_csv(bytes, limits);
 }
 
 }  // namespace kestrune

@@ -10,7 +10,7 @@
 namespace kestrune {
 
 // Reads the CSV file at `path`. Throws kestrune::Error with a message for the user.
-SourceTable read_csv_file(const std::string& path);
+SourceTable read_csv_file(const std::string& path, const ReadLimits& limits = {});
 
 // Reads CSV text. The first record gives the names, each later one a data row.
 // Fields are separated by commas; only when the header line holds no comma
@@ -20,11 +20,10 @@ SourceTable read_csv_file(const std::string& path);
 // Fields beyond the header's count are dropped when all are empty; otherwise
 // the file is refused, naming the line. An empty input gives a table without
 // columns.
-SourceTable parse_csv(std::string_view text, std::uint64_t max_cells = MAX_TABLE_CELLS);
+SourceTable parse_csv(std::string_view text, const ReadLimits& limits = {});
 
 // Reads text whose fields are separated by `separator`, by the rules of
 // parse_csv; with tabs, a line of tabs alone is a row of empty cells.
-SourceTable parse_delimited(std::string_view text, char separator,
-                            std::uint64_t max_cells = MAX_TABLE_CELLS);
+SourceTable parse_delimited(std::string_view text, char separator, const ReadLimits& limits = {});
 
 }  // namespace kestrune

@@ -11,11 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "readers/content_sniffing.hpp"
-#include "readers/xml/guarded_callbacks.hpp"
-#include "readers/sheet_builder.hpp"
-#include "readers/io/source_file.hpp"
 #include "error.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/io/source_file.hpp"
+#include "readers/sheet_builder.hpp"
+#include "readers/xml/guarded_callbacks.hpp"
+#include "text/ascii.hpp"
 
 namespace kestrune {
 namespace {
@@ -23,23 +24,14 @@ namespace {
 // HTML caps a rowspan at 65534; a colspan past the sheet's width means nothing.
 constexpr std::uint64_t MAX_ROWSPAN = 65'534;
 
-// Thrown once the first table has ended, so the rest of the page is not parsed.
-struct FirstTableRead {};
-
 bool is_html_space(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::uint64_t span_attribute(const xmlChar** attrs, std::string_view name, std::uint64_t cap) {
     for (; attrs && *attrs; attrs += 2) {
-        if (ascii_lower(reinterpret_cast<const char*>(attrs[0])) != name || !attrs[1]) continue;
+        if (!text::ascii_iequals(reinterpret_cast<const char*>(attrs[0]), name) || !attrs[1])
+            continue;
         std::string_view value = reinterpret_cast<const char*>(attrs[1]);
         while (!value.empty() && is_html_space(static_cast<unsigned char>(value.front())))
             value.remove_prefix(1);
@@ -54,7 +46,8 @@ std::uint64_t span_attribute(const xmlChar** attrs, std::string_view name, std::
 
 class TableHandler {
   public:
-    explicit TableHandler(SheetTableBuilder& builder) : builder_(builder) {}
+    TableHandler(SheetTableBuilder& builder, std::uint64_t max_text_bytes)
+        : builder_(builder), max_text_bytes_(max_text_bytes) {}
 
     bool found_table() const { return found_table_; }
 
@@ -86,7 +79,7 @@ class TableHandler {
             if (--depth_ == 0) {
                 end_cell();
                 end_row();
-                throw FirstTableRead{};
+                throw StopParsing{};  // the first table is read
             }
         } else if (depth_ == 1) {
             if (name == "td" || name == "th") {
@@ -110,7 +103,7 @@ class TableHandler {
             pending_space_ = false;
             text_.push_back(c);
         }
-        if (text_.size() > MAX_TABLE_TEXT_BYTES)
+        if (text_.size() > max_text_bytes_)
             throw Error("The page has a table cell with more text than this program can hold.");
     }
 
@@ -162,6 +155,7 @@ class TableHandler {
     }
 
     SheetTableBuilder& builder_;
+    const std::uint64_t max_text_bytes_;
     bool found_table_ = false;
     int depth_ = 0;
     bool in_row_ = false;
@@ -200,7 +194,7 @@ void ignore_error(void*, xmlErrorPtr) {}  // a forgiving parse: errors are repai
 }  // namespace
 
 std::string declared_charset(std::string_view head) {
-    const std::string lower = ascii_lower(head);
+    const std::string lower = text::ascii_lower(head);
     for (std::string_view key : {"charset", "encoding"}) {
         for (std::size_t at = lower.find(key); at != std::string::npos;
              at = lower.find(key, at + 1)) {
@@ -221,7 +215,7 @@ std::string declared_charset(std::string_view head) {
     return {};
 }
 
-SourceTable read_html_table(const std::string& path, std::uint64_t max_cells) {
+SourceTable read_html_table(const std::string& path, const ReadLimits& limits) {
     std::string charset = declared_charset(read_file_head(path, SNIFF_BYTES));
     if (charset.empty()) charset = "UTF-8";
     xmlCharEncodingHandlerPtr known = xmlFindCharEncodingHandler(charset.c_str());
@@ -231,8 +225,8 @@ SourceTable read_html_table(const std::string& path, std::uint64_t max_cells) {
     }
     xmlCharEncCloseFunc(known);
 
-    SheetTableBuilder builder(max_cells);
-    TableHandler handler(builder);
+    SheetTableBuilder builder(limits);
+    TableHandler handler(builder, limits.max_text_bytes);
     ParseContext context{handler, nullptr, nullptr};
     htmlSAXHandler sax{};
     sax.startElement = start_element;
@@ -258,7 +252,7 @@ SourceTable read_html_table(const std::string& path, std::uint64_t max_cells) {
     htmlParseDocument(parser.get());
     try {
         context.rethrow_failure();
-    } catch (const FirstTableRead&) {
+    } catch (const StopParsing&) {
     }
     if (!handler.found_table()) {
         throw Error("This file is an HTML page without a table, so it is not an Excel workbook.");

@@ -16,7 +16,7 @@ namespace kestrune {
 // break. The page's declared character set is used, UTF-8 when it declares
 // none. Nothing is ever fetched. Throws kestrune::Error with a message for the
 // user when the page has no table or cannot be read.
-SourceTable read_html_table(const std::string& path, std::uint64_t max_cells = MAX_TABLE_CELLS);
+SourceTable read_html_table(const std::string& path, const ReadLimits& limits = {});
 
 // The character set a page declares in its first bytes (a <meta> charset or
 // an XML declaration's encoding), or empty.

@@ -9,10 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "error.hpp"
 #include "readers/cell_text.hpp"
 #include "readers/sheet_builder.hpp"
-#include "readers/xml/xml_stream.hpp"
-#include "error.hpp"
+#include "readers/xml/xml_fragments.hpp"
 
 namespace kestrune {
 namespace {
@@ -23,17 +23,10 @@ constexpr std::string_view SPREADSHEET_MIMETYPE = "application/vnd.oasis.opendoc
 // is capped on its own: far above any register's cell, far below memory.
 constexpr std::size_t MAX_CELL_TEXT_BYTES = std::size_t{16} << 20;
 
-// Thrown once the first table has ended, so the rest of the file is not parsed.
-struct FirstTableRead {};
-
-std::uint64_t count_attribute(XmlAttributes attrs, const char* local) {
-    const char* value = prefixed_attribute(attrs, local);
-    if (!value) return 1;
-    std::uint64_t n = 0;
-    const char* end = value + std::char_traits<char>::length(value);
-    auto [ptr, ec] = std::from_chars(value, end, n);
-    if (ec != std::errc() || ptr != end || n == 0) return 1;
-    return n;
+// How many times a row, cell or space repeats: once unless the attribute
+// says more.
+std::uint64_t repeat_count(XmlAttributes attrs, const char* local) {
+    return std::max<std::uint64_t>(count_attribute(attrs, local, 1), 1);
 }
 
 // "PT13H45M00S", "PT36H00M00.5S": a time of day in the ISO 8601 duration
@@ -76,10 +69,8 @@ struct BooleanStyles {
     std::unordered_set<std::string> cell_styles;
 };
 
-// Thrown where the first table starts: the styles come before it.
-struct FirstTableReached {};
-
-// Reads the automatic styles that precede the tables.
+// Reads the automatic styles that precede the tables, and stops where the
+// first table starts.
 class StylesHandler : public XmlHandler {
   public:
     explicit StylesHandler(BooleanStyles& styles) : styles_(styles) {}
@@ -94,7 +85,7 @@ class StylesHandler : public XmlHandler {
             if (style && data_style && styles_.data_styles.contains(data_style))
                 styles_.cell_styles.insert(style);
         } else if (name == "table") {
-            throw FirstTableReached{};
+            throw StopParsing{};
         }
     }
     void on_end(std::string_view) override {}
@@ -133,6 +124,9 @@ class RowPlacer {
         row_ = std::min(row_ + repeat, SHEET_MAX_ROWS + 1);
     }
 
+    // Back to the first row, for a table read again from its start.
+    void rewind() { row_ = 0; }
+
   private:
     SheetTableBuilder& builder_;
     std::uint64_t max_cells_;
@@ -159,7 +153,7 @@ class ContentHandler : public XmlHandler {
         } else if (name == "table") {
             ++nested_tables_;
         } else if (name == "table-row" && !in_cell_ && nested_tables_ == 0) {
-            row_repeat_ = count_attribute(attrs, "number-rows-repeated");
+            row_repeat_ = repeat_count(attrs, "number-rows-repeated");
             row_cells_.clear();
             col_ = 0;
         } else if ((name == "table-cell" || name == "covered-table-cell") && !in_cell_ &&
@@ -173,7 +167,7 @@ class ContentHandler : public XmlHandler {
     void on_end(std::string_view name) override {
         if (!in_table_) return;
         if (name == "table") {
-            if (nested_tables_ == 0) throw FirstTableRead{};
+            if (nested_tables_ == 0) throw StopParsing{};  // the first table is read
             --nested_tables_;
         } else if (name == "annotation" && in_cell_ && !covered_) {
             --annotation_depth_;
@@ -194,7 +188,7 @@ class ContentHandler : public XmlHandler {
     void start_cell(bool covered, XmlAttributes attrs) {
         in_cell_ = true;
         covered_ = covered;
-        cell_repeat_ = count_attribute(attrs, "number-columns-repeated");
+        cell_repeat_ = repeat_count(attrs, "number-columns-repeated");
         text_.clear();
         paragraphs_ = 0;
         typed_text_.reset();
@@ -238,7 +232,7 @@ class ContentHandler : public XmlHandler {
         } else if (paragraph_depth_ > 0) {
             if (name == "s") {
                 append(std::string(
-                    std::min<std::uint64_t>(count_attribute(attrs, "c"), MAX_CELL_TEXT_BYTES + 1),
+                    std::min<std::uint64_t>(repeat_count(attrs, "c"), MAX_CELL_TEXT_BYTES + 1),
                     ' '));
             } else if (name == "tab") {
                 append("\t");
@@ -305,7 +299,7 @@ std::string mimetype_of(ZipArchive& archive) {
 
 }  // namespace
 
-SourceTable read_ods(ZipArchive& archive, std::uint64_t max_cells) {
+SourceTable read_ods(ZipArchive& archive, const ReadLimits& limits) {
     const std::string mimetype = mimetype_of(archive);
     // A template (.ots) holds its table the same way.
     if (!mimetype.starts_with(SPREADSHEET_MIMETYPE)) {
@@ -313,33 +307,26 @@ SourceTable read_ods(ZipArchive& archive, std::uint64_t max_cells) {
                     mimetype.substr(0, 80) + "\"), so it is not an Excel workbook.");
     }
     BooleanStyles styles;
-    try {
-        StylesHandler styles_handler(styles);
-        parse_xml_entry(archive, "content.xml", styles_handler);
-    } catch (const FirstTableReached&) {
-    }
+    StylesHandler styles_handler(styles);
+    parse_xml_entry(archive, "content.xml", styles_handler);
 
-    // A big table parses in fragments on several threads; one that cannot be
-    // cut safely is parsed in one pass, with the same result.
-    SheetTableBuilder builder(max_cells);
-    {
-        RowPlacer placer(builder, max_cells);
-        const bool done = parse_xml_fragments(
-            archive, "content.xml", {"table", "table-row"},
-            [&] { return std::make_unique<ContentHandler>(styles, nullptr); },
-            [&](XmlHandler& h) {
-                for (const auto& run : static_cast<ContentHandler&>(h).rows())
-                    placer.place(run.repeat, run.cells);
-            });
-        if (done) return builder.build();
-    }
-    builder = SheetTableBuilder(max_cells);
-    RowPlacer placer(builder, max_cells);
-    ContentHandler handler(styles, &placer);
-    try {
-        parse_xml_entry(archive, "content.xml", handler);
-    } catch (const FirstTableRead&) {
-    }
+    // Fragments keep their rows for placing here; the whole part places each
+    // row as it ends.
+    SheetTableBuilder builder(limits);
+    RowPlacer placer(builder, limits.max_cells);
+    parse_xml_part(
+        archive, "content.xml", {"table", "table-row"},
+        [&](bool in_fragment) {
+            return std::make_unique<ContentHandler>(styles, in_fragment ? nullptr : &placer);
+        },
+        [&](XmlHandler& h) {
+            for (const auto& run : static_cast<ContentHandler&>(h).rows())
+                placer.place(run.repeat, run.cells);
+        },
+        [&] {
+            builder = SheetTableBuilder(limits);
+            placer.rewind();
+        });
     return builder.build();
 }
 

@@ -5,14 +5,14 @@
 // merged-over cells as empty.
 #include <cstdint>
 
+#include "readers/io/zip_archive.hpp"
 #include "readers/source_table.hpp"
 #include "readers/table_limits.hpp"
-#include "readers/io/zip_archive.hpp"
 
 namespace kestrune {
 
 // `archive` must be an OpenDocument package. Throws kestrune::Error with a
 // message for the user when it is no spreadsheet or a damaged one.
-SourceTable read_ods(ZipArchive& archive, std::uint64_t max_cells = MAX_TABLE_CELLS);
+SourceTable read_ods(ZipArchive& archive, const ReadLimits& limits = {});
 
 }  // namespace kestrune

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "readers/column_names.hpp"
 #include "error.hpp"
+#include "readers/column_names.hpp"
+#include "readers/refusals.hpp"
+#include "text/column_letters.hpp"
 
 namespace kestrune {
+
 std::string cell_reference(std::uint64_t row, std::uint64_t col) {
-    std::string letters;
-    for (std::uint64_t n = col + 1; n > 0; n = (n - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return letters + std::to_string(row + 1);
+    return text::column_letters(col) + std::to_string(row + 1);
 }
 
 void refuse_cell_beyond_sheet(std::string_view reference) {
@@ -19,16 +19,16 @@ void refuse_cell_beyond_sheet(std::string_view reference) {
                 "damaged or was not made by a spreadsheet program.");
 }
 
-SheetTableBuilder::SheetTableBuilder(std::uint64_t max_cells, std::uint64_t max_text_bytes)
-    : max_cells_(max_cells),
-      max_text_bytes_(std::min<std::uint64_t>(max_text_bytes, UINT32_MAX)),
+SheetTableBuilder::SheetTableBuilder(const ReadLimits& limits)
+    : max_cells_(limits.max_cells),
+      max_text_bytes_(std::min<std::uint64_t>(limits.max_text_bytes, UINT32_MAX)),
       parts_(1) {}
 
 void SheetTableBuilder::check_caps(std::uint64_t more_cells, std::uint64_t more_text) const {
     if (text_bytes_ + more_text > max_text_bytes_) {
-        throw Error("The sheet holds more than " + std::to_string(max_text_bytes_ >> 20) +
-                    " MB of text, more than this program can hold. Split the file into smaller "
-                    "parts.");
+        throw Error(too_large_message("The sheet holds more than " +
+                                      std::to_string(max_text_bytes_ >> 20) +
+                                      " MB of text, more than this program can hold."));
     }
     // Every kept cell is a cell of the table, so the table's span can be
     // checked as the cells come, before memory runs out.
@@ -84,7 +84,7 @@ void SheetTableBuilder::append(SheetTableBuilder&& later) {
         parts_.push_back(std::move(part));
     }
     in_order_ = in_order_ && later_in_order;
-    later = SheetTableBuilder(max_cells_, max_text_bytes_);
+    later = SheetTableBuilder({max_cells_, max_text_bytes_});
 }
 
 void SheetTableBuilder::sort_cells() {

@@ -8,15 +8,9 @@
 
 #include "readers/source_table.hpp"
 #include "readers/table_limits.hpp"
+#include "sheet_limits.hpp"
 
 namespace kestrune {
-
-// The last cell of an Excel sheet, XFD1048576.
-inline constexpr std::uint64_t SHEET_MAX_ROWS = 1'048'576;
-inline constexpr std::uint64_t SHEET_MAX_COLUMNS = 16'384;
-
-// Holds more text than any register needs; the whole table is in memory.
-inline constexpr std::uint64_t MAX_TABLE_TEXT_BYTES = std::uint64_t{2} << 30;
 
 // "A1" for row 0, column 0.
 std::string cell_reference(std::uint64_t row, std::uint64_t col);
@@ -26,8 +20,7 @@ std::string cell_reference(std::uint64_t row, std::uint64_t col);
 
 class SheetTableBuilder {
   public:
-    explicit SheetTableBuilder(std::uint64_t max_cells = MAX_TABLE_CELLS,
-                               std::uint64_t max_text_bytes = MAX_TABLE_TEXT_BYTES);
+    explicit SheetTableBuilder(const ReadLimits& limits = {});
 
     // Sets the cell at 0-based `row`, `col`; a later value for the same cell
     // wins. Empty texts hold no value and are not kept, so they never widen

@@ -10,7 +10,7 @@
 namespace kestrune {
 
 class SourceTable : public TextGrid {
-public:
+  public:
     using TextGrid::TextGrid;
 
     // The distinct texts of one column, in order of first appearance.

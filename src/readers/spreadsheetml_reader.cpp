@@ -5,17 +5,14 @@
 #include <optional>
 #include <string_view>
 
+#include "error.hpp"
 #include "readers/cell_text.hpp"
-#include "readers/content_sniffing.hpp"
+#include "readers/refusals.hpp"
 #include "readers/sheet_builder.hpp"
 #include "readers/xml/xml_stream.hpp"
-#include "error.hpp"
 
 namespace kestrune {
 namespace {
-
-// Thrown once the first worksheet has ended, so the rest is not parsed.
-struct FirstWorksheetRead {};
 
 // A 1-based ss:Index as a 0-based position; nullopt when absent.
 std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, const char* local) {
@@ -29,15 +26,6 @@ std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, const char*
                                              std::string(s.substr(0, 40)) + "\"."));
     }
     return n - 1;
-}
-
-std::uint64_t count_attribute(XmlAttributes attrs, const char* local, std::uint64_t cap) {
-    const char* value = prefixed_attribute(attrs, local);
-    if (!value) return 0;
-    const std::string_view s = value;
-    std::uint64_t n = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    return ec == std::errc() && ptr == s.data() + s.size() ? std::min(n, cap) : 0;
 }
 
 std::string data_text(std::string_view type, std::string_view text) {
@@ -60,7 +48,8 @@ std::string data_text(std::string_view type, std::string_view text) {
 
 class WorkbookHandler : public XmlHandler {
   public:
-    explicit WorkbookHandler(SheetTableBuilder& builder) : builder_(builder) {}
+    WorkbookHandler(SheetTableBuilder& builder, std::uint64_t max_text_bytes)
+        : builder_(builder), max_text_bytes_(max_text_bytes) {}
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (name == "Worksheet") {
@@ -75,12 +64,12 @@ class WorkbookHandler : public XmlHandler {
         } else if (name == "Row" && in_table_ && !in_row_) {
             in_row_ = true;
             if (auto index = position_attribute(attrs, "Index")) row_ = *index;
-            row_span_ = count_attribute(attrs, "Span", SHEET_MAX_ROWS);
+            row_span_ = std::min(count_attribute(attrs, "Span", 0), SHEET_MAX_ROWS);
             col_ = 0;
         } else if (name == "Cell" && in_row_ && !in_cell_) {
             in_cell_ = true;
             if (auto index = position_attribute(attrs, "Index")) col_ = *index;
-            merge_across_ = count_attribute(attrs, "MergeAcross", SHEET_MAX_COLUMNS);
+            merge_across_ = std::min(count_attribute(attrs, "MergeAcross", 0), SHEET_MAX_COLUMNS);
             text_.clear();
             type_.clear();
         } else if (name == "Data" && in_cell_) {
@@ -107,18 +96,19 @@ class WorkbookHandler : public XmlHandler {
         } else if (name == "Table") {
             in_table_ = false;
         } else if (name == "Worksheet") {
-            throw FirstWorksheetRead{};
+            throw StopParsing{};  // the first worksheet is read
         }
     }
 
     void on_text(std::string_view text) override {
-        if (text_.size() + text.size() > MAX_TABLE_TEXT_BYTES)
+        if (text_.size() + text.size() > max_text_bytes_)
             throw Error("The workbook has a cell with more text than this program can hold.");
         text_.append(text);
     }
 
   private:
     SheetTableBuilder& builder_;
+    const std::uint64_t max_text_bytes_;
     bool in_worksheet_ = false;
     bool in_table_ = false;  // rows elsewhere (in worksheet options, say) are not the sheet's
     int comment_depth_ = 0;
@@ -134,13 +124,10 @@ class WorkbookHandler : public XmlHandler {
 
 }  // namespace
 
-SourceTable read_spreadsheetml(const std::string& path, std::uint64_t max_cells) {
-    SheetTableBuilder builder(max_cells);
-    WorkbookHandler handler(builder);
-    try {
-        parse_xml_file(path, handler);
-    } catch (const FirstWorksheetRead&) {
-    }
+SourceTable read_spreadsheetml(const std::string& path, const ReadLimits& limits) {
+    SheetTableBuilder builder(limits);
+    WorkbookHandler handler(builder, limits.max_text_bytes);
+    parse_xml_file(path, handler);
     return builder.build();
 }
 

@@ -14,6 +14,6 @@ namespace kestrune {
 // value and empty cells after it, typed Data (Number, DateTime, Boolean,
 // String, Error). Throws kestrune::Error with a message for the user when the
 // file cannot be read or is damaged.
-SourceTable read_spreadsheetml(const std::string& path, std::uint64_t max_cells = MAX_TABLE_CELLS);
+SourceTable read_spreadsheetml(const std::string& path, const ReadLimits& limits = {});
 
 }  // namespace kestrune

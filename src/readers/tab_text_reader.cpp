@@ -5,17 +5,14 @@
 #include <cerrno>
 #include <memory>
 
-#include "readers/content_sniffing.hpp"
+#include "error.hpp"
 #include "readers/csv_reader.hpp"
 #include "readers/io/source_file.hpp"
-#include "error.hpp"
+#include "readers/refusals.hpp"
+#include "text/byte_order_mark.hpp"
 
 namespace kestrune {
 namespace {
-
-bool has_utf16_bom(std::string_view bytes) {
-    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-}
 
 // The first line that holds anything: the header of the table.
 std::string_view first_line(std::string_view text) {
@@ -57,13 +54,12 @@ std::string utf16_to_utf8(std::string_view bytes) {
     return out;
 }
 
-SourceTable read_text_table(const std::string& path, std::uint64_t max_cells) {
+SourceTable read_text_table(const std::string& path, const ReadLimits& limits) {
     std::string text = read_file_bytes(path);
-    if (has_utf16_bom(text)) text = utf16_to_utf8(text);
-    std::string_view view = text;
-    if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-    if (first_line(view).find('\t') == std::string_view::npos) throw Error(PLAIN_TEXT_MESSAGE);
-    return parse_delimited(text, '\t', max_cells);
+    if (text::has_utf16_bom(text)) text = utf16_to_utf8(text);
+    if (first_line(text::without_utf8_bom(text)).find('\t') == std::string_view::npos)
+        throw Error(PLAIN_TEXT_MESSAGE);
+    return parse_delimited(text, '\t', limits);
 }
 
 }  // namespace kestrune

@@ -3,24 +3,18 @@
 #include <string>
 
 #include "error.hpp"
+#include "readers/refusals.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
-namespace {
-
-std::string with_commas(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
-}
-
-}  // namespace
 
 void check_cell_count(std::uint64_t rows, std::uint64_t columns, std::uint64_t max_cells) {
     // Division keeps the test free of overflow for any row and column count.
     if (columns == 0 || rows <= max_cells / columns) return;
-    throw Error("The table is too large: " + with_commas(rows) + " rows of " +
-                with_commas(columns) + " columns is more than the " + with_commas(max_cells) +
-                " cells this program can hold. Split the file into smaller parts.");
+    throw Error(too_large_message("The table is too large: " + text::with_thousands(rows) +
+                                  " rows of " + text::with_thousands(columns) +
+                                  " columns is more than the " + text::with_thousands(max_cells) +
+                                  " cells this program can hold."));
 }
 
 }  // namespace kestrune

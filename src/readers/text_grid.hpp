@@ -16,14 +16,16 @@
 namespace kestrune {
 
 class TextGrid {
-public:
+  public:
     TextGrid() = default;
     // `columns` must be unique.
     explicit TextGrid(std::vector<std::string> columns);
 
     const std::vector<std::string>& columns() const { return columns_; }
     std::size_t column_count() const { return columns_.size(); }
-    std::size_t row_count() const { return column_count() == 0 ? 0 : ends_.size() / column_count(); }
+    std::size_t row_count() const {
+        return column_count() == 0 ? 0 : ends_.size() / column_count();
+    }
 
     bool has_column(std::string_view name) const { return column_index(name).has_value(); }
     std::optional<std::size_t> column_index(std::string_view name) const;
@@ -54,7 +56,7 @@ public:
     std::size_t text_bytes() const { return arena_.size(); }
     void reserve(std::size_t cells, std::size_t text_bytes);
 
-private:
+  private:
     std::vector<std::string> columns_;
     std::unordered_map<std::string, std::size_t> index_;
     std::string arena_;

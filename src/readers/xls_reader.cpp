@@ -5,13 +5,13 @@
 #include <chrono>
 #include <cstddef>
 
-#include "readers/cell_text.hpp"
-#include "readers/content_sniffing.hpp"
-#include "readers/io/forked_reader.hpp"
-#include "readers/io/compound_file.hpp"
-#include "readers/sheet_builder.hpp"
-#include "readers/io/source_file.hpp"
 #include "error.hpp"
+#include "readers/cell_text.hpp"
+#include "readers/io/compound_file.hpp"
+#include "readers/io/forked_reader.hpp"
+#include "readers/io/source_file.hpp"
+#include "readers/refusals.hpp"
+#include "readers/sheet_builder.hpp"
 
 namespace kestrune {
 namespace {
@@ -36,10 +36,8 @@ class FreeXlHandle {
 };
 
 [[noreturn]] void throw_freexl_failure(const std::string& what, int status) {
-    throw Error("The .xls workbook could not be read: " + what + " (FreeXL error " +
-                std::to_string(status) +
-                "). Open it in Excel or LibreOffice and save it as "
-                ".xlsx, then load that file.");
+    throw Error(xls_refusal("The .xls workbook could not be read: " + what + " (FreeXL error " +
+                            std::to_string(status) + ")."));
 }
 
 std::string cell_text(const FreeXL_CellValue& value) {
@@ -70,9 +68,7 @@ void read_first_sheet(const std::string& path, const CellSink& sink) {
             case OleContents::encrypted_package:
                 throw Error(PASSWORD_PROTECTED_MESSAGE);
             case OleContents::other_document:
-                throw Error(
-                    "This file is an Office document but not an Excel workbook "
-                    "(perhaps a Word or PowerPoint file).");
+                throw Error(OTHER_OFFICE_DOCUMENT_MESSAGE);
             case OleContents::workbook:
                 break;
         }
@@ -112,10 +108,9 @@ std::size_t check_xls_directory(const std::string& path) {
     const std::string bytes = read_file_bytes(path);
     switch (check_ole_directory(bytes)) {
         case OleDirectory::name_too_long:
-            throw Error(
+            throw Error(xls_refusal(
                 "The .xls workbook is damaged: its directory holds a name longer than the format "
-                "allows. Open it in Excel or LibreOffice and save it as .xlsx, then load that "
-                "file.");
+                "allows."));
         case OleDirectory::cut_short:
             throw Error(
                 "The .xls workbook is damaged: the file ends before its directory, so it was "
@@ -138,17 +133,15 @@ std::chrono::milliseconds freexl_idle_limit(std::size_t file_bytes) {
 
 }  // namespace
 
-SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
+SourceTable read_xls(const std::string& path, const ReadLimits& limits) {
     const std::size_t file_bytes = check_xls_directory(path);
-    SheetTableBuilder builder(max_cells);
-    read_cells_in_child(
-        [&](const CellSink& sink) { read_first_sheet(path, sink); },
-        [&](std::uint32_t row, std::uint32_t col, std::string_view text) {
-            builder.set_cell(row, col, text);
-        },
-        "The .xls workbook is damaged: the .xls reader stopped on it. Open it in Excel or "
-        "LibreOffice and save it as .xlsx, then load that file.",
-        freexl_idle_limit(file_bytes));
+    SheetTableBuilder builder(limits);
+    read_cells_in_child([&](const CellSink& sink) { read_first_sheet(path, sink); },
+                        [&](std::uint32_t row, std::uint32_t col, std::string_view text) {
+                            builder.set_cell(row, col, text);
+                        },
+                        xls_refusal("The .xls workbook is damaged: the .xls reader stopped on it."),
+                        freexl_idle_limit(file_bytes));
     return builder.build();
 }
 

@@ -10,6 +10,6 @@ namespace kestrune {
 
 // Throws kestrune::Error with a message for the user when FreeXL cannot read
 // the file or the workbook is password-protected.
-SourceTable read_xls(const std::string& path, std::uint64_t max_cells = MAX_TABLE_CELLS);
+SourceTable read_xls(const std::string& path, const ReadLimits& limits = {});
 
 }  // namespace kestrune

@@ -6,11 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "readers/cell_text.hpp"
-#include "readers/content_sniffing.hpp"
-#include "readers/sheet_builder.hpp"
-#include "readers/xml/xml_stream.hpp"
 #include "error.hpp"
+#include "readers/cell_text.hpp"
+#include "readers/refusals.hpp"
+#include "readers/sheet_builder.hpp"
+#include "readers/xml/xml_fragments.hpp"
+#include "text/ascii.hpp"
 
 namespace kestrune {
 namespace {
@@ -97,11 +98,7 @@ bool xml_true(const char* value) {
     return value && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
 }
 
-[[noreturn]] void throw_not_a_workbook() {
-    throw Error(
-        "This file is an Office document but not an Excel workbook (perhaps a Word or "
-        "PowerPoint file).");
-}
+[[noreturn]] void throw_not_a_workbook() { throw Error(OTHER_OFFICE_DOCUMENT_MESSAGE); }
 
 struct WorkbookInfo {
     bool is_workbook = false;
@@ -133,10 +130,6 @@ class WorkbookHandler : public XmlHandler {
 
 // ---- strings ----------------------------------------------------------------
 
-bool is_hex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -159,7 +152,7 @@ void append_utf8(std::string& out, char32_t cp) {
 long escape_at(std::string_view s, std::size_t i) {
     if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return -1;
     for (std::size_t k = i + 2; k < i + 6; ++k)
-        if (!is_hex(s[k])) return -1;
+        if (!text::is_hex_digit(s[k])) return -1;
     unsigned value = 0;
     std::from_chars(s.data() + i + 2, s.data() + i + 6, value, 16);
     return static_cast<long>(value);
@@ -227,12 +220,19 @@ class StringItemText {
 // read, so they get the same cap as the table's text.
 class SharedStrings {
   public:
+    explicit SharedStrings(std::uint64_t max_text_bytes) : max_text_bytes_(max_text_bytes) {}
+
     void add(std::string_view s) {
         check_room(s.size());
         arena_.append(s);
         ends_.push_back(arena_.size());
     }
-    void append(const SharedStrings& later) {
+    void append(SharedStrings&& later) {
+        if (ends_.empty()) {
+            arena_ = std::move(later.arena_);
+            ends_ = std::move(later.ends_);
+            return;
+        }
         check_room(later.arena_.size());
         const std::size_t shift = arena_.size();
         arena_.append(later.arena_);
@@ -246,19 +246,20 @@ class SharedStrings {
 
   private:
     void check_room(std::size_t more) const {
-        if (arena_.size() + more <= MAX_TABLE_TEXT_BYTES) return;
-        throw Error("The workbook holds more than " + std::to_string(MAX_TABLE_TEXT_BYTES >> 20) +
-                    " MB of shared text, more than this program can hold. Split the file into "
-                    "smaller parts.");
+        if (arena_.size() + more <= max_text_bytes_) return;
+        throw Error(too_large_message("The workbook holds more than " +
+                                      std::to_string(max_text_bytes_ >> 20) +
+                                      " MB of shared text, more than this program can hold."));
     }
 
+    std::uint64_t max_text_bytes_;
     std::string arena_;
     std::vector<std::size_t> ends_;
 };
 
 class SharedStringsHandler : public XmlHandler {
   public:
-    SharedStringsHandler() = default;
+    explicit SharedStringsHandler(std::uint64_t max_text_bytes) : strings_(max_text_bytes) {}
 
     void on_start(std::string_view name, XmlAttributes) override {
         if (name == "si") {
@@ -373,12 +374,12 @@ class SheetHandler : public XmlHandler {
   public:
     // In a fragment (`in_fragment`), a row without its number cannot be placed.
     SheetHandler(const SharedStrings& strings, const std::vector<NumberFormatKind>& styles,
-                 bool date1904, std::uint64_t max_cells, bool in_fragment)
+                 bool date1904, const ReadLimits& limits, bool in_fragment)
         : strings_(strings),
           styles_(styles),
           date1904_(date1904),
           in_fragment_(in_fragment),
-          builder_(max_cells) {}
+          builder_(limits) {}
 
     SheetTableBuilder& builder() { return builder_; }
 
@@ -543,36 +544,36 @@ class SheetHandler : public XmlHandler {
 
 // ---- reading whole parts ------------------------------------------------------
 
-// Big parts are parsed in fragments on several threads; a part that cannot
-// be cut safely is parsed in one pass, with the same result.
-SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part) {
-    SharedStrings strings;
-    const bool done = parse_xml_fragments(
-        zip, part, {"sst", "si"}, [] { return std::make_unique<SharedStringsHandler>(); },
-        [&](XmlHandler& h) { strings.append(static_cast<SharedStringsHandler&>(h).strings()); });
-    if (done) return strings;
-    SharedStringsHandler whole;
-    parse_xml_entry(zip, part, whole);
-    return std::move(whole.strings());
+SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part,
+                                  std::uint64_t max_text_bytes) {
+    SharedStrings strings(max_text_bytes);
+    parse_xml_part(
+        zip, part, {"sst", "si"},
+        [&](bool) { return std::make_unique<SharedStringsHandler>(max_text_bytes); },
+        [&](XmlHandler& h) {
+            strings.append(std::move(static_cast<SharedStringsHandler&>(h).strings()));
+        },
+        [&] { strings = SharedStrings(max_text_bytes); });
+    return strings;
 }
 
 SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStrings& strings,
                        const std::vector<NumberFormatKind>& styles, bool date1904,
-                       std::uint64_t max_cells) {
-    SheetTableBuilder builder(max_cells);
-    const bool done = parse_xml_fragments(
+                       const ReadLimits& limits) {
+    SheetTableBuilder builder(limits);
+    parse_xml_part(
         zip, part, {"sheetData", "row"},
-        [&] { return std::make_unique<SheetHandler>(strings, styles, date1904, max_cells, true); },
-        [&](XmlHandler& h) { builder.append(std::move(static_cast<SheetHandler&>(h).builder())); });
-    if (done) return builder.build();
-    SheetHandler whole(strings, styles, date1904, max_cells, false);
-    parse_xml_entry(zip, part, whole);
-    return whole.builder().build();
+        [&](bool in_fragment) {
+            return std::make_unique<SheetHandler>(strings, styles, date1904, limits, in_fragment);
+        },
+        [&](XmlHandler& h) { builder.append(std::move(static_cast<SheetHandler&>(h).builder())); },
+        [&] { builder = SheetTableBuilder(limits); });
+    return builder.build();
 }
 
 }  // namespace
 
-SourceTable read_xlsx(ZipArchive& zip, std::uint64_t max_cells) {
+SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits) {
     const auto package_rels = relationships_of(zip, "");
     const Relationship* office = find_by_type(package_rels, "/officeDocument");
     if (!office || !zip.has_entry(office->target)) throw_not_a_workbook();
@@ -597,17 +598,17 @@ SourceTable read_xlsx(ZipArchive& zip, std::uint64_t max_cells) {
             "worksheet. Move the register's sheet to the front and save again.");
     }
 
-    SharedStrings strings;
+    SharedStrings strings(limits.max_text_bytes);
     if (const Relationship* rel = find_by_type(rels, "/sharedStrings");
         rel && zip.has_entry(rel->target))
-        strings = read_shared_strings(zip, rel->target);
+        strings = read_shared_strings(zip, rel->target, limits.max_text_bytes);
     std::vector<NumberFormatKind> styles;
     if (const Relationship* rel = find_by_type(rels, "/styles");
         rel && zip.has_entry(rel->target)) {
         StylesHandler handler(styles);
         parse_xml_entry(zip, rel->target, handler);
     }
-    return read_sheet(zip, sheet->second.target, strings, styles, info.date1904, max_cells);
+    return read_sheet(zip, sheet->second.target, strings, styles, info.date1904, limits);
 }
 
 }  // namespace kestrune

@@ -5,14 +5,14 @@
 // and the strict namespaces.
 #include <string>
 
+#include "readers/io/zip_archive.hpp"
 #include "readers/source_table.hpp"
 #include "readers/table_limits.hpp"
-#include "readers/io/zip_archive.hpp"
 
 namespace kestrune {
 
 // `archive` must be an OOXML package. Throws kestrune::Error with a message
 // for the user when it holds no workbook or a damaged one.
-SourceTable read_xlsx(ZipArchive& archive, std::uint64_t max_cells = MAX_TABLE_CELLS);
+SourceTable read_xlsx(ZipArchive& archive, const ReadLimits& limits = {});
 
 }  // namespace kestrune

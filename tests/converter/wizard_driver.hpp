@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "readers/source_table.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/scripted_dialogs.hpp"
+#include "readers/source_table.hpp"
 #include "table_builder.hpp"
 
 namespace kestrune::testing {

@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CsvLimitTest, RefusesTableBeyondTheCellLimit) {
     // Three rows of two columns (header included) fit in six cells.
-    EXPECT_EQ(parse_csv("a,b\n1,2\n3,4\n", 6).row_count(), 2u);
-    EXPECT_EQ(refusal_of([] { parse_csv("a,b\n1,2\n3,4\n5,6\n", 6); }),
+    EXPECT_EQ(parse_csv("a,b\n1,2\n3,4\n", {.max_cells = 6}).row_count(), 2u);
+    EXPECT_EQ(refusal_of([] { parse_csv("a,b\n1,2\n3,4\n5,6\n", {.max_cells = 6}); }),
               "The table is too large: 4 rows of 2 columns is more than the 6 cells this "
               "program can hold. Split the file into smaller parts.");
 }

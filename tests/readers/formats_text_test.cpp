@@ -5,12 +5,12 @@
 #include <ostream>
 #include <string>
 
+#include "error.hpp"
+#include "fixtures.hpp"
 #include "readers/content_sniffing.hpp"
 #include "readers/csv_reader.hpp"
 #include "readers/html_reader.hpp"
 #include "readers/tab_text_reader.hpp"
-#include "error.hpp"
-#include "fixtures.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune {

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "readers/xlsx_reader.hpp"
-#include "readers/xml/xml_stream.hpp"
-#include "readers/io/zip_archive.hpp"
 #include "fixtures.hpp"
+#include "readers/io/zip_archive.hpp"
+#include "readers/xlsx_reader.hpp"
+#include "readers/xml/xml_fragments.hpp"
 #include "table_matchers.hpp"
 #include "temp_package.hpp"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "conversion/loader.hpp"
-#include "readers/xlsx_reader.hpp"
-#include "readers/io/zip_archive.hpp"
 #include "fixtures.hpp"
+#include "readers/io/zip_archive.hpp"
+#include "readers/xlsx_reader.hpp"
 #include "table_matchers.hpp"
 #include "temp_package.hpp"
 

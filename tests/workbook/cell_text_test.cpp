@@ -118,11 +118,11 @@ TEST_P(CellLimit, LongestTextFitsAndOneMoreIsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Lengths, CellLimit,
     ::testing::Values(LimitCase{"ascii_32767", std::string(32767, 'x'), true},
-                    LimitCase{"ascii_32768", std::string(32768, 'x'), false},
-                    LimitCase{"two_byte_32767", repeated("\xC3\xA9", 32767), true},
-                    LimitCase{"astral_16383_plus_1", repeated("\xF0\x9F\x98\x80", 16383) + "x",
-                              true},
-                    LimitCase{"astral_16384", repeated("\xF0\x9F\x98\x80", 16384), false}),
+                      LimitCase{"ascii_32768", std::string(32768, 'x'), false},
+                      LimitCase{"two_byte_32767", repeated("\xC3\xA9", 32767), true},
+                      LimitCase{"astral_16383_plus_1", repeated("\xF0\x9F\x98\x80", 16383) + "x",
+                                true},
+                      LimitCase{"astral_16384", repeated("\xF0\x9F\x98\x80", 16384), false}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.label); });
 
 TEST(CellTextRefused, InvalidUtf8NamesTheCell) {

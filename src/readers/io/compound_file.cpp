@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "readers/io/source_file.hpp"
+
 namespace kestrune {
 namespace {
 
@@ -43,6 +45,20 @@ class CompoundFile {
     std::string_view bytes_;
     std::size_t sector_bytes_;
 };
+
+// A directory entry of an OLE compound file is 128 bytes: the name in UTF-16LE,
+// then at byte 64 the name's length in bytes (with its terminator) and at 66
+// the entry type. Entries sit in sectors of 512 or 4096 bytes, so they always
+// start at a multiple of 128 in the file.
+bool is_directory_entry_named(std::string_view entry, std::string_view name) {
+    const std::size_t length = u16(entry, NAME_FIELD_BYTES);
+    const auto type = static_cast<unsigned char>(entry[66]);
+    if (type != 1 && type != 2) return false;  // storage or stream
+    if (length != (name.size() + 1) * 2) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (entry[2 * i] != name[i] || entry[2 * i + 1] != '\0') return false;
+    return entry[2 * name.size()] == '\0' && entry[2 * name.size() + 1] == '\0';
+}
 
 }  // namespace
 
@@ -89,6 +105,20 @@ OleDirectory check_ole_directory(std::string_view bytes) {
         dir = next_sector(dir);
     }
     return OleDirectory::fits;
+}
+
+OleContents sniff_ole_contents(const std::string& path) {
+    const std::string bytes = read_file_bytes(path);
+    bool workbook = false;
+    for (std::size_t at = 0; at + ENTRY_BYTES <= bytes.size(); at += ENTRY_BYTES) {
+        std::string_view entry(bytes.data() + at, ENTRY_BYTES);
+        if (is_directory_entry_named(entry, "EncryptionInfo") ||
+            is_directory_entry_named(entry, "EncryptedPackage"))
+            return OleContents::encrypted_package;
+        if (is_directory_entry_named(entry, "Workbook") || is_directory_entry_named(entry, "Book"))
+            workbook = true;
+    }
+    return workbook ? OleContents::workbook : OleContents::other_document;
 }
 
 }  // namespace kestrune

@@ -1,10 +1,12 @@
 #pragma once
-// A check of the compound-file directory that FreeXL trusts without checking.
+// What an OLE compound file (.xls, .doc, an encrypted OOXML package) holds,
+// and a check of its directory, which FreeXL trusts without checking.
 //
 // FreeXL 1.0.6 converts each directory entry's name using the entry's own
 // length field, so a length past the 64 bytes the name field has makes it
 // read beyond a stack buffer. The file is walked here first: its directory
 // sectors, found through the FAT, must hold names that fit.
+#include <string>
 #include <string_view>
 
 namespace kestrune {
@@ -17,5 +19,12 @@ enum class OleDirectory {
 
 // Walks the directory of the compound file `bytes`.
 OleDirectory check_ole_directory(std::string_view bytes);
+
+// What a compound file holds, judged by the stream names in its directory: a
+// legacy workbook, an Office Open XML package that a password has encrypted,
+// or some other document.
+enum class OleContents { workbook, encrypted_package, other_document };
+// Throws kestrune::Error when the file cannot be read.
+OleContents sniff_ole_contents(const std::string& path);
 
 }  // namespace kestrune

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "readers/content_sniffing.hpp"
 #include "error.hpp"
+#include "readers/refusals.hpp"
 
 namespace kestrune {
 namespace {

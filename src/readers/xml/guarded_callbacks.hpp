@@ -6,6 +6,10 @@
 
 namespace kestrune {
 
+// Thrown by a handler once it has read all it needs (the first sheet, say):
+// the parse ends there, and whoever runs the parser takes it as the end.
+struct StopParsing {};
+
 // The user data of a C parser's callbacks: the handler they drive, the parser
 // that `Stop` halts, and the first failure.
 template <typename Handler, typename Parser, void (*Stop)(Parser)>
