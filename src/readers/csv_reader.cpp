@@ -9,6 +9,7 @@
 #include "readers/column_names.hpp"
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
+#include "readers/refusals.hpp"
 #include "text/byte_order_mark.hpp"
 #include "text/utf8.hpp"
 
@@ -237,6 +238,8 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
                         " fields but the header row has " + std::to_string(columns) + ".");
         }
         table.end_row();
+        if (table.text_bytes() > limits.max_text_bytes)
+            throw Error(too_much_text_message("file", limits.max_text_bytes));
     }
     return table;
 }

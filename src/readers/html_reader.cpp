@@ -46,8 +46,7 @@ std::uint64_t span_attribute(const xmlChar** attrs, std::string_view name, std::
 
 class TableHandler {
   public:
-    TableHandler(SheetTableBuilder& builder, std::uint64_t max_text_bytes)
-        : builder_(builder), max_text_bytes_(max_text_bytes) {}
+    explicit TableHandler(SheetTableBuilder& builder) : builder_(builder) {}
 
     bool found_table() const { return found_table_; }
 
@@ -103,7 +102,7 @@ class TableHandler {
             pending_space_ = false;
             text_.push_back(c);
         }
-        if (text_.size() > max_text_bytes_)
+        if (text_.size() > builder_.max_text_bytes())
             throw Error("The page has a table cell with more text than this program can hold.");
     }
 
@@ -155,7 +154,6 @@ class TableHandler {
     }
 
     SheetTableBuilder& builder_;
-    const std::uint64_t max_text_bytes_;
     bool found_table_ = false;
     int depth_ = 0;
     bool in_row_ = false;
@@ -226,7 +224,7 @@ SourceTable read_html_table(const std::string& path, const ReadLimits& limits) {
     xmlCharEncCloseFunc(known);
 
     SheetTableBuilder builder(limits);
-    TableHandler handler(builder, limits.max_text_bytes);
+    TableHandler handler(builder);
     ParseContext context{handler, nullptr, nullptr};
     htmlSAXHandler sax{};
     sax.startElement = start_element;

@@ -21,4 +21,10 @@ std::string too_large_message(std::string_view problem) {
     return std::string(problem) + " Split the file into smaller parts.";
 }
 
+std::string too_much_text_message(std::string_view holder, std::uint64_t max_text_bytes) {
+    return too_large_message("The " + std::string(holder) + " holds more than " +
+                             std::to_string(max_text_bytes >> 20) +
+                             " MB of text, more than this program can hold.");
+}
+
 }  // namespace kestrune

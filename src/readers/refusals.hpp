@@ -1,6 +1,7 @@
 #pragma once
 // The texts with which the readers refuse a file, and the advice that goes
 // with them: each written once, whichever reader finds the fault.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ std::string damaged_workbook_message(std::string_view detail);
 // An .xls workbook the .xls reader cannot take. `problem` is a whole sentence;
 // the advice to convert it to .xlsx is added here.
 std::string xls_refusal(std::string_view problem);
+
+// "The {holder} holds more than N MB of text, ..." for a table whose text
+// passes `max_text_bytes`; `holder` is "sheet" or "file".
+std::string too_much_text_message(std::string_view holder, std::uint64_t max_text_bytes);
 
 // A table past what this program holds. `problem` is a whole sentence; the
 // advice to split the file is added here.

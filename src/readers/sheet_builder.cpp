@@ -26,9 +26,7 @@ SheetTableBuilder::SheetTableBuilder(const ReadLimits& limits)
 
 void SheetTableBuilder::check_caps(std::uint64_t more_cells, std::uint64_t more_text) const {
     if (text_bytes_ + more_text > max_text_bytes_) {
-        throw Error(too_large_message("The sheet holds more than " +
-                                      std::to_string(max_text_bytes_ >> 20) +
-                                      " MB of text, more than this program can hold."));
+        throw Error(too_much_text_message("sheet", max_text_bytes_));
     }
     // Every kept cell is a cell of the table, so the table's span can be
     // checked as the cells come, before memory runs out.

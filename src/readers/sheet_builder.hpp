@@ -28,6 +28,9 @@ class SheetTableBuilder {
     // the table outgrows its caps.
     void set_cell(std::uint64_t row, std::uint64_t col, std::string_view text);
 
+    // The most text the table may hold; readers cap a cell's text by it too.
+    std::uint64_t max_text_bytes() const { return max_text_bytes_; }
+
     // Takes over the cells of `later`, as if they had been set after this
     // builder's own.
     void append(SheetTableBuilder&& later);

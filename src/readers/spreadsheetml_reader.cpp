@@ -48,8 +48,7 @@ std::string data_text(std::string_view type, std::string_view text) {
 
 class WorkbookHandler : public XmlHandler {
   public:
-    WorkbookHandler(SheetTableBuilder& builder, std::uint64_t max_text_bytes)
-        : builder_(builder), max_text_bytes_(max_text_bytes) {}
+    explicit WorkbookHandler(SheetTableBuilder& builder) : builder_(builder) {}
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (name == "Worksheet") {
@@ -101,14 +100,13 @@ class WorkbookHandler : public XmlHandler {
     }
 
     void on_text(std::string_view text) override {
-        if (text_.size() + text.size() > max_text_bytes_)
+        if (text_.size() + text.size() > builder_.max_text_bytes())
             throw Error("The workbook has a cell with more text than this program can hold.");
         text_.append(text);
     }
 
   private:
     SheetTableBuilder& builder_;
-    const std::uint64_t max_text_bytes_;
     bool in_worksheet_ = false;
     bool in_table_ = false;  // rows elsewhere (in worksheet options, say) are not the sheet's
     int comment_depth_ = 0;
@@ -126,7 +124,7 @@ class WorkbookHandler : public XmlHandler {
 
 SourceTable read_spreadsheetml(const std::string& path, const ReadLimits& limits) {
     SheetTableBuilder builder(limits);
-    WorkbookHandler handler(builder, limits.max_text_bytes);
+    WorkbookHandler handler(builder);
     parse_xml_file(path, handler);
     return builder.build();
 }

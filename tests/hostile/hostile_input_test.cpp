@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/loader.hpp"
 #include "error.hpp"
 #include "hostile/bounded_run.hpp"
 #include "hostile/hostile_files.hpp"
+#include "readers/read_table.hpp"
 
 namespace kestrune::testing {
 namespace {
@@ -44,7 +44,7 @@ std::string show_cell(std::string_view cell) {
 // "refused: <message>", or the table: its columns, row count and first rows.
 std::string read_report(const fs::path& path) {
     try {
-        SourceTable table = read_source_table(path.string());
+        SourceTable table = read_table(path.string());
         std::string out = "columns=";
         for (std::size_t c = 0; c < table.column_count(); ++c)
             out += (c ? "|" : "") + show_cell(table.columns()[c]);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/loader.hpp"
 #include "fixtures.hpp"
+#include "readers/read_table.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "conversion/loader.hpp"
 #include "fixtures.hpp"
+#include "readers/read_table.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune {
@@ -41,7 +41,7 @@ TEST(OdsFragmentsTest, FragmentsAndOnePassGiveTheSameTable) {
     for (const char* file : {"many_rows.ods", "many_rows_commented.ods"}) {
         SCOPED_TRACE(file);
         const TableTexts read =
-            texts_of(read_source_table(testing::fixture(std::string("formats/") + file)));
+            texts_of(read_table(testing::fixture(std::string("formats/") + file)));
         ASSERT_EQ(read.rows.size(), expected.rows.size());
         EXPECT_EQ(read, expected);
     }

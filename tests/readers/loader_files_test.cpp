@@ -1,4 +1,4 @@
-#include "conversion/loader.hpp"
+#include "readers/read_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using testing::TableTexts;
 using testing::texts_of;
 
 TEST_P(FileReadTest, GivesExactlyTheExpectedTable) {
-    EXPECT_EQ(texts_of(read_source_table(fixture(GetParam().file))), GetParam().expected);
+    EXPECT_EQ(texts_of(read_table(fixture(GetParam().file))), GetParam().expected);
 }
 
 TEST_P(FileRefusalTest, RefusesWithMessage) {
@@ -29,7 +29,7 @@ TEST_P(FileRefusalTest, RefusesWithMessage) {
 }
 
 TEST(LoaderFilesTest, UpperCaseCsvNameIsReadAsCsv) {
-    EXPECT_EQ(texts_of(read_source_table(fixture("DATA.CSV"))),
+    EXPECT_EQ(texts_of(read_table(fixture("DATA.CSV"))),
               (TableTexts{{"Plant", "Description", "Serial"},
                           {{"P001", "Pump, main", "007"}, {"P002", "said \"hi\"", " SN 1 "}}}));
 }

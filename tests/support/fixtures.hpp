@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "conversion/loader.hpp"
 #include "error.hpp"
+#include "readers/read_table.hpp"
 #include "table_matchers.hpp"
 
 namespace kestrune::testing {
@@ -35,7 +35,7 @@ std::string refusal_of(Action&& action) {
 
 // Why the file at `path` cannot be loaded, or "(no refusal)".
 inline std::string refusal_of(const std::string& path) {
-    return refusal_of([&] { read_source_table(path); });
+    return refusal_of([&] { read_table(path); });
 }
 
 // A committed file (named as for fixture()) and the table it reads to.
