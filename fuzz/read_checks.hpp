@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "conversion/loader.hpp"
 #include "error.hpp"
-#include "readers/read_table.hpp"
 
 namespace kestrune::fuzz {
 
@@ -42,7 +42,7 @@ inline void check_message(const Error& e) {
 
 inline void read_and_check(const std::string& path) {
     try {
-        check_table(read_table(path));
+        check_table(read_source_table(path));
     } catch (const Error& e) {
         check_message(e);
     }
