@@ -14,6 +14,7 @@
 #include "hostile/bounded_run.hpp"
 #include "hostile/hostile_files.hpp"
 #include "readers/read_table.hpp"
+#include "temp_folder.hpp"
 
 namespace kestrune::testing {
 namespace {
@@ -212,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Paths that are not files at all.
 TEST(HostilePath, DirectoryIsRefusedAsAFolder) {
-    const fs::path dir = scratch_dir("dir-as-file");
+    const TempFolder folder;
+    const fs::path& dir = folder.path();
     for (const char* name : {"register.csv", "register.xlsx", "register.xls"}) {
         fs::create_directory(dir / name);
         Outcome outcome = run_bounded([&] { return read_report(dir / name); }, Limits{});
@@ -220,11 +222,11 @@ TEST(HostilePath, DirectoryIsRefusedAsAFolder) {
         EXPECT_EQ(outcome.report,
                   std::string("refused: \"") + name + "\" is a folder, not a file.");
     }
-    fs::remove_all(dir);
 }
 
 TEST(HostilePath, MissingFileIsRefusedNamingIt) {
-    const fs::path dir = scratch_dir("missing");
+    const TempFolder folder;
+    const fs::path& dir = folder.path();
     for (const char* name : {"gone.csv", "gone.xlsx"}) {
         Outcome outcome = run_bounded([&] { return read_report(dir / name); }, Limits{});
         ASSERT_TRUE(outcome.finished) << describe(outcome);
@@ -232,7 +234,6 @@ TEST(HostilePath, MissingFileIsRefusedNamingIt) {
         EXPECT_NE(outcome.report.find(name), std::string::npos) << outcome.report;
         EXPECT_NE(outcome.report.find("No such file"), std::string::npos) << outcome.report;
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace
