@@ -18,7 +18,7 @@ namespace kestrune {
 namespace {
 
 SourceTable read_zip_workbook(const std::string& path, const ReadLimits& limits) {
-    ZipArchive archive(path);
+    ZipArchive archive(path, limits.package);
     switch (sniff_package(archive)) {
         case PackageKind::office_open_xml:
             return read_xlsx(archive, limits);

@@ -3,6 +3,8 @@
 // damaged or hostile file must be refused before it takes the machine down.
 #include <cstdint>
 
+#include "readers/io/zip_archive.hpp"
+
 namespace kestrune {
 
 // At most this many cells (data rows x columns, the header row included):
@@ -19,6 +21,8 @@ struct ReadLimits {
     // The cells' text, and any text held whole while the table is read
     // (a workbook's shared strings, one cell's text).
     std::uint64_t max_text_bytes = MAX_TABLE_TEXT_BYTES;
+    // How far a zip package (.xlsx, .ods) may inflate.
+    ZipLimits package = {};
 };
 
 // Throws kestrune::Error when `rows` x `columns` exceeds `max_cells`.

@@ -36,5 +36,25 @@ INSTANTIATE_TEST_SUITE_P(Readers, ReadLimitsTest,
                                            "register.ods", "formats/register_2003.xml",
                                            "register.html", "formats/tab_text.xls"));
 
+// Zip packages are held to the package limits: a part, and all parts together.
+TEST(ReadLimitsTest, APackageBeyondTheLimitsIsRefused) {
+    for (const char* file : {"register.xlsm", "register.ods"}) {
+        const std::string path = fixture(file);
+        const std::string part = refusal_of([&] {
+            read_table(path, {.package = {.max_entry_bytes = 100, .max_total_bytes = 1'000'000}});
+        });
+        EXPECT_TRUE(part.starts_with("The workbook is too large to read: its part ")) << part;
+        EXPECT_TRUE(part.ends_with(
+            " unpacks to more than 100 bytes. The file may be damaged or a zip bomb."))
+            << part;
+        const std::string total = refusal_of([&] {
+            read_table(path, {.package = {.max_entry_bytes = 1'000'000, .max_total_bytes = 100}});
+        });
+        EXPECT_EQ(total,
+                  "The workbook is too large to read: its parts unpack to more than 100 bytes. "
+                  "The file may be damaged or a zip bomb.");
+    }
+}
+
 }  // namespace
 }  // namespace kestrune
