@@ -26,7 +26,8 @@ class ExpatParser {
     // Where and why the XML is not well-formed: "line 3: mismatched tag".
     std::string error_text() const;
 
-    // What the callbacks get as their user data.
+    // The user data of the parser's callbacks: the handler they drive, and
+    // the first failure, upon which `stop` halts the parser.
     static void stop(XML_Parser parser);
     using Context = GuardedCallbacks<XmlHandler, XML_Parser, stop>;
 
