@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "build_info.hpp"
 #include "conversion/output_rows.hpp"
 #include "conversion/source_table.hpp"
-#include "build_info.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
 #include "matching/column_map.hpp"
