@@ -7,10 +7,16 @@ set(KESTRUNE_PACKAGE_NAME kestrune-inventory-converter)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${PROJECT_BINARY_DIR}/packaging)
 
-if(WIN32 OR APPLE)
-  # A window program without a console; on macOS an .app bundle with our icon.
+if(WIN32)
+  # A window program without a console, with our icon in the .exe.
+  enable_language(RC)
+  file(CONFIGURE OUTPUT ${generated}/kestrune-converter.rc
+       CONTENT "IDI_ICON1 ICON \"${PROJECT_SOURCE_DIR}/kestrune_icon.ico\"\n")
+  target_sources(kestrune-converter PRIVATE ${generated}/kestrune-converter.rc)
+  set_target_properties(kestrune-converter PROPERTIES WIN32_EXECUTABLE ON)
+elseif(APPLE)
+  # An .app bundle with our icon.
   set_target_properties(kestrune-converter PROPERTIES
-      WIN32_EXECUTABLE ON
       MACOSX_BUNDLE ON
       MACOSX_BUNDLE_BUNDLE_NAME "Kestrune Inventory Converter"
       MACOSX_BUNDLE_GUI_IDENTIFIER ${KESTRUNE_APP_ID}
@@ -22,7 +28,12 @@ if(WIN32 OR APPLE)
       TARGET_DIRECTORY kestrune-converter PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
 endif()
 
-install(TARGETS kestrune-converter
+if(WIN32)
+  # The DLLs that are not Qt's (libzip, expat, FreeXL, libxml2 and theirs) go
+  # beside the programs, found in KESTRUNE_RUNTIME_DIRS.
+  set(dll_set RUNTIME_DEPENDENCY_SET kestrune_dlls)
+endif()
+install(TARGETS kestrune-converter ${dll_set}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         BUNDLE DESTINATION .)
 if(APPLE)
@@ -31,26 +42,23 @@ if(APPLE)
   install(TARGETS kestrune-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT cli EXCLUDE_FROM_ALL)
 else()
-  install(TARGETS kestrune-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-
-if(WIN32 OR APPLE)
-  # windeployqt / macdeployqt gather Qt's libraries and plugins beside the
-  # installed program.
-  qt_generate_deploy_app_script(TARGET kestrune-converter
-      FILENAME_VARIABLE deploy_script NO_UNSUPPORTED_PLATFORM_ERROR)
-  install(SCRIPT ${deploy_script})
+  install(TARGETS kestrune-cli ${dll_set} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 if(WIN32)
-  # The other DLLs (libzip, expat, FreeXL, libxml2 and theirs) are found in
-  # these folders, e.g. vcpkg's installed/x64-windows/bin.
-  set(KESTRUNE_RUNTIME_DIRS "" CACHE PATH "Folders holding the DLLs the programs need")
-  install(TARGETS kestrune-converter kestrune-cli
-          RUNTIME_DEPENDENCIES
-            DIRECTORIES ${KESTRUNE_RUNTIME_DIRS}
-            PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
-            POST_EXCLUDE_REGEXES "[Ss]ystem32"
-          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(KESTRUNE_RUNTIME_DIRS "" CACHE PATH
+      "Folders holding the DLLs the programs need, e.g. vcpkg's installed/x64-windows/bin")
+  install(RUNTIME_DEPENDENCY_SET kestrune_dlls
+          DIRECTORIES ${KESTRUNE_RUNTIME_DIRS}
+          PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-" "^Qt6"
+          POST_EXCLUDE_REGEXES "[Ss]ystem32"
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(WIN32 OR APPLE)
+  # windeployqt / macdeployqt gather Qt's libraries and plugins beside the
+  # installed program (this form of the call needs Qt 6.5).
+  qt_generate_deploy_app_script(TARGET kestrune-converter
+      OUTPUT_SCRIPT deploy_script NO_UNSUPPORTED_PLATFORM_ERROR)
+  install(SCRIPT ${deploy_script})
 endif()
 
 if(UNIX AND NOT APPLE)
