@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "build_info.hpp"
 #include "conversion/output_rows.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
@@ -24,7 +25,7 @@
 namespace kestrune {
 
 inline constexpr const char* APP_TITLE = "Kestrune Inventory Converter";
-inline constexpr const char* APP_VERSION = "1.0";
+inline constexpr const char* APP_VERSION = VERSION;
 
 // What _make_scrollable returns: the outer frame, the canvas and the inner frame.
 struct ScrollablePanel {
