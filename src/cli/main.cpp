@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "build_info.hpp"
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
     app.get_formatter()->column_width(26);
     app.footer(FOOTER);
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("kestrune-cli ") + kestrune::VERSION,
+                         "Print the version and exit");
 
     std::string path;
     CLI::App* inspect = app.add_subcommand(

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "conversion/output_rows.hpp"
-#include "conversion/source_table.hpp"
 #include "matching/column_map.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/source_table.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune {
 

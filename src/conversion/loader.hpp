@@ -3,7 +3,7 @@
 // conversion is conversion/load_checks.hpp.
 #include <string>
 
-#include "conversion/source_table.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune {
 

@@ -51,10 +51,8 @@ ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
     setMinimumSize(720, 620);
     ui::set_colours(this, QColor(palette::TEXT_DARK), QColor(palette::PAGE_BG));
 
-    // Relative to the working directory; a missing or unreadable file leaves
-    // the platform's default icon.
-    QIcon icon(QStringLiteral("kestrune_icon.ico"));
-    if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
+    // A Qt resource compiled into the program (src/CMakeLists.txt).
+    setWindowIcon(QIcon(QStringLiteral(":/kestrune_icon.ico")));
 
     auto* root = new QWidget(this);
     ui::column_layout(root);

@@ -15,18 +15,19 @@
 #include <utility>
 #include <vector>
 
+#include "build_info.hpp"
 #include "conversion/choices.hpp"
 #include "conversion/facility_stats.hpp"
 #include "conversion/output_rows.hpp"
-#include "conversion/source_table.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
 #include "matching/column_map.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune {
 
 inline constexpr const char* APP_TITLE = "Kestrune Inventory Converter";
-inline constexpr const char* APP_VERSION = "1.0";
+inline constexpr const char* APP_VERSION = VERSION;
 
 // What _make_scrollable returns: the outer frame, the canvas and the inner frame.
 struct ScrollablePanel {

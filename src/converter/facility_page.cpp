@@ -1,12 +1,12 @@
 // Step 2: what the master field "Asset" holds, from the facility column's
 // values or from one name for all rows.
 #include "conversion/choices.hpp"
-#include "conversion/source_table.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
 #include "matching/matcher.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune {
 

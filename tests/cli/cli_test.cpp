@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,20 +38,6 @@ std::string shell_quoted(const std::string& arg) {
     for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
-
-// A scratch folder per test, removed afterwards.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "kestrune-cli-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~ScratchDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // "{data}" and "{tmp}" in an argument stand for the fixture and scratch folders.
 std::string expand(std::string arg, const fs::path& tmp) {
@@ -144,7 +132,7 @@ std::vector<std::string> master_header_and(std::vector<std::string> carried) {
 }
 
 TEST(CliInspect, PlantRegisterGivesProposedMappingAndFacilityColumn) {
-    ScratchDir tmp;
+    kestrune::testing::TempFolder tmp;
     Outcome run = run_cli({"inspect", "{data}/plant.csv"}, tmp.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -169,14 +157,14 @@ TEST(CliInspect, PlantRegisterGivesProposedMappingAndFacilityColumn) {
 }
 
 TEST(CliInspect, RegisterWithoutFacilityColumnGivesNull) {
-    ScratchDir tmp;
+    kestrune::testing::TempFolder tmp;
     Outcome run = run_cli({"inspect", "{data}/no_facility.csv"}, tmp.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(json::parse(run.out).at("facility"), (json{{"column", nullptr}, {"confidence", 0}}));
 }
 
 TEST(CliDump, WorkbookCellsComeOutAsTheirTexts) {
-    ScratchDir tmp;
+    kestrune::testing::TempFolder tmp;
     Outcome run = run_cli({"dump", "{data}/cells.xlsx"}, tmp.path());
     ASSERT_EQ(run.status, 0) << run.err;
     json expected = {{"columns", {"Tag", "Qty", "Ratio", "Installed", "Active", "Note"}},
@@ -188,7 +176,7 @@ TEST(CliDump, WorkbookCellsComeOutAsTheirTexts) {
 }
 
 TEST(CliDump, CsvCellsKeepQuotesLineBreaksAndSpaces) {
-    ScratchDir tmp;
+    kestrune::testing::TempFolder tmp;
     Outcome run = run_cli({"dump", "{data}/plant.csv"}, tmp.path());
     ASSERT_EQ(run.status, 0) << run.err;
     json rows = json::parse(run.out).at("rows");
@@ -203,7 +191,7 @@ TEST(CliDump, CsvCellsKeepQuotesLineBreaksAndSpaces) {
 }
 
 TEST(CliConvert, PlantRegisterWithTheWizardsDefaults) {
-    ScratchDir tmp;
+    kestrune::testing::TempFolder tmp;
     Outcome run = run_cli({"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx"}, tmp.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -275,7 +263,7 @@ class ConvertOptionTest : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(ConvertOptionTest, ShapesTheWrittenWorkbook) {
     const OptionCase& c = GetParam();
-    ScratchDir tmp;
+    kestrune::testing::TempFolder tmp;
     std::vector<std::string> args = {"convert", "{data}/" + c.input, "-o", "{tmp}/out.xlsx"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     Outcome run = run_cli(args, tmp.path());
@@ -394,7 +382,7 @@ class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, ExitsWithStatusAndMessageAndWritesNothing) {
     const RefusalCase& c = GetParam();
-    ScratchDir tmp;
+    kestrune::testing::TempFolder tmp;
     Outcome run = run_cli(c.args, tmp.path());
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.prefix) {
@@ -543,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"unknown_option", {"inspect", "{data}/plant.csv", "--fast"}, 2, "", true}));
 
 TEST(CliHelp, NamesEveryCommandAndOption) {
-    ScratchDir tmp;
+    kestrune::testing::TempFolder tmp;
     Outcome top = run_cli({"--help"}, tmp.path());
     EXPECT_EQ(top.status, 0);
     for (const char* word : {"inspect", "dump", "convert", "Exit status"})

@@ -19,18 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/source_table.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/scripted_dialogs.hpp"
+#include "readers/source_table.hpp"
+#include "table_builder.hpp"
 
 namespace kestrune::testing {
-
-inline SourceTable make_table(std::vector<std::string> columns,
-                              const std::vector<std::vector<std::string_view>>& rows) {
-    SourceTable t(std::move(columns));
-    for (const auto& r : rows) t.append_row(r);
-    return t;
-}
 
 // A widget's face and text colours as #rrggbb.
 inline QString face(const QWidget* w) { return w->palette().color(QPalette::Window).name(); }

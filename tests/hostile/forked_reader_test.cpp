@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "conversion/forked_reader.hpp"
 #include "error.hpp"
 #include "hostile/bounded_run.hpp"
+#include "readers/io/forked_reader.hpp"
 
 namespace kestrune::testing {
 namespace {

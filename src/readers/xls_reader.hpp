@@ -1,0 +1,15 @@
+#pragma once
+// Reads the first sheet of a legacy Excel workbook (.xls, BIFF) through FreeXL.
+#include <cstdint>
+#include <string>
+
+#include "readers/source_table.hpp"
+#include "readers/table_limits.hpp"
+
+namespace kestrune {
+
+// Throws kestrune::Error with a message for the user when FreeXL cannot read
+// the file or the workbook is password-protected.
+SourceTable read_xls(const std::string& path, const ReadLimits& limits = {});
+
+}  // namespace kestrune
