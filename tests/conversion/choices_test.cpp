@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "matching/vocabulary.hpp"
+#include "table_builder.hpp"
 
 namespace kestrune {
 namespace {
 
 SourceTable facility_table(const std::vector<std::string>& values) {
-    SourceTable t({"Plant", "Make"});
-    for (const std::string& v : values) t.append_row(std::vector<std::string_view>{v, "ABB"});
-    return t;
+    std::vector<std::vector<std::string_view>> rows;
+    for (const std::string& v : values) rows.push_back({v, "ABB"});
+    return testing::make_table({"Plant", "Make"}, rows);
 }
 
 struct ListingCase {
@@ -145,9 +146,8 @@ TEST(CriticalFields, UnmappedOnesInTheirOrder) {
 }
 
 TEST(ChoicesToRows, AreTheRowsOfTheSameChoicesGivenOneByOne) {
-    SourceTable t({"Plant", "Vendor", "Qty"});
-    t.append_row(std::vector<std::string_view>{" N ", "ABB", "3"});
-    t.append_row(std::vector<std::string_view>{"S", "Siemens", "1"});
+    const SourceTable t = testing::make_table({"Plant", "Vendor", "Qty"},
+                                              {{" N ", "ABB", "3"}, {"S", "Siemens", "1"}});
     ConversionChoices c;
     c.col_map = {{"Make", {"Vendor", 100}}};
     c.fac_col = "Plant";
