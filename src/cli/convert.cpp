@@ -9,12 +9,14 @@
 #include "cli/checked_load.hpp"
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
+#include "cli/problem_counts.hpp"
 #include "conversion/facility_stats.hpp"
 #include "conversion/output_rows.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
 #include "text/utf8.hpp"
 #include "workbook/inventory_writer.hpp"
+#include "workbook/problems_csv.hpp"
 
 namespace kestrune::cli {
 
@@ -338,15 +340,19 @@ Conversion convert_source(const ConvertOptions& options, std::ostream& out) {
 void run_convert(const ConvertOptions& options, std::ostream& out) {
     auto [col_map, facility, keep, rows] = convert_source(options, out);
     print_summary(out, col_map, compute_facility_stats(rows, col_map));
+    const std::vector<Problem> problems = list_problem_rows(rows, col_map);
+    print_problem_counts(out, count_problems(problems));
     out.flush();
 
     try {
+        if (options.problems) save_problems_csv(*options.problems, problems);
         write_inventory_master(options.output, rows, col_map, facility.fac_col,
                                facility.single_facility, keep);
     } catch (const std::exception& e) {
         throw Refused(std::string("Could not save file:\n") + e.what());
     }
     out << "\nExported " << with_thousands(rows.size()) << " rows → " << options.output << '\n';
+    if (options.problems) out << "Problem rows → " << *options.problems << '\n';
 }
 
 }  // namespace kestrune::cli
