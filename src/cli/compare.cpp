@@ -79,13 +79,13 @@ ordered_json comparison_json(const MasterComparison& c, const std::string& old_p
 
 // ---- text -------------------------------------------------------------------
 
-std::string quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
+std::string in_quotes(std::string_view value) { return "'" + std::string(value) + "'"; }
 
 // "Asset 'P001', Serial Number 'SN009'"
 std::string key_text(const SourceTable& table, PairKey key, std::size_t row) {
     std::string out;
     for (auto [field, value] : key_values(table, key, row))
-        out += (out.empty() ? "" : ", ") + std::string(field) + " " + quoted(value);
+        out += (out.empty() ? "" : ", ") + std::string(field) + " " + in_quotes(value);
     return out;
 }
 
@@ -157,8 +157,8 @@ void print_comparison(std::ostream& out, const MasterComparison& c, const std::s
         out << "  row " << sheet_row(r.old_row) << " → " << sheet_row(r.new_row) << ": "
             << key_text(c.new_master, r.key, r.new_row) << '\n';
         for (const FieldChange& f : r.fields)
-            out << "      " << f.field << ": " << quoted(f.old_value) << " → "
-                << quoted(f.new_value) << '\n';
+            out << "      " << f.field << ": " << in_quotes(f.old_value) << " → "
+                << in_quotes(f.new_value) << '\n';
     }
     out << "Unpaired groups (" << c.unpaired.size() << "):\n";
     for (const UnpairedGroup& g : c.unpaired)

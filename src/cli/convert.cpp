@@ -338,6 +338,7 @@ Conversion convert_source(const ConvertOptions& options, std::ostream& out) {
 }  // namespace
 
 void run_convert(const ConvertOptions& options, std::ostream& out) {
+    if (options.problems) check_problems_target(*options.problems, options.input, options.output);
     auto [col_map, facility, keep, rows] = convert_source(options, out);
     print_summary(out, col_map, compute_facility_stats(rows, col_map));
     const std::vector<Problem> problems = list_problem_rows(rows, col_map);
