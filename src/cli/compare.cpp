@@ -39,42 +39,62 @@ ordered_json sheet_rows_json(const std::vector<std::size_t>& rows) {
     return doc;
 }
 
-ordered_json comparison_json(const MasterComparison& c, const std::string& old_path,
-                             const std::string& new_path) {
-    ordered_json doc;
-    doc["old"] = {{"file", old_path}, {"rows", c.old_master.row_count()}};
-    doc["new"] = {{"file", new_path}, {"rows", c.new_master.row_count()}};
-    doc["compared_fields"] = c.compared_fields;
-    doc["added"] = ordered_json::array();
-    for (const MasterRow& r : c.added) doc["added"].push_back(row_json(c.new_master, r));
-    doc["removed"] = ordered_json::array();
-    for (const MasterRow& r : c.removed) doc["removed"].push_back(row_json(c.old_master, r));
-    doc["changed"] = ordered_json::array();
-    for (const ChangedRow& r : c.changed) {
-        ordered_json fields = ordered_json::object();
-        for (const FieldChange& f : r.fields) fields[f.field] = {f.old_value, f.new_value};
-        doc["changed"].push_back({{"key", key_json(c.new_master, r.key, r.new_row)},
-                                  {"old_row", sheet_row(r.old_row)},
-                                  {"new_row", sheet_row(r.new_row)},
-                                  {"fields", fields}});
-    }
-    doc["unpaired"] = ordered_json::array();
-    for (const UnpairedGroup& g : c.unpaired)
-        doc["unpaired"].push_back(
-            {{"key", key_json(c.old_master, PairKey::location, g.old_rows[0])},
-             {"old_rows", sheet_rows_json(g.old_rows)},
-             {"new_rows", sheet_rows_json(g.new_rows)}});
-    doc["unchanged"] = c.unchanged;
-    doc["facilities"] = ordered_json::array();
-    for (const FacilityChanges& f : c.facilities)
-        doc["facilities"].push_back({{"asset", f.asset},
-                                     {"added", f.added},
-                                     {"removed", f.removed},
-                                     {"changed", f.changed},
-                                     {"unchanged", f.unchanged},
-                                     {"unpaired_old", f.unpaired_old},
-                                     {"unpaired_new", f.unpaired_new}});
-    return doc;
+ordered_json changed_json(const MasterComparison& c, const ChangedRow& r) {
+    ordered_json fields = ordered_json::object();
+    for (const FieldChange& f : r.fields) fields[f.field] = {f.old_value, f.new_value};
+    return {{"key", key_json(c.new_master, r.key, r.new_row)},
+            {"old_row", sheet_row(r.old_row)},
+            {"new_row", sheet_row(r.new_row)},
+            {"fields", fields}};
+}
+
+ordered_json unpaired_json(const MasterComparison& c, const UnpairedGroup& g) {
+    return {{"key", key_json(c.old_master, PairKey::location, g.old_rows[0])},
+            {"old_rows", sheet_rows_json(g.old_rows)},
+            {"new_rows", sheet_rows_json(g.new_rows)}};
+}
+
+ordered_json facility_json(const FacilityChanges& f) {
+    return {{"asset", f.asset},
+            {"added", f.added},
+            {"removed", f.removed},
+            {"changed", f.changed},
+            {"unchanged", f.unchanged},
+            {"unpaired_old", f.unpaired_old},
+            {"unpaired_new", f.unpaired_new}};
+}
+
+// One JSON object, written member by member and each listed row on a line of
+// its own, so that two masters with nothing in common are never held again
+// as one JSON tree.
+void print_comparison_json(std::ostream& out, const MasterComparison& c,
+                           const std::string& old_path, const std::string& new_path) {
+    const char* separator = "{\n";
+    auto member = [&](std::string_view name) {
+        out << separator << "  " << ordered_json(name).dump() << ": ";
+        separator = ",\n";
+    };
+    auto list = [&](std::string_view name, const auto& items, auto&& to_json) {
+        member(name);
+        out << '[';
+        for (std::size_t i = 0; i < items.size(); ++i)
+            out << (i == 0 ? "\n    " : ",\n    ") << to_json(items[i]).dump();
+        out << (items.empty() ? "]" : "\n  ]");
+    };
+    member("old");
+    out << ordered_json{{"file", old_path}, {"rows", c.old_master.row_count()}}.dump();
+    member("new");
+    out << ordered_json{{"file", new_path}, {"rows", c.new_master.row_count()}}.dump();
+    member("compared_fields");
+    out << ordered_json(c.compared_fields).dump();
+    list("added", c.added, [&](const MasterRow& r) { return row_json(c.new_master, r); });
+    list("removed", c.removed, [&](const MasterRow& r) { return row_json(c.old_master, r); });
+    list("changed", c.changed, [&](const ChangedRow& r) { return changed_json(c, r); });
+    list("unpaired", c.unpaired, [&](const UnpairedGroup& g) { return unpaired_json(c, g); });
+    member("unchanged");
+    out << c.unchanged;
+    list("facilities", c.facilities, facility_json);
+    out << "\n}\n";
 }
 
 // ---- text -------------------------------------------------------------------
@@ -181,7 +201,7 @@ void run_compare(const std::string& old_path, const std::string& new_path, bool 
     SourceTable old_master = read_master(old_path);
     const MasterComparison c = compare_masters(std::move(old_master), read_master(new_path));
     if (as_json)
-        out << comparison_json(c, old_path, new_path).dump(2) << '\n';
+        print_comparison_json(out, c, old_path, new_path);
     else
         print_comparison(out, c, old_path, new_path);
 }
