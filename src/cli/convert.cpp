@@ -9,6 +9,7 @@
 #include "cli/checked_load.hpp"
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
+#include "cli/problem_counts.hpp"
 #include "conversion/choices.hpp"
 #include "conversion/facility_stats.hpp"
 #include "conversion/load_checks.hpp"
@@ -16,6 +17,7 @@
 #include "matching/vocabulary.hpp"
 #include "text/utf8.hpp"
 #include "workbook/inventory_writer.hpp"
+#include "workbook/problems_csv.hpp"
 
 namespace kestrune::cli {
 
@@ -284,17 +286,22 @@ Conversion convert_source(const ConvertOptions& options, std::ostream& out) {
 }  // namespace
 
 void run_convert(const ConvertOptions& options, std::ostream& out) {
+    if (options.problems) check_problems_target(*options.problems, options.input, options.output);
     auto [choices, rows] = convert_source(options, out);
     print_summary(out, summarize(rows, choices.col_map));
+    const std::vector<Problem> problems = list_problem_rows(rows, choices.col_map);
+    print_problem_counts(out, count_problems(problems));
     out.flush();
 
     try {
+        if (options.problems) save_problems_csv(*options.problems, problems);
         write_inventory_master(options.output, rows, choices.col_map, choices.fac_col,
                                choices.single_facility, choices.keep_optional);
     } catch (const std::exception& e) {
         throw Refused(std::string("Could not save file:\n") + e.what());
     }
     out << '\n' << exported_text(rows.size(), options.output) << '\n';
+    if (options.problems) out << "Problem rows → " << *options.problems << '\n';
 }
 
 }  // namespace kestrune::cli

@@ -60,6 +60,13 @@ constexpr const char* CONVERT_FOOTER =
     "  kestrune-cli convert export.xlsx -o inventory_master.xlsx \\\n"
     "      --map \"Model / Version=Type\" --unmap OEM --carry \"Cost Center\"";
 
+constexpr const char* COMPARE_FOOTER =
+    "\nReads the Inventory sheet of two masters written by convert or the wizard. Rows pair by\n"
+    "(Asset, Serial Number) where the serial is not empty and unique within its asset in\n"
+    "both; other rows by (Asset, Physical Location, Make, Model / Version) when one row on\n"
+    "each side holds it, and are listed as unpaired when more do. Sample ID is not compared.\n"
+    "A file that is no inventory master is refused with exit status 1.";
+
 // Each occurrence of a repeatable option takes exactly one value, so
 // `--carry Qty register.csv` cannot swallow the file name.
 template <typename T>
@@ -120,6 +127,18 @@ int main(int argc, char** argv) {
     repeatable(convert, "--no-carry", options.no_carries,
                "Do not carry COLUMN, e.g. the Stock Quantity column (repeatable)", "COLUMN");
 
+    convert->add_option("--problems", options.problems, "Also write the problem rows to this CSV file")
+        ->type_name("FILE.csv");
+
+    std::string old_master, new_master;
+    bool compare_json = false;
+    CLI::App* compare = app.add_subcommand(
+        "compare", "List the rows added, removed and changed between two inventory masters");
+    compare->footer(COMPARE_FOOTER);
+    compare->add_option("OLD", old_master, "The earlier master")->type_name("")->required();
+    compare->add_option("NEW", new_master, "The later master")->type_name("")->required();
+    compare->add_flag("--json", compare_json, "Print one JSON object instead of text");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -130,6 +149,7 @@ int main(int argc, char** argv) {
         if (*inspect) kestrune::cli::run_inspect(path, std::cout);
         if (*dump) kestrune::cli::run_dump(path, std::cout);
         if (*convert) kestrune::cli::run_convert(options, std::cout);
+        if (*compare) kestrune::cli::run_compare(old_master, new_master, compare_json, std::cout);
         std::cout.flush();
     } catch (const kestrune::cli::UsageError& e) {
         std::cerr << e.what() << '\n';

@@ -1,76 +1,21 @@
 // End-to-end: runs the built kestrune-cli on small fixtures and checks its
 // exit status, its output streams and, read back by openpyxl, the workbook.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "temp_folder.hpp"
+#include "cli/cli_run.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace kestrune::testing;
 using nlohmann::json;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string shell_quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// "{data}" and "{tmp}" in an argument stand for the fixture and scratch folders.
-std::string expand(std::string arg, const fs::path& tmp) {
-    for (auto [key, value] :
-         {std::pair<std::string, std::string>{"{data}", KESTRUNE_TEST_DATA "/cli"},
-          {"{tmp}", tmp.string()}}) {
-        for (auto at = arg.find(key); at != std::string::npos; at = arg.find(key))
-            arg.replace(at, key.size(), value);
-    }
-    return arg;
-}
-
-Outcome run_command(const std::string& program, const std::vector<std::string>& args,
-                    const fs::path& tmp) {
-    std::string command = shell_quoted(program);
-    for (const std::string& arg : args) command += " " + shell_quoted(expand(arg, tmp));
-    fs::path out = tmp / "stdout.txt", err = tmp / "stderr.txt";
-    command += " >" + shell_quoted(out.string()) + " 2>" + shell_quoted(err.string());
-    int raw = std::system(command.c_str());
-    Outcome run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(out);
-    run.err = slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-}
-
-Outcome run_cli(const std::vector<std::string>& args, const fs::path& tmp) {
-    return run_command(KESTRUNE_CLI, args, tmp);
-}
-
-// Both sheets' values as openpyxl reads them: {"sheets": [names], "Inventory": [[...]], ...}.
+// Both sheets as openpyxl reads them: {"sheets": [...], "Inventory": [[...]], ...}.
 json read_back(const fs::path& workbook, const fs::path& tmp) {
     Outcome run = run_command("/usr/bin/python3",
                               {KESTRUNE_TEST_TOOLS "/read_workbook.py", workbook.string()}, tmp);
@@ -151,8 +96,12 @@ TEST(CliInspect, PlantRegisterGivesProposedMappingAndFacilityColumn) {
           mapping("Item Description", "Description", 100), mapping("Make", "Manufacturer", 100),
           mapping("Model / Version", "Model number", 100), mapping("OEM", "Manufacturer", 40),
           mapping("Product Family", nullptr, 0), mapping("Serial Number", "ManufSerialNo", 76),
-          mapping("Exact OEM Part Number", "Material", 70),
-          mapping("Stock Quantity", "Qty", 100)}}};
+          mapping("Exact OEM Part Number", "Material", 70), mapping("Stock Quantity", "Qty", 100)}},
+        {"problems",
+         {{"duplicate_serial", 2},
+          {"blank_critical", 0},
+          {"suspect_serial", 0},
+          {"blank_asset", 0}}}};
     EXPECT_EQ(json::parse(run.out), expected);
 }
 
@@ -534,7 +483,7 @@ TEST(CliHelp, NamesEveryCommandAndOption) {
     kestrune::testing::TempFolder tmp;
     Outcome top = run_cli({"--help"}, tmp.path());
     EXPECT_EQ(top.status, 0);
-    for (const char* word : {"inspect", "dump", "convert", "Exit status"})
+    for (const char* word : {"inspect", "dump", "convert", "compare", "Exit status"})
         EXPECT_NE(top.out.find(word), std::string::npos) << word;
     Outcome convert = run_cli({"convert", "--help"}, tmp.path());
     EXPECT_EQ(convert.status, 0);
