@@ -57,9 +57,10 @@ std::vector<std::string_view> unmapped_critical_fields(const ColumnMap& col_map)
     return missing;
 }
 
-OutputRows build_output_rows(const SourceTable& source_df, const ConversionChoices& choices) {
+OutputRows build_output_rows(const SourceTable& source_df, const ConversionChoices& choices,
+                             WorkProgress* progress) {
     return build_output_rows(source_df, choices.col_map, choices.fac_col, choices.fac_map,
-                             choices.single_facility, choices.keep_optional);
+                             choices.single_facility, choices.keep_optional, progress);
 }
 
 }  // namespace kestrune

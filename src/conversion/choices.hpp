@@ -67,7 +67,9 @@ inline constexpr std::string_view CRITICAL_FIELDS[] = {"Make", "Model / Version"
 // The critical fields without a column, in the order above.
 std::vector<std::string_view> unmapped_critical_fields(const ColumnMap& col_map);
 
-// The output rows of `source_df` under `choices`.
-OutputRows build_output_rows(const SourceTable& source_df, const ConversionChoices& choices);
+// The output rows of `source_df` under `choices`; `progress`, when given,
+// counts the rows built and can stop the work (Cancelled).
+OutputRows build_output_rows(const SourceTable& source_df, const ConversionChoices& choices,
+                             WorkProgress* progress = nullptr);
 
 }  // namespace kestrune

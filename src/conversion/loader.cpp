@@ -4,6 +4,11 @@
 
 namespace kestrune {
 
-SourceTable read_source_table(const std::string& path) { return read_table(path); }
+SourceTable read_source_table(const std::string& path, WorkProgress* progress) {
+    ReadLimits limits;
+    limits.progress = progress;
+    if (progress) progress->start(std::nullopt);
+    return read_table(path, limits);
+}
 
 }  // namespace kestrune

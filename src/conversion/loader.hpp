@@ -4,11 +4,14 @@
 #include <string>
 
 #include "readers/source_table.hpp"
+#include "work_progress.hpp"
 
 namespace kestrune {
 
 // Reads `path`: as CSV when its name ends in ".csv" (any case), as a
 // workbook otherwise. Throws kestrune::Error with a message for the user.
-SourceTable read_source_table(const std::string& path);
+// `progress`, when given, counts the rows read (with their total where the
+// reader can tell it) and stops the read with Cancelled when cancelled.
+SourceTable read_source_table(const std::string& path, WorkProgress* progress = nullptr);
 
 }  // namespace kestrune

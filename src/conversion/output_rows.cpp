@@ -19,7 +19,8 @@ std::vector<std::string> inventory_columns(const std::vector<std::string>& keep_
 OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_map,
                              const std::optional<std::string>& fac_col, const FacilityMap& fac_map,
                              std::string_view single_facility,
-                             const std::vector<std::string>& keep_optional) {
+                             const std::vector<std::string>& keep_optional,
+                             WorkProgress* progress) {
     // Carried names that are not columns of the table hold nothing, so they
     // get no column here; the sheet still shows their header.
     std::vector<std::string> columns = inventory_columns(keep_optional);
@@ -50,7 +51,9 @@ OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_
     rows.reserve(source_df.row_count() * width, source_df.text_bytes());
     std::vector<std::string_view> values(width);
     char number[24];
+    if (progress) progress->start(source_df.row_count());
     for (std::size_t r = 0; r < source_df.row_count(); ++r) {
+        advance(progress);
         for (std::size_t c = 0; c < width; ++c)
             values[c] =
                 sources[c] ? text::trim(source_df.cell(r, *sources[c])) : std::string_view{};

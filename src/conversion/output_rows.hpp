@@ -10,6 +10,7 @@
 #include "matching/column_map.hpp"
 #include "readers/source_table.hpp"
 #include "readers/text_grid.hpp"
+#include "work_progress.hpp"
 
 namespace kestrune {
 
@@ -41,10 +42,12 @@ class OutputRows : public TextGrid {
 // carried order.
 std::vector<std::string> inventory_columns(const std::vector<std::string>& keep_optional);
 
-// One output row per data row of `source_df`, in file order.
+// One output row per data row of `source_df`, in file order. `progress`,
+// when given, counts the rows built and can stop the work (Cancelled).
 OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_map,
                              const std::optional<std::string>& fac_col, const FacilityMap& fac_map,
                              std::string_view single_facility,
-                             const std::vector<std::string>& keep_optional);
+                             const std::vector<std::string>& keep_optional,
+                             WorkProgress* progress = nullptr);
 
 }  // namespace kestrune

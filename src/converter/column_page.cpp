@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QScrollArea>
 #include <QStringList>
 
 #include "conversion/choices.hpp"
@@ -26,6 +27,8 @@ constexpr int FIELD_CHARS = 26;
 constexpr int SOURCE_CHARS = 32;
 constexpr int MATCH_CHARS = 10;
 constexpr int STOCK_STATUS_CHARS = 14;
+// Rows of carry-through boxes in view at once; more scroll.
+constexpr int CARRY_ROWS_SHOWN = 5;
 
 // How a mapping row looks: its face, the colour and text of its match label,
 // and the sizes that differ between the field rows and the Stock Quantity row.
@@ -88,6 +91,7 @@ QFrame* mapping_list_row(QWidget* parent, std::string_view field, const QString&
         *app.col_vars.emplace_back(std::string(field), std::make_unique<BoundText>()).second;
     QComboBox* list = ui::drop_down(row, ui::arial(9), SOURCE_CHARS);
     list->setObjectName(QStringLiteral("mappingList"));
+    list->setAccessibleName(QStringLiteral("Source column for %1").arg(to_qstring(field)));
     list->addItem(QString::fromUtf8(NOT_MAPPED));
     for (const auto& h : app.src_headers) list->addItem(to_qstring(h));
     var.set(m.column ? to_qstring(*m.column) : QString::fromUtf8(NOT_MAPPED));
@@ -252,7 +256,21 @@ void ConverterApp::_build_carry_boxes(QWidget* page) {
         grid->addWidget(box, static_cast<int>(j / 3), static_cast<int>(j % 3), Qt::AlignLeft);
     }
     grid->setColumnStretch(3, 1);  // keeps the three columns at the left
-    ui::stack(column, grid_frame, {}, ui::Place::fill);
+
+    // A long list scrolls in a panel of its own, so the mapping table above
+    // keeps its room at any window size.
+    auto* panel = new QScrollArea(page);
+    panel->setObjectName(QStringLiteral("carryPanel"));
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setWidgetResizable(true);
+    panel->setWidget(grid_frame);
+    ui::set_colours(panel->viewport(), QColor(palette::TEXT_DARK), page_bg);
+    const int rows = static_cast<int>((listed.size() + 2) / 3);
+    const int box_height = grid_frame->findChild<QCheckBox*>()->sizeHint().height();
+    panel->setFixedHeight(rows <= CARRY_ROWS_SHOWN
+                              ? grid_frame->sizeHint().height()
+                              : 2 * 1 + CARRY_ROWS_SHOWN * box_height + (CARRY_ROWS_SHOWN - 1) * 2);
+    ui::stack(column, panel, {}, ui::Place::fill);
 }
 
 void ConverterApp::_validate_columns() {

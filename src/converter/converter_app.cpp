@@ -2,14 +2,23 @@
 // navigation buttons and status line, step switching and scrollable panels.
 #include "converter/converter_app.hpp"
 
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLayoutItem>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
+#include <QUrl>
 #include <array>
 
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
+#include "converter/remembered.hpp"
 #include "converter/scroll_canvas.hpp"
 #include "converter/ui_style.hpp"
 
@@ -34,6 +43,13 @@ constexpr std::array<Step, 5> STEPS = {{
     {&ConverterApp::_show_column_page, &ConverterApp::_do_export},
 }};
 
+// The one local file a drag carries, or empty.
+QString dragged_file(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
 // Empties a layout, its nested layouts included; the widgets stay.
 void empty_layout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -49,6 +65,8 @@ ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("%1  v%2  |  Drevanth LLC").arg(APP_TITLE, APP_VERSION));
     resize(860, 680);
     setMinimumSize(720, 620);
+    remembered::restore_geometry(this);
+    setAcceptDrops(true);
     ui::set_colours(this, QColor(palette::TEXT_DARK), QColor(palette::PAGE_BG));
 
     // A Qt resource compiled into the program (src/CMakeLists.txt).
@@ -65,8 +83,43 @@ ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
     root->layout()->addWidget(content);
     static_cast<QVBoxLayout*>(root->layout())->setStretchFactor(content, 1);
     _build_footer();
+    work = new WorkRunner(work_bar, btn_cancel, status_var, {content, btn_back, btn_next}, this);
+    ui::on_click(btn_cancel, [this] { work->cancel(); });
 
     _show_load_page();
+}
+
+ConverterApp::~ConverterApp() { delete work; }
+
+void ConverterApp::closeEvent(QCloseEvent* event) {
+    work->cancel_and_wait();
+    remembered::save_geometry(this);
+    QMainWindow::closeEvent(event);
+}
+
+void ConverterApp::dragEnterEvent(QDragEnterEvent* event) {
+    if (!work->busy() && !dragged_file(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void ConverterApp::dropEvent(QDropEvent* event) {
+    const QString path = dragged_file(event->mimeData());
+    if (work->busy() || path.isEmpty()) return;
+    event->acceptProposedAction();
+    // A new table makes every later step's choices stale: start from step 1.
+    if (current_page != 1) _show_load_page();
+    load_file(path);
+}
+
+void ConverterApp::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* focus = focusWidget();
+    const bool multi_line = qobject_cast<QTextEdit*>(focus) != nullptr ||
+                            qobject_cast<QPlainTextEdit*>(focus) != nullptr;
+    if (enter && event->modifiers() == Qt::NoModifier && !multi_line && btn_next->isEnabled()) {
+        btn_next->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void ConverterApp::_build_header() {
@@ -116,6 +169,7 @@ void ConverterApp::_build_footer() {
         ui::flat_button(footer, QStringLiteral("← Back"), ui::arial(9),
                         {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 18, 6}, false);
     btn_back->setObjectName(QStringLiteral("backButton"));
+    ui::keyboard(btn_back, QStringLiteral("Back"), Qt::Key_B);
     ui::on_click(btn_back, [this] { _back(); });
     ui::line_up(row, btn_back, ui::space(14, 10));
 
@@ -130,10 +184,27 @@ void ConverterApp::_build_footer() {
         ui::flat_button(footer, QStringLiteral("Next →"), ui::arial(9, true),
                         {QColor(palette::WHITE), QColor(palette::BRAND_ACCENT), 22, 6}, true);
     btn_next->setObjectName(QStringLiteral("nextButton"));
+    ui::keyboard(btn_next, QStringLiteral("Next"), Qt::Key_N);
     ui::on_click(btn_next, [this] { _next(); });
+    _build_work_footer(footer, row);
     ui::line_up(row, btn_next, ui::space(14, 10));
 
     root->layout()->addWidget(footer);
+}
+
+void ConverterApp::_build_work_footer(QWidget* footer, QHBoxLayout* row) {
+    work_bar = new QProgressBar(footer);
+    work_bar->setObjectName(QStringLiteral("workProgress"));
+    work_bar->setAccessibleName(QStringLiteral("Progress"));
+    work_bar->setTextVisible(false);
+    work_bar->setFixedSize(160, 14);
+    ui::line_up(row, work_bar, ui::space(8, 0));
+    btn_cancel =
+        ui::flat_button(footer, QStringLiteral("Cancel"), ui::arial(9),
+                        {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 18, 6}, true);
+    btn_cancel->setObjectName(QStringLiteral("cancelButton"));
+    ui::keyboard(btn_cancel, QStringLiteral("Cancel"), Qt::Key_Escape);
+    ui::line_up(row, btn_cancel, ui::space(6, 10));
 }
 
 void ConverterApp::_set_step(int n, const QString& next_label) {

@@ -3,9 +3,11 @@
 // and the page operations. Each step page's methods live in a file of their
 // own beside this one (load_page.cpp, facility_page.cpp, column_page.cpp,
 // summary_page.cpp); the shell is converter_app.cpp.
+#include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QString>
@@ -21,6 +23,7 @@
 #include "conversion/output_rows.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
+#include "converter/work_runner.hpp"
 #include "matching/column_map.hpp"
 #include "readers/source_table.hpp"
 
@@ -40,6 +43,8 @@ class ConverterApp : public QMainWindow {
     Q_OBJECT
   public:
     explicit ConverterApp(Dialogs& dialogs, QWidget* parent = nullptr);
+    // Work still running is stopped first: it reads the state below.
+    ~ConverterApp() override;
 
     // ---- wizard state, in construction order ----
     BoundText src_file_path;
@@ -71,6 +76,10 @@ class ConverterApp : public QMainWindow {
     BoundText status_var;
     QFrame* load_info_frame = nullptr;
     QLabel* load_info_lbl = nullptr;
+    // The footer's progress bar and Cancel, shown while `work` runs.
+    QProgressBar* work_bar = nullptr;
+    QPushButton* btn_cancel = nullptr;
+    WorkRunner* work = nullptr;
 
     // ---- shell (converter_app.cpp) ----
     void _build_header();
@@ -86,6 +95,9 @@ class ConverterApp : public QMainWindow {
     void _browse();
     void _show_header_warning(std::size_t unnamed_count, std::size_t total_cols);
     void _refresh_load_info();
+    // Reads `path` off the window's thread and accepts it as "Browse…" does;
+    // also run for a file dropped on the window or named on the command line.
+    void load_file(const QString& path);
 
     // ---- step 2 (facility_page.cpp) ----
     void _validate_load();
@@ -104,11 +116,15 @@ class ConverterApp : public QMainWindow {
     void _validate_columns();
 
     // ---- step 4 (summary_page.cpp) ----
+    // Builds the rows off the window's thread, then the page.
     void _show_summary_page();
+    void _build_summary_page(const ConversionSummary& summary);
     void _build_summary_table(QWidget* page, const ConversionSummary& summary);
     void _build_output_row(QWidget* page);
     void _choose_output();
     void _do_export();
+    // The report after a successful export to `shown_path`.
+    void _export_done(const QString& shown_path);
     // The export button's face: its text and colour, and whether it takes clicks.
     void _set_export_button(const QString& text, const QColor& face, bool enabled);
 
@@ -117,8 +133,23 @@ class ConverterApp : public QMainWindow {
 
     Dialogs& dialogs() { return dialogs_; }
 
+  protected:
+    // Closing during work cancels it (an export leaves the old file); the
+    // window's place and size are remembered.
+    void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window is loaded.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // Return runs "Next →" unless the focus is in a widget that takes it.
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    void _build_work_footer(QWidget* footer, QHBoxLayout* row);
+
     Dialogs& dialogs_;
+    // The path chosen in the save dialog (which asked about replacing it),
+    // or last exported to: exporting there again asks nothing.
+    QString confirmed_output_;
 };
 
 }  // namespace kestrune

@@ -12,6 +12,7 @@ namespace kestrune {
 struct OpenFileRequest {
     QString title;
     QStringList filters;  // "Excel / CSV (*.xlsx *.xls *.csv)", first one active
+    QString folder;       // where the dialog starts; empty: the platform's choice
 };
 
 struct SaveFileRequest {

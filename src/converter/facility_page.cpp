@@ -27,6 +27,8 @@ void ConverterApp::_validate_load() {
     if (!src_df) {
         dialogs().warning(this, QStringLiteral("No File"),
                           QStringLiteral("Please load a spreadsheet first."));
+        if (auto* browse = content->findChild<QPushButton*>(QStringLiteral("browseButton")))
+            browse->setFocus(Qt::OtherFocusReason);
         return;
     }
     col_map = match_columns(src_headers);
@@ -109,6 +111,7 @@ void ConverterApp::_build_facility_table(QWidget* page) {
 
         QLineEdit* name = ui::entry(row, body, {36, 0, QColor()});
         name->setObjectName(QStringLiteral("facilityNameEntry"));
+        name->setAccessibleName(QStringLiteral("Asset name for %1").arg(to_qstring(listed)));
         // A text listed twice: the later row's entry is the one that counts.
         auto bound = std::make_unique<BoundText>(to_qstring(listed));
         bound->bind(name);
@@ -140,6 +143,7 @@ void ConverterApp::_build_single_facility(QWidget* page) {
                 {0, 12, 0, 0});
     QLineEdit* name = ui::entry(row, ui::arial(10), {36, 5, QColor()});
     name->setObjectName(QStringLiteral("singleFacilityEntry"));
+    name->setAccessibleName(QStringLiteral("Facility / Asset name"));
     single_fac.bind(name);
     ui::line_up(line, name);
     ui::stack(column, row, ui::space_v(10, 10));
@@ -165,11 +169,21 @@ void ConverterApp::_validate_facility() {
         if (any_empty) {
             dialogs().warning(this, QStringLiteral("Empty Name"),
                               QStringLiteral("All facility entries must have a name."));
+            // Back to the first entry left empty, to type its name.
+            for (auto* entry :
+                 content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"))) {
+                if (entry->text().trimmed().isEmpty()) {
+                    entry->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
             return;
         }
     } else if (trimmed_utf8(single_fac.value()).empty()) {
         dialogs().warning(this, QStringLiteral("Missing Facility"),
                           QStringLiteral("Please enter a facility / asset name."));
+        if (auto* entry = content->findChild<QLineEdit*>(QStringLiteral("singleFacilityEntry")))
+            entry->setFocus(Qt::OtherFocusReason);
         return;
     }
     _show_column_page();

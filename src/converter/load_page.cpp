@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <exception>
 
@@ -10,6 +11,7 @@
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
+#include "converter/remembered.hpp"
 #include "converter/ui_style.hpp"
 #include "text/number_text.hpp"
 
@@ -22,6 +24,11 @@ constexpr const char* DESCRIPTION =
     "system.";
 
 constexpr std::size_t PREVIEW_COLUMNS = 8;
+
+// Every kind of file the readers take, then anything at all.
+constexpr const char* READABLE_FILES =
+    "Excel / CSV (*.xlsx *.xlsm *.xlsb *.xls *.ods *.xml *.csv *.txt *.htm *.html)";
+constexpr const char* ALL_FILES = "All files (*)";
 
 }  // namespace
 
@@ -42,12 +49,15 @@ void ConverterApp::_show_load_page() {
         ui::entry(path_row, ui::arial(9), {62, 5, QColor(palette::READ_ONLY_FACE)});
     path_entry->setObjectName(QStringLiteral("sourcePathEntry"));
     path_entry->setReadOnly(true);
+    path_entry->setAccessibleName(QStringLiteral("Source file"));
     src_file_path.bind(path_entry);
     ui::line_up(path_line, path_entry, {0, 10, 0, 0});
     QPushButton* browse =
         ui::flat_button(path_row, QStringLiteral("Browse…"), ui::arial(9),
                         {QColor(palette::WHITE), QColor(palette::BRAND_MID), 16, 5}, true);
     browse->setObjectName(QStringLiteral("browseButton"));
+    ui::keyboard(browse, QStringLiteral("Browse for the source file"),
+                 QKeySequence(Qt::ALT | Qt::Key_R));
     ui::on_click(browse, [this] { _browse(); });
     ui::line_up(path_line, browse);
     path_line->addStretch(1);
@@ -98,38 +108,50 @@ void ConverterApp::_refresh_load_info() {
 
 void ConverterApp::_browse() {
     const std::optional<QString> path = dialogs().open_file(
-        this,
-        {QStringLiteral("Select source spreadsheet"),
-         {QStringLiteral("Excel / CSV (*.xlsx *.xls *.csv)"), QStringLiteral("All files (*.*)")}});
+        this, {QStringLiteral("Select source spreadsheet"),
+               {QString::fromLatin1(READABLE_FILES), QString::fromLatin1(ALL_FILES)},
+               remembered::open_folder()});
     if (!path || path->isEmpty()) return;
+    load_file(*path);
+}
 
-    ui::BusyCursor busy;
-    SourceTable table;
-    try {
-        table = read_source_table(QFile::encodeName(*path).toStdString());
-    } catch (const std::exception& e) {
-        busy.end();
-        dialogs().error(this, QStringLiteral("Load Error"),
-                        to_qstring(READ_FAILURE_PREFIX) + QString::fromUtf8(e.what()));
-        return;
-    }
-    const bool size_ok = check_table_size(table);
-    const HeaderCheck header = check_header_row(table);
-    busy.end();
-    if (!size_ok) {
-        dialogs().error(this, QStringLiteral("Invalid File"), to_qstring(TABLE_SIZE_PROBLEM));
-        return;
-    }
-    if (!header.accepted) {
-        _show_header_warning(header.unnamed_count, header.total_cols);
-        return;
-    }
-
-    src_file_path.set(*path);
-    src_df = std::move(table);
-    src_headers = src_df->columns();
-    _refresh_load_info();
-    status_var.set(to_qstring(loaded_text(*src_df)));
+void ConverterApp::load_file(const QString& path) {
+    struct Loaded {
+        SourceTable table;
+        bool size_ok = false;
+        HeaderCheck header;
+    };
+    auto loaded = std::make_shared<Loaded>();
+    const std::string file = QFile::encodeName(path).toStdString();
+    const auto read = [loaded, file](WorkProgress& progress) {
+        loaded->table = read_source_table(file, &progress);
+        loaded->size_ok = check_table_size(loaded->table);
+        loaded->header = check_header_row(loaded->table);
+    };
+    // Every stop leaves the table loaded before, and the status line as it was.
+    const auto accept = [this, loaded, path](const WorkOutcome& outcome) {
+        if (outcome.kind == WorkOutcome::Kind::cancelled) return;
+        if (outcome.kind == WorkOutcome::Kind::failed) {
+            dialogs().error(this, QStringLiteral("Load Error"),
+                            to_qstring(READ_FAILURE_PREFIX) + outcome.error);
+            return;
+        }
+        if (!loaded->size_ok) {
+            dialogs().error(this, QStringLiteral("Invalid File"), to_qstring(TABLE_SIZE_PROBLEM));
+            return;
+        }
+        if (!loaded->header.accepted) {
+            _show_header_warning(loaded->header.unnamed_count, loaded->header.total_cols);
+            return;
+        }
+        src_file_path.set(path);
+        src_df = std::move(loaded->table);
+        src_headers = src_df->columns();
+        _refresh_load_info();
+        status_var.set(to_qstring(loaded_text(*src_df)));
+        remembered::set_open_folder(QFileInfo(path).absolutePath());
+    };
+    work->start(QStringLiteral("Reading"), read, accept);
 }
 
 void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t total_cols) {

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "build_info.hpp"
+#include "converter/command_line.hpp"
 #include "converter/converter_app.hpp"
 
 int main(int argc, char* argv[]) {
@@ -13,5 +14,6 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kestrune::DESKTOP_FILE_NAME));
     kestrune::ConverterApp window(kestrune::native_dialogs());
     window.show();
+    kestrune::apply_command_line(window, QApplication::arguments());
     return app.exec();
 }

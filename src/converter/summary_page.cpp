@@ -1,13 +1,13 @@
 // Step 4: the per-facility summary, the output path and the export.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <exception>
 
 #include "conversion/facility_stats.hpp"
 #include "converter/converter_app.hpp"
+#include "converter/output_location.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
+#include "converter/remembered.hpp"
 #include "converter/ui_style.hpp"
 #include "text/number_text.hpp"
 #include "workbook/inventory_writer.hpp"
@@ -49,17 +49,35 @@ void add_warning(QVBoxLayout* column, QWidget* page, const char* name, const QSt
 }  // namespace
 
 void ConverterApp::_show_summary_page() {
-    _clear();
-    _set_step(4, QStringLiteral("Export →"));
-    status_var.set(QStringLiteral("Review the summary then export."));
-
     _keep_optional.clear();
     for (const auto& [column, flag] : carry_vars) {
         if (flag->value()) _keep_optional.push_back(column);
     }
-    const ConversionChoices choices = conversion_choices();
-    _rows = build_output_rows(*src_df, choices);
-    const ConversionSummary summary = summarize(_rows, choices.col_map);
+    struct Built {
+        OutputRows rows;
+        ConversionSummary summary;
+    };
+    auto built = std::make_shared<Built>();
+    const auto build = [built, table = &*src_df,
+                        choices = conversion_choices()](WorkProgress& progress) {
+        built->rows = build_output_rows(*table, choices, &progress);
+        built->summary = summarize(built->rows, choices.col_map);
+    };
+    // Cancelled, the wizard stays on the page it was on.
+    const auto show = [this, built](const WorkOutcome& outcome) {
+        if (outcome.kind == WorkOutcome::Kind::failed)
+            dialogs().error(this, QStringLiteral("Conversion Failed"), outcome.error);
+        if (outcome.kind != WorkOutcome::Kind::done) return;
+        _rows = std::move(built->rows);
+        _build_summary_page(built->summary);
+    };
+    work->start(QStringLiteral("Building rows"), build, show);
+}
+
+void ConverterApp::_build_summary_page(const ConversionSummary& summary) {
+    _clear();
+    _set_step(4, QStringLiteral("Export →"));
+    status_var.set(QStringLiteral("Review the summary then export."));
 
     QFrame* page =
         ui::titled_page(content, ui::space(30, 18), "Conversion Summary", DESCRIPTION, 12);
@@ -114,8 +132,8 @@ void ConverterApp::_build_summary_table(QWidget* page, const ConversionSummary& 
 
 void ConverterApp::_build_output_row(QWidget* page) {
     if (out_path_var.value().isEmpty()) {
-        out_path_var.set(QDir::toNativeSeparators(
-            QDir(QDir::homePath()).filePath(QStringLiteral("Desktop/") + OUTPUT_NAME)));
+        out_path_var.set(
+            QDir::toNativeSeparators(QDir(default_save_folder()).filePath(OUTPUT_NAME)));
     }
     const QColor page_bg(palette::PAGE_BG);
     const QColor text_dark(palette::TEXT_DARK);
@@ -127,11 +145,14 @@ void ConverterApp::_build_output_row(QWidget* page) {
         {0, 10, 0, 0});
     QLineEdit* path_entry = ui::entry(out_row, ui::arial(9), {55, 4, QColor()});
     path_entry->setObjectName(QStringLiteral("outputPathEntry"));
+    path_entry->setAccessibleName(QStringLiteral("Save as"));
     out_path_var.bind(path_entry);
     ui::line_up(out_line, path_entry, {0, 10, 0, 0});
     QPushButton* change = ui::flat_button(out_row, QStringLiteral("Change…"), ui::arial(8),
                                           {text_dark, QColor(palette::BUTTON_GREY), 10, 4}, true);
     change->setObjectName(QStringLiteral("changeButton"));
+    ui::keyboard(change, QStringLiteral("Change the output file"),
+                 QKeySequence(Qt::ALT | Qt::Key_C));
     ui::on_click(change, [this] { _choose_output(); });
     ui::line_up(out_line, change);
     out_line->addStretch(1);
@@ -143,8 +164,13 @@ void ConverterApp::_choose_output() {
     req.title = QStringLiteral("Save inventory_master as…");
     req.default_suffix = QStringLiteral("xlsx");
     req.filter = QStringLiteral("Excel Workbook (*.xlsx)");
-    req.initial_path = QDir(QDir::homePath()).filePath(OUTPUT_NAME);
-    if (auto chosen = dialogs().save_file(this, req)) out_path_var.set(*chosen);
+    const QString folder = remembered::save_folder();
+    req.initial_path = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(OUTPUT_NAME);
+    if (auto chosen = dialogs().save_file(this, req)) {
+        out_path_var.set(*chosen);
+        // The save dialog has asked about replacing it already.
+        confirmed_output_ = QFileInfo(*chosen).absoluteFilePath();
+    }
 }
 
 void ConverterApp::_set_export_button(const QString& text, const QColor& face, bool enabled) {
@@ -154,36 +180,64 @@ void ConverterApp::_set_export_button(const QString& text, const QColor& face, b
 }
 
 void ConverterApp::_do_export() {
-    const std::string path = trimmed_utf8(out_path_var.value());
-    if (path.empty()) {
+    QLineEdit* path_entry = content->findChild<QLineEdit*>(QStringLiteral("outputPathEntry"));
+    const auto back_to_entry = [path_entry] {
+        if (path_entry) path_entry->setFocus(Qt::OtherFocusReason);
+    };
+    const QString typed = to_qstring(trimmed_utf8(out_path_var.value()));
+    if (typed.isEmpty()) {
         dialogs().warning(this, QStringLiteral("No Path"),
                           QStringLiteral("Please specify a save location."));
+        back_to_entry();
         return;
     }
-    const ConversionChoices choices = conversion_choices();
-    try {
-        _set_export_button(QStringLiteral("Exporting…"), QColor(palette::EXPORTING_GREY), false);
-        // Draw the busy button before the window blocks on the write.
-        QCoreApplication::processEvents();
-        ui::BusyCursor busy;
-        write_inventory_master(path, _rows, choices.col_map, choices.fac_col,
-                               choices.single_facility, choices.keep_optional);
-    } catch (const std::exception& e) {
-        _set_export_button(QStringLiteral("Export →"), QColor(palette::BRAND_ACCENT), true);
-        dialogs().error(this, QStringLiteral("Export Failed"),
-                        QStringLiteral("Could not save file:\n") + QString::fromUtf8(e.what()));
-        return;
+    const QString shown_path = resolve_output_path(typed, src_file_path.value());
+    const QFileInfo target(shown_path);
+    if (target.exists() && target.absoluteFilePath() != confirmed_output_) {
+        const QString question =
+            QStringLiteral("\"%1\" already exists in %2.\n\nReplace it?")
+                .arg(target.fileName(), QDir::toNativeSeparators(target.absolutePath()));
+        if (!dialogs().ask_yes_no(this, QStringLiteral("Replace File?"), question)) {
+            back_to_entry();
+            return;
+        }
     }
-    _set_export_button(QStringLiteral("Done  ✓"), QColor(palette::GREEN_FG), true);
-    const QString shown_path = to_qstring(path);
-    const QString count = to_qstring(text::with_thousands(_rows.size()));
-    status_var.set(
-        to_qstring(exported_text(_rows.size(), to_utf8(QFileInfo(shown_path).fileName()))));
 
-    const QString report = QStringLiteral(
-                               "inventory_master.xlsx saved successfully.\n\nRows:    %1\nOutput:  "
-                               "%2\n\nOpen the output folder?")
-                               .arg(count, shown_path);
+    const auto write = [this, path = to_utf8(shown_path),
+                        choices = conversion_choices()](WorkProgress& progress) {
+        write_inventory_master(path, _rows, choices.col_map, choices.fac_col,
+                               choices.single_facility, choices.keep_optional, &progress);
+    };
+    const auto report = [this, shown_path, back_to_entry](const WorkOutcome& outcome) {
+        if (outcome.kind != WorkOutcome::Kind::done) {
+            _set_export_button(QStringLiteral("Export →"), QColor(palette::BRAND_ACCENT), true);
+            if (outcome.kind == WorkOutcome::Kind::cancelled) {
+                status_var.set(QStringLiteral("Export cancelled; no file was changed."));
+                return;
+            }
+            dialogs().error(this, QStringLiteral("Export Failed"),
+                            QStringLiteral("Could not save file:\n") + outcome.error);
+            back_to_entry();
+            return;
+        }
+        _export_done(shown_path);
+    };
+    if (!work->start(QStringLiteral("Writing"), write, report)) return;
+    _set_export_button(QStringLiteral("Exporting…"), QColor(palette::EXPORTING_GREY), false);
+}
+
+void ConverterApp::_export_done(const QString& shown_path) {
+    confirmed_output_ = QFileInfo(shown_path).absoluteFilePath();
+    remembered::set_save_folder(QFileInfo(shown_path).absolutePath());
+    _set_export_button(QStringLiteral("Done  ✓"), QColor(palette::GREEN_FG), true);
+    const QString count = to_qstring(text::with_thousands(_rows.size()));
+    const QString file_name = QFileInfo(shown_path).fileName();
+    status_var.set(to_qstring(exported_text(_rows.size(), to_utf8(file_name))));
+
+    const QString report =
+        QStringLiteral(
+            "%1 saved successfully.\n\nRows:    %2\nOutput:  %3\n\nOpen the output folder?")
+            .arg(file_name, count, shown_path);
     if (!dialogs().ask_yes_no(this, QStringLiteral("Export Complete"), report)) return;
     if (!dialogs().open_folder(QFileInfo(shown_path).absolutePath())) {
         status_var.set(QStringLiteral("The file is saved at %1; the output folder could not be "

@@ -173,6 +173,11 @@ void FlatButton::paintEvent(QPaintEvent*) {
     painter.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : DISABLED_TEXT);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    if (hasFocus()) {
+        // A flat face has no border to light up: a dotted frame shows the focus.
+        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
 }
 
 QPushButton* flat_button(QWidget* parent, const QString& text, const QFont& font,
@@ -181,6 +186,12 @@ QPushButton* flat_button(QWidget* parent, const QString& text, const QFont& font
     b->setFont(font);
     if (hand) b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+void keyboard(QPushButton* button, const QString& accessible_name, const QKeySequence& key) {
+    button->setAccessibleName(accessible_name);
+    button->setShortcut(key);
+    button->setFocusPolicy(Qt::TabFocus);
 }
 
 void set_button_colours(QPushButton* button, const QColor& fg, const QColor& bg) {
@@ -216,13 +227,6 @@ QComboBox* drop_down(QWidget* parent, const QFont& font, int chars) {
     list->setFixedWidth(
         list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width());
     return list;
-}
-
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-
-void BusyCursor::end() {
-    if (active_) QApplication::restoreOverrideCursor();
-    active_ = false;
 }
 
 void on_click(QPushButton* button, std::function<void()> handler) {

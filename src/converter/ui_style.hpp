@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,11 @@ class FlatButton : public QPushButton {
 // A FlatButton in `font`; `hand` gives it the pointing-hand cursor.
 QPushButton* flat_button(QWidget* parent, const QString& text, const QFont& font,
                          const FlatLook& look, bool hand);
+// What a screen reader calls the button and its key: an Alt+letter works like
+// a mnemonic without an "&" in the text, which stays as shown. The button
+// takes the focus by Tab only, so a click leaves it where the user typed.
+void keyboard(QPushButton* button, const QString& accessible_name, const QKeySequence& key);
+
 // Recolours a button, e.g. the Next button during and after an export.
 void set_button_colours(QPushButton* button, const QColor& fg, const QColor& bg);
 
@@ -117,20 +123,6 @@ QLineEdit* entry(QWidget* parent, const QFont& font, const EntryLook& look);
 // A read-only drop-down list whose text area is `chars` average characters
 // of `font` wide.
 QComboBox* drop_down(QWidget* parent, const QFont& font, int chars);
-
-// The wait cursor while a file is read or written; end() takes it away
-// early, before a message box is shown.
-class BusyCursor {
-  public:
-    BusyCursor();
-    ~BusyCursor() { end(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    void end();
-
-  private:
-    bool active_ = true;
-};
 
 // Connects `handler` to the button's clicks. A failure that escapes the
 // handler ends only that handler: Qt's event loop must never see it.

@@ -219,10 +219,12 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
     const auto lines = static_cast<std::size_t>(std::count(
         text.begin(), text.end(), text.find('\n') != std::string_view::npos ? '\n' : '\r'));
     table.reserve((lines + 1) * columns, text.size());
+    if (limits.progress) limits.progress->start(lines);
 
     std::uint64_t rows = 1;  // the header row counts towards the table's size
     while (scanner.next_record()) {
         check_cell_count(++rows, columns, limits.max_cells);
+        advance(limits.progress);
         const std::size_t line = scanner.line();
         std::size_t fields = 0;
         bool extra_holds_text = false;

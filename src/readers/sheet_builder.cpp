@@ -22,6 +22,7 @@ void refuse_cell_beyond_sheet(std::string_view reference) {
 SheetTableBuilder::SheetTableBuilder(const ReadLimits& limits)
     : max_cells_(limits.max_cells),
       max_text_bytes_(std::min<std::uint64_t>(limits.max_text_bytes, UINT32_MAX)),
+      progress_(limits.progress),
       parts_(1) {}
 
 void SheetTableBuilder::check_caps(std::uint64_t more_cells, std::uint64_t more_text) const {
@@ -52,6 +53,7 @@ void SheetTableBuilder::set_cell(std::uint64_t row, std::uint64_t col, std::stri
     if (row >= SHEET_MAX_ROWS || col >= SHEET_MAX_COLUMNS)
         refuse_cell_beyond_sheet(cell_reference(row, col));
     if (text.empty()) return;
+    if (!has_last_ || row != last_set_row_) advance(progress_);
     note_position(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
     check_caps(1, text.size());
     Part& part = parts_.back();

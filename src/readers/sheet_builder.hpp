@@ -64,6 +64,7 @@ class SheetTableBuilder {
 
     std::uint64_t max_cells_;
     std::uint64_t max_text_bytes_;
+    WorkProgress* progress_;
     std::vector<Part> parts_;
     std::uint64_t cells_ = 0;
     std::uint64_t text_bytes_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "readers/io/zip_archive.hpp"
+#include "work_progress.hpp"
 
 namespace kestrune {
 
@@ -23,6 +24,9 @@ struct ReadLimits {
     std::uint64_t max_text_bytes = MAX_TABLE_TEXT_BYTES;
     // How far a zip package (.xlsx, .ods) may inflate.
     ZipLimits package = {};
+    // Told of each row read, where the reader can tell how many there will
+    // be also of that; cancelling it stops the read with Cancelled.
+    WorkProgress* progress = nullptr;
 };
 
 // Throws kestrune::Error when `rows` x `columns` exceeds `max_cells`.

@@ -42,11 +42,13 @@ struct OutputColumn {
 class InventoryPieces {
   public:
     InventoryPieces(StyleBook& styles, const OutputRows& rows,
-                    std::shared_ptr<const std::vector<OutputColumn>> columns, Range filter)
+                    std::shared_ptr<const std::vector<OutputColumn>> columns, Range filter,
+                    WorkProgress* progress)
         : sheet_(styles, INVENTORY_SHEET),
           rows_(rows),
           columns_(std::move(columns)),
-          filter_(filter) {}
+          filter_(filter),
+          progress_(progress) {}
 
     bool operator()(std::string& out) {
         sheet_.write_to(out);
@@ -54,7 +56,9 @@ class InventoryPieces {
             begin();
             begun_ = true;
         }
+        const std::size_t first = next_;
         while (next_ < rows_.size() && out.size() < PIECE_SIZE) write_row(next_++);
+        advance(progress_, next_ - first);
         if (next_ < rows_.size()) return true;
         sheet_.end(filter_);
         return false;
@@ -94,6 +98,7 @@ class InventoryPieces {
     const OutputRows& rows_;
     std::shared_ptr<const std::vector<OutputColumn>> columns_;
     Range filter_;
+    WorkProgress* progress_;
     bool begun_ = false;
     std::size_t next_ = 0;  // the next row of rows_ to write
 };
@@ -105,7 +110,7 @@ Range inventory_filter(const OutputRows& rows, const std::vector<std::string>& k
 }
 
 PartWriter inventory_sheet(StyleBook& styles, const OutputRows& rows,
-                           const std::vector<std::string>& keep_optional) {
+                           const std::vector<std::string>& keep_optional, WorkProgress* progress) {
     const std::vector<std::string> names = inventory_columns(keep_optional);
     if (rows.size() + 1 > MAX_ROWS)
         throw Error("The register has " + std::to_string(rows.size()) +
@@ -122,7 +127,9 @@ PartWriter inventory_sheet(StyleBook& styles, const OutputRows& rows,
             {name, rows.column_index(name), name == MANDATORY_FIELDS[1], is_mappable(name)});
     const Range filter = inventory_filter(rows, keep_optional);
     return [&styles, &rows, columns = std::shared_ptr<const std::vector<OutputColumn>>(columns),
-            filter]() -> PieceWriter { return InventoryPieces(styles, rows, columns, filter); };
+            filter, progress]() -> PieceWriter {
+        return InventoryPieces(styles, rows, columns, filter, progress);
+    };
 }
 
 }  // namespace kestrune::workbook_detail

@@ -12,8 +12,10 @@ namespace kestrune {
 void write_inventory_master(const std::string& output_path, const OutputRows& rows,
                             const ColumnMap& col_map, const std::optional<std::string>& fac_col,
                             std::string_view single_facility,
-                            const std::vector<std::string>& keep_optional) {
+                            const std::vector<std::string>& keep_optional, WorkProgress* progress) {
     using namespace workbook_detail;
+    // The package writes each part twice: measured, then into the file.
+    if (progress) progress->start(2 * rows.size());
     const std::time_t generated = std::time(nullptr);
     const std::vector<SheetEntry> sheets = {
         {INVENTORY_SHEET, inventory_filter(rows, keep_optional)}, {SUMMARY_SHEET, std::nullopt}};
@@ -28,11 +30,13 @@ void write_inventory_master(const std::string& output_path, const OutputRows& ro
         package.add("xl/_rels/workbook.xml.rels", workbook_relationships_xml(sheets.size()));
         // Adding a sheet measures it, which gives its styles their records;
         // so xl/styles.xml comes after the sheets.
-        package.add(sheet_part_name(1), inventory_sheet(styles, rows, keep_optional));
+        package.add(sheet_part_name(1), inventory_sheet(styles, rows, keep_optional, progress));
         package.add(sheet_part_name(2),
                     summary_sheet(styles, rows, col_map, fac_col, single_facility, generated));
         package.add("xl/styles.xml", styles.styles_xml());
         package.close();
+        // Stopped after the last row was written: the old file still stays.
+        if (progress) progress->check();
     });
 }
 

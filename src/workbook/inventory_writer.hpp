@@ -7,16 +7,20 @@
 
 #include "conversion/output_rows.hpp"
 #include "matching/column_map.hpp"
+#include "work_progress.hpp"
 
 namespace kestrune {
 
 // Builds the "Inventory" and "Conversion Summary" sheets and saves the
 // workbook to `output_path` in one step: the file appears complete or not at
 // all, and an existing file there is replaced only after a successful write.
-// Throws kestrune::Error naming the reason on failure.
+// Throws kestrune::Error naming the reason on failure. `progress`, when
+// given, counts the rows written out of their total; cancelling it stops the
+// write with Cancelled, and the file is then left as it was.
 void write_inventory_master(const std::string& output_path, const OutputRows& rows,
                             const ColumnMap& col_map, const std::optional<std::string>& fac_col,
                             std::string_view single_facility,
-                            const std::vector<std::string>& keep_optional);
+                            const std::vector<std::string>& keep_optional,
+                            WorkProgress* progress = nullptr);
 
 }  // namespace kestrune

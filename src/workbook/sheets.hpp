@@ -10,6 +10,7 @@
 
 #include "conversion/output_rows.hpp"
 #include "matching/column_map.hpp"
+#include "work_progress.hpp"
 #include "workbook/package.hpp"
 #include "workbook/styles.hpp"
 #include "workbook/worksheet.hpp"
@@ -26,10 +27,11 @@ Range inventory_filter(const OutputRows& rows, const std::vector<std::string>& k
 // The first sheet, "Inventory": one row per output row under the inventory
 // columns of `keep_optional`, written in pieces of a few dozen rows so
 // that memory stays flat whatever the number of rows. `styles` and `rows` must
-// outlive the writer. Throws kestrune::Error when the rows or columns exceed
-// what a sheet holds.
+// outlive the writer. Each row written counts on `progress` when given.
+// Throws kestrune::Error when the rows or columns exceed what a sheet holds.
 PartWriter inventory_sheet(StyleBook& styles, const OutputRows& rows,
-                           const std::vector<std::string>& keep_optional);
+                           const std::vector<std::string>& keep_optional,
+                           WorkProgress* progress = nullptr);
 
 // The second sheet, "Conversion Summary": the per-facility table and the
 // mapping reference, stamped with `generated` (local time).

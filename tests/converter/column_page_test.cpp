@@ -109,6 +109,7 @@ TEST_F(ColumnPage, WriteBackKeepsUnchangedConfidenceGivesHandChoices100AndClears
     mapping_list("OEM")->setCurrentText("(Not mapped)");
     mapping_list("Stock Quantity")->setCurrentText("Notes");
     app._validate_columns();
+    finish_work();
 
     EXPECT_EQ(app.current_page, 4);
     EXPECT_EQ(mapping_of(app.col_map, "Exact OEM Part Number"), (FieldMapping{"Part No", 88}));
@@ -133,6 +134,7 @@ TEST_F(ColumnPage, SourceColumnNamedNotMappedCannotBeMapped) {
     QComboBox* combo = mapping_list("Product Family");
     combo->setCurrentIndex(combo->count() - 1);
     app._validate_columns();
+    finish_work();
     EXPECT_EQ(mapping_of(app.col_map, "Product Family"), FieldMapping{});
 }
 
@@ -143,6 +145,7 @@ TEST_F(ColumnPage, UnmappedCriticalFieldsAskAndNoStaysWithSelectionsWritten) {
     mapping_list("Product Family")->setCurrentText("Notes");
     dialogs.yes_no_answers = {false};
     app._validate_columns();
+    finish_work();
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].title, "Unmapped Critical Fields");
@@ -155,6 +158,7 @@ TEST_F(ColumnPage, UnmappedCriticalFieldsAskAndNoStaysWithSelectionsWritten) {
 
     dialogs.yes_no_answers = {true};
     app._validate_columns();
+    finish_work();
     EXPECT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(app.current_page, 4);
 }
@@ -218,6 +222,7 @@ TEST_F(ColumnPage, EmptyCarryListKeepsTheEarlierSelectionForTheSummary) {
     EXPECT_FALSE(page_texts().contains("Additional columns to carry through (optional)"));
     ASSERT_EQ(app.carry_vars.size(), 3u);
     app._validate_columns();
+    finish_work();
     EXPECT_EQ(app.current_page, 4);
     EXPECT_EQ(app._keep_optional, (std::vector<std::string>{"Notes"}));
 }

@@ -21,7 +21,9 @@ TEST_F(Wizard, AcceptedFileIsDescribedInPanelStatusAndPathEntry) {
     ASSERT_EQ(dialogs.open_requests.size(), 1u);
     EXPECT_EQ(dialogs.open_requests[0].title, "Select source spreadsheet");
     EXPECT_EQ(dialogs.open_requests[0].filters,
-              (QStringList{"Excel / CSV (*.xlsx *.xls *.csv)", "All files (*.*)"}));
+              (QStringList{"Excel / CSV (*.xlsx *.xlsm *.xlsb *.xls *.ods *.xml *.csv *.txt "
+                           "*.htm *.html)",
+                           "All files (*)"}));
     EXPECT_TRUE(dialogs.shown.empty());
 
     EXPECT_EQ(status(), "Loaded: 1,234 rows × 12 columns.");

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "converter/output_location.hpp"
 #include "converter/palette.hpp"
 #include "matching/vocabulary.hpp"
 
@@ -101,15 +102,17 @@ TEST_F(SummaryPage, TickedCarryColumnsAreKeptInTheirOrder) {
 }
 
 TEST_F(SummaryPage, DefaultPathOnlyWhileEmptyAndChosenPathSurvivesBackAndNext) {
-    EXPECT_EQ(app.out_path_var.value(),
-              QDir::toNativeSeparators(QDir::homePath() + "/Desktop/inventory_master.xlsx"));
+    EXPECT_EQ(
+        app.out_path_var.value(),
+        QDir::toNativeSeparators(QDir(default_save_folder()).filePath("inventory_master.xlsx")));
     EXPECT_EQ(app.content->findChild<QLineEdit*>("outputPathEntry")->text(),
               app.out_path_var.value());
 
     dialogs.save_answers = {std::nullopt, in_dir("picked.xlsx")};
     click(find<QPushButton>("changeButton"));
-    EXPECT_EQ(app.out_path_var.value(),
-              QDir::toNativeSeparators(QDir::homePath() + "/Desktop/inventory_master.xlsx"));
+    EXPECT_EQ(
+        app.out_path_var.value(),
+        QDir::toNativeSeparators(QDir(default_save_folder()).filePath("inventory_master.xlsx")));
     click(find<QPushButton>("changeButton"));
     ASSERT_EQ(dialogs.save_requests.size(), 2u);
     const SaveFileRequest& req = dialogs.save_requests[1];
@@ -171,7 +174,7 @@ TEST_F(SummaryPage, SuccessReportsWithSeparatorsAndSecondClickExportsAgain) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].title, "Export Complete");
     EXPECT_EQ(dialogs.shown[0].text,
-              "inventory_master.xlsx saved successfully.\n\nRows:    1,234\n"
+              "out.xlsx saved successfully.\n\nRows:    1,234\n"
               "Output:  " +
                   path + "\n\nOpen the output folder?");
     EXPECT_EQ(dialogs.opened_folders, (std::vector<QString>{dir.path()}));

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +52,8 @@ class Wizard : public ::testing::Test {
         app.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
     }
+    // What one test's window remembered is not the next test's.
+    void TearDown() override { QSettings().clear(); }
 
     // Writes `content` to `name` in a fresh folder and returns its path.
     QString write_file(const QString& name, const QByteArray& content) {
@@ -70,8 +74,18 @@ class Wizard : public ::testing::Test {
     // Mouse input goes to the widget's window as the window system delivers
     // it: that is what makes pointer enter/leave happen and what a modal
     // dialog blocks. (QTest's QWidget overloads may send straight to the widget.)
-    static void click(QWidget* w) {
+    // Work the click starts (reading, building rows, writing) is waited for.
+    void click(QWidget* w) {
         QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, in_window(w));
+        finish_work();
+    }
+    // Waits for the end of work running off the window's thread, if any.
+    void finish_work() {
+        if (!app.work->busy()) return;
+        QSignalSpy ended(app.work, &WorkRunner::work_ended);
+        ASSERT_TRUE(ended.wait(120000)) << "the work did not end";
+        // The page the work's end built lays itself out, as after any click.
+        QCoreApplication::processEvents();
     }
     // The pointer is the application's, not the window's: it is moved off
     // first so that a fresh window sees it come in.

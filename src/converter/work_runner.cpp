@@ -1,0 +1,140 @@
+#include "converter/work_runner.hpp"
+
+#include <exception>
+
+#include "converter/qt_text.hpp"
+#include "text/number_text.hpp"
+
+namespace kestrune {
+
+namespace {
+
+// Often enough to look live, seldom enough to cost the work nothing.
+constexpr int REFRESH_MS = 50;
+// The bar counts in thousandths, so any number of rows fits its int range.
+constexpr int BAR_STEPS = 1000;
+
+QString rows_text(std::size_t n) { return to_qstring(text::with_thousands(n)); }
+
+}  // namespace
+
+WorkRunner::WorkRunner(QProgressBar* bar, QPushButton* cancel, BoundText& status,
+                       std::vector<QPointer<QWidget>> hold, QObject* parent)
+    : QObject(parent), bar_(bar), cancel_(cancel), status_(status), hold_(std::move(hold)) {
+    bar_->hide();
+    cancel_->hide();
+    timer_.setInterval(REFRESH_MS);
+    connect(&timer_, &QTimer::timeout, this, &WorkRunner::show_progress);
+}
+
+WorkRunner::~WorkRunner() {
+    if (!thread_) return;
+    progress_->cancel();
+    thread_->wait();
+    delete thread_;
+}
+
+bool WorkRunner::start(const QString& what, Job job, Finished finished) {
+    if (thread_) return false;
+    what_ = what;
+    status_before_ = status_.value();
+    finished_ = std::move(finished);
+    failure_ = nullptr;
+    progress_ = std::make_unique<WorkProgress>();
+
+    held_enabled_.clear();
+    for (const QPointer<QWidget>& w : hold_) {
+        held_enabled_.push_back(w && w->isEnabled());
+        if (w) w->setEnabled(false);
+    }
+    bar_->setRange(0, 0);
+    bar_->show();
+    cancel_->setEnabled(true);
+    cancel_->show();
+    status_.set(what_ + QStringLiteral("…"));
+
+    WorkProgress* progress = progress_.get();
+    thread_ = QThread::create([this, progress, job = std::move(job)] {
+        try {
+            job(*progress);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    });
+    // A generation tells this run's end from that of a run before it whose
+    // queued signal arrives late.
+    const unsigned generation = ++generation_;
+    connect(thread_, &QThread::finished, this, [this, generation] { end(generation); });
+    thread_->start();
+    timer_.start();
+    return true;
+}
+
+void WorkRunner::show_progress() {
+    if (!progress_) return;
+    const std::size_t done = progress_->done();
+    const std::optional<std::size_t> total = progress_->total();
+    if (total && *total > 0) {
+        bar_->setRange(0, BAR_STEPS);
+        bar_->setValue(static_cast<int>(std::min<std::size_t>(done, *total) * BAR_STEPS / *total));
+        status_.set(
+            QStringLiteral("%1… %2 of %3 rows").arg(what_, rows_text(done), rows_text(*total)));
+    } else {
+        bar_->setRange(0, 0);  // the reader cannot tell how many rows will come
+        status_.set(QStringLiteral("%1… %2 rows").arg(what_, rows_text(done)));
+    }
+    emit progressed(done, total.value_or(0));
+}
+
+void WorkRunner::cancel() {
+    if (!progress_) return;
+    progress_->cancel();
+    cancel_->setEnabled(false);  // one press is enough
+}
+
+void WorkRunner::cancel_and_wait() {
+    if (!thread_) return;
+    cancel();
+    thread_->wait();
+    end(generation_);
+}
+
+void WorkRunner::end(unsigned generation) {
+    if (!thread_ || generation != generation_) return;
+    timer_.stop();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    progress_.reset();
+    bar_->hide();
+    cancel_->hide();
+    for (std::size_t i = 0; i < hold_.size(); ++i) {
+        if (hold_[i]) hold_[i]->setEnabled(held_enabled_[i]);
+    }
+    status_.set(status_before_);
+
+    WorkOutcome outcome;
+    if (failure_) {
+        try {
+            std::rethrow_exception(failure_);
+        } catch (const Cancelled&) {
+            outcome.kind = WorkOutcome::Kind::cancelled;
+        } catch (const std::exception& e) {
+            outcome = {WorkOutcome::Kind::failed, QString::fromUtf8(e.what())};
+        } catch (...) {
+            outcome = {WorkOutcome::Kind::failed, QStringLiteral("An unexpected failure.")};
+        }
+    }
+    failure_ = nullptr;
+    Finished finished = std::move(finished_);
+    finished_ = {};
+    // As in a button's handler, a failure here must not reach Qt's event loop.
+    try {
+        if (finished) finished(outcome);
+    } catch (const std::exception& e) {
+        qWarning("Unhandled failure after the work: %s", e.what());
+    }
+    emit work_ended();
+}
+
+}  // namespace kestrune
