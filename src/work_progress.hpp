@@ -2,14 +2,18 @@
 // How far a long piece of work has come (rows read, built or written) and a
 // way to stop it. The work runs on one thread or several; the front end reads
 // the count or is told of it, and may ask the work to stop from any thread.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "error.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 
@@ -72,6 +76,20 @@ class WorkProgress {
     std::atomic<std::size_t> total_{UNKNOWN};
     std::atomic<bool> cancelled_{false};
 };
+
+// The line both front ends show for work under way: "Reading… 120,000 rows"
+// while the total is unknown, "Writing… 45%" once it is known.
+inline std::string progress_text(std::string_view what, std::size_t done,
+                                 std::optional<std::size_t> total) {
+    std::string text(what);
+    text += "… ";
+    if (total && *total > 0) {
+        text += std::to_string(std::min(done, *total) * 100 / *total) + "%";
+    } else {
+        text += text::with_thousands(done) + " rows";
+    }
+    return text;
+}
 
 // For work whose caller may not want to know: counts on `progress` when given.
 inline void advance(WorkProgress* progress, std::size_t n = 1) {

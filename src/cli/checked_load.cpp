@@ -9,16 +9,16 @@
 
 namespace kestrune::cli {
 
-SourceTable load_unchecked(const std::string& path) {
+SourceTable load_unchecked(const std::string& path, WorkProgress* progress) {
     try {
-        return read_source_table(path);
+        return read_source_table(path, progress);
     } catch (const std::exception& e) {
         throw Refused(std::string(READ_FAILURE_PREFIX) + e.what());
     }
 }
 
-SourceTable load_checked(const std::string& path) {
-    SourceTable table = load_unchecked(path);
+SourceTable load_checked(const std::string& path, WorkProgress* progress) {
+    SourceTable table = load_unchecked(path, progress);
     if (!check_table_size(table)) throw Refused(std::string(TABLE_SIZE_PROBLEM));
     HeaderCheck header = check_header_row(table);
     if (!header.accepted) throw Refused(header_problem_text(header));

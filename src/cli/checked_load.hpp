@@ -3,14 +3,16 @@
 #include <string>
 
 #include "readers/source_table.hpp"
+#include "work_progress.hpp"
 
 namespace kestrune::cli {
 
 // The table of `path`, or Refused with the wizard's message for a file that
 // cannot be read, is empty or too narrow, or has a broken header row.
-SourceTable load_checked(const std::string& path);
+// `progress`, when given, counts the rows read.
+SourceTable load_checked(const std::string& path, WorkProgress* progress = nullptr);
 
 // The table of `path` as read, without the acceptance checks.
-SourceTable load_unchecked(const std::string& path);
+SourceTable load_unchecked(const std::string& path, WorkProgress* progress = nullptr);
 
 }  // namespace kestrune::cli

@@ -10,6 +10,7 @@
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
 #include "cli/problem_counts.hpp"
+#include "cli/terminal_progress.hpp"
 #include "conversion/choices.hpp"
 #include "conversion/facility_stats.hpp"
 #include "conversion/load_checks.hpp"
@@ -273,7 +274,10 @@ struct Conversion {
 // a large register is not held twice while the workbook is written.
 Conversion convert_source(const ConvertOptions& options, std::ostream& out) {
     Corrections corrections = parse_corrections(options);
-    SourceTable table = load_checked(options.input);
+    SourceTable table = [&] {
+        TerminalProgress reading("Reading");
+        return load_checked(options.input, reading.progress());
+    }();
     Conversion c;
     c.choices.col_map = corrected_mapping(table, corrections);
     choose_facility(table, options, corrections, c.choices);
@@ -295,8 +299,9 @@ void run_convert(const ConvertOptions& options, std::ostream& out) {
 
     try {
         if (options.problems) save_problems_csv(*options.problems, problems);
+        TerminalProgress writing("Writing");
         write_inventory_master(options.output, rows, choices.col_map, choices.fac_col,
-                               choices.single_facility, choices.keep_optional);
+                               choices.single_facility, choices.keep_optional, writing.progress());
     } catch (const std::exception& e) {
         throw Refused(std::string("Could not save file:\n") + e.what());
     }

@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     repeatable(convert, "--no-carry", options.no_carries,
                "Do not carry COLUMN, e.g. the Stock Quantity column (repeatable)", "COLUMN");
 
-    convert->add_option("--problems", options.problems, "Also write the problem rows to this CSV file")
+    convert
+        ->add_option("--problems", options.problems, "Also write the problem rows to this CSV file")
         ->type_name("FILE.csv");
 
     std::string old_master, new_master;

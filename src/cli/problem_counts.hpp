@@ -5,8 +5,8 @@
 #include <string>
 
 #include "conversion/problem_review.hpp"
-#include "readers/source_table.hpp"
 #include "matching/column_map.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune::cli {
 

@@ -169,7 +169,7 @@ void ConverterApp::_build_footer() {
         ui::flat_button(footer, QStringLiteral("← Back"), ui::arial(9),
                         {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 18, 6}, false);
     btn_back->setObjectName(QStringLiteral("backButton"));
-    ui::keyboard(btn_back, QStringLiteral("Back"), Qt::Key_B);
+    ui::keyboard(btn_back, QStringLiteral("Back"), QKeySequence(Qt::ALT | Qt::Key_B));
     ui::on_click(btn_back, [this] { _back(); });
     ui::line_up(row, btn_back, ui::space(14, 10));
 
@@ -184,7 +184,7 @@ void ConverterApp::_build_footer() {
         ui::flat_button(footer, QStringLiteral("Next →"), ui::arial(9, true),
                         {QColor(palette::WHITE), QColor(palette::BRAND_ACCENT), 22, 6}, true);
     btn_next->setObjectName(QStringLiteral("nextButton"));
-    ui::keyboard(btn_next, QStringLiteral("Next"), Qt::Key_N);
+    ui::keyboard(btn_next, QStringLiteral("Next"), QKeySequence(Qt::ALT | Qt::Key_N));
     ui::on_click(btn_next, [this] { _next(); });
     _build_work_footer(footer, row);
     ui::line_up(row, btn_next, ui::space(14, 10));
@@ -203,7 +203,7 @@ void ConverterApp::_build_work_footer(QWidget* footer, QHBoxLayout* row) {
         ui::flat_button(footer, QStringLiteral("Cancel"), ui::arial(9),
                         {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 18, 6}, true);
     btn_cancel->setObjectName(QStringLiteral("cancelButton"));
-    ui::keyboard(btn_cancel, QStringLiteral("Cancel"), Qt::Key_Escape);
+    ui::keyboard(btn_cancel, QStringLiteral("Cancel"), QKeySequence(Qt::Key_Escape));
     ui::line_up(row, btn_cancel, ui::space(6, 10));
 }
 

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "converter/qt_text.hpp"
-#include "text/number_text.hpp"
 
 namespace kestrune {
 
@@ -13,8 +12,6 @@ namespace {
 constexpr int REFRESH_MS = 50;
 // The bar counts in thousandths, so any number of rows fits its int range.
 constexpr int BAR_STEPS = 1000;
-
-QString rows_text(std::size_t n) { return to_qstring(text::with_thousands(n)); }
 
 }  // namespace
 
@@ -77,12 +74,10 @@ void WorkRunner::show_progress() {
     if (total && *total > 0) {
         bar_->setRange(0, BAR_STEPS);
         bar_->setValue(static_cast<int>(std::min<std::size_t>(done, *total) * BAR_STEPS / *total));
-        status_.set(
-            QStringLiteral("%1… %2 of %3 rows").arg(what_, rows_text(done), rows_text(*total)));
     } else {
         bar_->setRange(0, 0);  // the reader cannot tell how many rows will come
-        status_.set(QStringLiteral("%1… %2 rows").arg(what_, rows_text(done)));
     }
+    status_.set(to_qstring(progress_text(to_utf8(what_), done, total)));
     emit progressed(done, total.value_or(0));
 }
 

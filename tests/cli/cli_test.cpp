@@ -2,8 +2,10 @@
 // exit status, its output streams and, read back by openpyxl, the workbook.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -490,6 +492,43 @@ TEST(CliHelp, NamesEveryCommandAndOption) {
     for (const char* word : {"--output", "--facility", "--rename", "--map", "--unmap", "--carry",
                              "--no-carry", "Model / Version"})
         EXPECT_NE(convert.out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+
+namespace {
+
+// A register of `rows` rows, enough for the progress line to be drawn.
+fs::path big_register(const fs::path& folder, int rows) {
+    fs::path path = folder / "big.csv";
+    std::ofstream out(path);
+    out << "Plant,Functional Location,Manufacturer,Model,Serial Number\n";
+    for (int r = 0; r < rows; ++r) out << "P1,L" << r << ",ACME,M1,SN" << r << '\n';
+    return path;
+}
+
+TEST(CliConvert, ProgressGoesToATerminalOnlyAndIsClearedAtTheEnd) {
+    kestrune::testing::TempFolder tmp;
+    const fs::path input = big_register(tmp.path(), 60000);
+
+    // stderr a file: nothing but results.
+    Outcome quiet = run_cli({"convert", input.string(), "-o", "{tmp}/quiet.xlsx"}, tmp.path());
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+
+    // stderr a terminal (script(1) gives the program one): the step and how
+    // far it has come, each line cleared once its step ends.
+    const std::string command = shell_quoted(KESTRUNE_CLI) + " convert " +
+                                shell_quoted(input.string()) + " -o " +
+                                shell_quoted((tmp.path() / "shown.xlsx").string());
+    Outcome shown = run_command("script", {"-q", "-e", "-c", command, "/dev/null"}, tmp.path());
+    ASSERT_EQ(shown.status, 0) << shown.out << shown.err;
+    EXPECT_TRUE(std::regex_search(shown.out, std::regex("Reading… [0-9]+%"))) << shown.out;
+    EXPECT_TRUE(std::regex_search(shown.out, std::regex("Writing… [0-9]+%"))) << shown.out;
+    const std::size_t last = shown.out.rfind("Writing… ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_NE(shown.out.find("\r\033[K", last), std::string::npos) << "line not cleared";
+    EXPECT_NE(shown.out.find("Exported 60,000 rows"), std::string::npos) << shown.out;
 }
 
 }  // namespace
