@@ -342,7 +342,7 @@ void run_convert(const ConvertOptions& options, std::ostream& out) {
 
     try {
         write_inventory_master(options.output, rows, col_map, facility.fac_col,
-                               facility.single_facility, keep);
+                               facility.single_facility, keep, options.input);
     } catch (const std::exception& e) {
         throw Refused(std::string("Could not save file:\n") + e.what());
     }

@@ -196,7 +196,8 @@ void ConverterApp::_do_export() {
         QCoreApplication::processEvents();
         ui::BusyCursor busy;
         write_inventory_master(path, _rows, col_map, fac_col, trimmed_utf8(single_fac.value()),
-                               _keep_optional);
+                               _keep_optional,
+                               QFile::encodeName(src_file_path.value()).toStdString());
     } catch (const std::exception& e) {
         btn_next->setEnabled(true);
         btn_next->setText(QStringLiteral("Export →"));

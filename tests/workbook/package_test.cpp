@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -115,26 +116,28 @@ TEST(Package, AWriterFailingWhileTheFileIsWrittenLeavesNothingBehind) {
     TempFolder folder;
     const std::string target = folder.file("out.xlsx");
     std::ofstream(target) << "previous";
-    auto runs = std::make_shared<int>(0);
-    workbook_detail::PartWriter flaky = [runs]() -> workbook_detail::PieceWriter {
-        const bool writing = ++*runs > 1;  // the first run only measures
-        return [writing, pieces = 0](std::string& out) mutable {
-            if (writing && pieces == 3) throw Error("the writer gave up");
-            out.append(70000, 'x');
-            return ++pieces < 5;
-        };
+    // Chunk 7 fails while other threads are deflating their chunks.
+    const std::size_t threads = workbook_detail::usable_cores();
+    const std::size_t chunks = 8 * threads + 20;
+    std::atomic<std::size_t> calls = 0;
+    auto flaky = [&calls](std::size_t index, std::string& out) {
+        ++calls;
+        if (index == 7) throw Error("the writer gave up");
+        out.append(workbook_detail::CHUNK_SIZE, static_cast<char>('a' + index));
     };
     try {
-        save_atomically(target, [&](const std::string& temp) {
-            workbook_detail::Package package(temp, 0);
-            package.add("big.xml", flaky);
+        save_atomically(target, {}, [&](int fd) {
+            workbook_detail::Package package(fd, 0);
+            package.add("big.xml", chunks, flaky);
             package.close();
         });
         FAIL() << "the save went through";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "the writer gave up");
     }
-    EXPECT_EQ(*runs, 2);
+    // The threads stop soon after: at most a window of two chunks per thread
+    // beyond the failed one, and one more in each thread's hands.
+    EXPECT_LE(calls, 8 + 3 * threads);
     EXPECT_EQ(file_bytes(target), "previous");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.xlsx"});
 }
