@@ -173,16 +173,17 @@ bool check_target(const std::string& target, const std::string& file, const std:
     }
     if (!S_ISDIR(st.st_mode)) throw Error(quoted(folder) + " is not a folder.");
     if (::stat(file.c_str(), &st) != 0) return false;
-    if (!S_ISREG(st.st_mode))
-        throw Error(quoted(target) + why_not_a_file(st.st_mode));
+    if (!S_ISREG(st.st_mode)) throw Error(quoted(target) + why_not_a_file(st.st_mode));
     struct stat input {};
     if (!keep_intact.empty() && ::stat(keep_intact.c_str(), &input) == 0 &&
         input.st_dev == st.st_dev && input.st_ino == st.st_ino)
         throw Error(quoted(target) + " is the file being converted. Save the workbook under " +
                     "another name.");
+    // In a folder we may not write, creating the temporary file says so.
     // Root may write anything; a file without any write permission is still
     // meant to stay as it is.
-    if ((st.st_mode & 0222) == 0 || (::access(file.c_str(), W_OK) != 0 && errno == EACCES))
+    if (::access(folder.c_str(), W_OK) == 0 &&
+        ((st.st_mode & 0222) == 0 || (::access(file.c_str(), W_OK) != 0 && errno == EACCES)))
         throw Error("Cannot replace " + quoted(target) + ": the file is read-only.");
     return true;
 }

@@ -35,8 +35,7 @@ struct Result {
 }  // namespace
 
 std::uint32_t crc32_of(std::string_view data, std::uint32_t crc) {
-    return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(data.data()),
-                           data.size());
+    return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(data.data()), data.size());
 }
 
 std::string deflate_chunk(std::string_view input, bool last) {
@@ -63,9 +62,8 @@ std::string deflate_chunk(std::string_view input, bool last) {
         stream.avail_out = static_cast<std::uint32_t>(out.size() - used);
         if (isal_deflate(&stream) != COMP_OK) throw std::logic_error("deflate failed");
         used = out.size() - stream.avail_out;
-        const bool finished =
-            stream.avail_in == 0 &&
-            stream.internal_state.state == (last ? ZSTATE_END : ZSTATE_NEW_HDR);
+        const bool finished = stream.avail_in == 0 &&
+                              stream.internal_state.state == (last ? ZSTATE_END : ZSTATE_NEW_HDR);
         if (finished) break;
         out.resize(out.size() * 2);
     }
@@ -99,9 +97,8 @@ Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t
             std::size_t index;
             {
                 std::unique_lock lock(mutex);
-                claimable.wait(lock, [&] {
-                    return stopping || next == count || next < delivered + window;
-                });
+                claimable.wait(
+                    lock, [&] { return stopping || next == count || next < delivered + window; });
                 if (stopping || next == count) return;
                 index = next++;
             }

@@ -76,8 +76,8 @@ InventorySheet::InventorySheet(StyleBook& styles, const OutputRows& rows,
     // Records in a fixed order, whichever block is written first: the
     // header's, then the bands', then the warning's.
     for (const Column& column : columns_)
-        styles.xf({&HDR_FONT, is_master_field(column.name) ? &HDR_FILL : &SUB_FILL, &CENTER,
-                   &THIN});
+        styles.xf(
+            {&HDR_FONT, is_master_field(column.name) ? &HDR_FILL : &SUB_FILL, &CENTER, &THIN});
     for (std::size_t sheet_row = 2; sheet_row < 4 && sheet_row < rows.size() + 2; ++sheet_row)
         styles.xf({&BODY_FONT, &band_fill(sheet_row), &LEFT, &THIN});
     if (warned) styles.xf({&BODY_FONT, &WARN_FILL, &LEFT, &THIN});
@@ -101,8 +101,8 @@ void InventorySheet::write_row(Sheet& sheet, std::size_t r) const {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         const Column& column = columns_[c];
         if (column.sample_id) {
-            cell(sheet, sheet_row, c + 1, static_cast<double>(OutputRows::sample_id(r)),
-                 &BODY_FONT, &band, &LEFT, &THIN);
+            cell(sheet, sheet_row, c + 1, static_cast<double>(OutputRows::sample_id(r)), &BODY_FONT,
+                 &band, &LEFT, &THIN);
             continue;
         }
         std::string_view value = column.source ? rows_.cell(r, *column.source) : std::string_view{};
@@ -115,8 +115,8 @@ void InventorySheet::write_block(std::size_t index, std::string& out) const {
     Sheet sheet(styles_, INVENTORY_SHEET);
     sheet.write_to(out);
     if (index == 0) write_head(sheet);
-    const std::size_t end = index + 1 < block_starts_.size() ? block_starts_[index + 1]
-                                                             : rows_.size();
+    const std::size_t end =
+        index + 1 < block_starts_.size() ? block_starts_[index + 1] : rows_.size();
     for (std::size_t r = block_starts_[index]; r < end; ++r) write_row(sheet, r);
     if (index + 1 == block_starts_.size())
         sheet.end(filter_);

@@ -36,8 +36,9 @@ void write_inventory_master(const std::string& output_path, const OutputRows& ro
         std::future<std::string> summary = std::async(std::launch::async, [&] {
             return summary_sheet(styles, rows, col_map, fac_col, single_facility, generated);
         });
-        package.add(sheet_part_name(1), inventory.blocks(),
-                    [&](std::size_t block, std::string& out) { inventory.write_block(block, out); });
+        package.add(
+            sheet_part_name(1), inventory.blocks(),
+            [&](std::size_t block, std::string& out) { inventory.write_block(block, out); });
         package.add(sheet_part_name(2), summary.get());
         package.add("xl/styles.xml", styles.styles_xml());
         package.close();

@@ -6,9 +6,8 @@ Package::Package(int fd, std::time_t modified) : zip_(fd, modified) {}
 
 void Package::add(const std::string& name, std::size_t chunks, const ChunkWriter& write) {
     zip_.begin_entry(name);
-    const Deflated part = deflate_chunks(chunks, write, usable_cores(), [this](std::string_view d) {
-        zip_.write(d);
-    });
+    const Deflated part = deflate_chunks(chunks, write, usable_cores(),
+                                         [this](std::string_view d) { zip_.write(d); });
     zip_.end_entry(part.crc, part.size);
 }
 

@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SpecialTarget{"Folder", [](const std::string& p) { std::filesystem::create_directory(p); },
                       " is a folder, not a file.", std::filesystem::file_type::directory},
-        SpecialTarget{"NamedPipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+        SpecialTarget{"NamedPipe",
+                      [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
                       " is a named pipe, not a file.", std::filesystem::file_type::fifo},
         SpecialTarget{"Socket",
                       [](const std::string& p) {
@@ -184,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                           address.sun_family = AF_UNIX;
                           ASSERT_LT(p.size(), sizeof address.sun_path);
                           std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
-                          ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                          ASSERT_EQ(
+                              ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
                           ::close(fd);
                       },
                       " is a socket, not a file.", std::filesystem::file_type::socket},
@@ -206,9 +208,8 @@ TEST(AtomicSave, TheFileBeingConvertedIsNeverReplacedWhateverItIsCalled) {
     for (const std::string& target :
          {input, folder.file("sub/../register.csv"), folder.file("./register.csv"),
           folder.file("hard.xlsx"), folder.file("sub/link.xlsx")}) {
-        std::string message = error_of([&] {
-            write_inventory_master(target, rows_of(1, "x"), {}, "Plant", "", {}, input);
-        });
+        std::string message = error_of(
+            [&] { write_inventory_master(target, rows_of(1, "x"), {}, "Plant", "", {}, input); });
         EXPECT_EQ(message, "\"" + target +
                                "\" is the file being converted. Save the workbook under another "
                                "name.");
