@@ -18,10 +18,10 @@ namespace kestrune::workbook_detail {
 
 namespace {
 
-// ISA-L's level 1: several times zlib's speed at level 1, and smaller output
-// than it on our sheets (bench/RESULTS.md).
-constexpr int LEVEL = 1;
-constexpr std::size_t LEVEL_BUFFER = ISAL_DEF_LVL1_DEFAULT;
+// ISA-L's level 2: five times zlib's speed at level 1 with 10% smaller
+// output on our sheets, and as fast as ISA-L's level 1 (bench/RESULTS.md).
+constexpr int LEVEL = 2;
+constexpr std::size_t LEVEL_BUFFER = ISAL_DEF_LVL2_DEFAULT;
 
 // A chunk's outcome, waiting for its turn in the stream.
 struct Result {

@@ -124,17 +124,19 @@ void Sheet::open_cell(std::size_t row, std::size_t col, const Style& style) {
         column_names_.push_back(column_name(column_names_.size() + 1));
     out += column_names_[col - 1];
     out.append(row_digits_, row_digits_size_);
-    if (std::size_t xf = record_of(style); xf != 0) {
-        out += "\" s=\"";
-        append_number(out, xf);
-    }
-    out += '"';
+    out += style_attribute(style);
 }
 
-std::size_t Sheet::record_of(const Style& style) {
-    for (const auto& [used, xf] : styles_used_)
-        if (used == style) return xf;
-    styles_used_.emplace_back(style, styles_.xf(style));
+const std::string& Sheet::style_attribute(const Style& style) {
+    for (const auto& [used, attribute] : styles_used_)
+        if (used == style) return attribute;
+    std::string attribute = "\"";
+    if (const std::size_t xf = styles_.xf(style); xf != 0) {
+        attribute += " s=\"";
+        append_number(attribute, xf);
+        attribute += '"';
+    }
+    styles_used_.emplace_back(style, std::move(attribute));
     return styles_used_.back().second;
 }
 

@@ -75,7 +75,8 @@ class Sheet {
     // Writes `<c r="…" s="…"`, opening the cell's row when it is a new one.
     void open_cell(std::size_t row, std::size_t col, const Style& style);
     void open_row(std::size_t row);
-    std::size_t record_of(const Style& style);
+    // `"` closing the cell reference, then ` s="…"` naming the style's record.
+    const std::string& style_attribute(const Style& style);
     [[noreturn]] void refuse(std::size_t row, std::size_t col, std::string_view why) const;
 
     StyleBook& styles_;
@@ -87,9 +88,9 @@ class Sheet {
     std::size_t row_digits_size_ = 0;
     std::vector<std::string> column_names_;
     std::vector<Range> merges_;
-    // The styles this sheet has used, with their records: a sheet uses a
-    // few over and over.
-    std::vector<std::pair<Style, std::size_t>> styles_used_;
+    // The styles this sheet has used, with their style_attribute(): a sheet
+    // uses a few over and over.
+    std::vector<std::pair<Style, std::string>> styles_used_;
 };
 
 // Writes one cell, row and column counted from 1, with the attributes that
