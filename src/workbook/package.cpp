@@ -1,12 +1,22 @@
 #include "workbook/package.hpp"
 
+#include <algorithm>
+
 namespace kestrune::workbook_detail {
+
+namespace {
+
+// Each thread holds a few megabytes (its chunk, its output, ISA-L's tables):
+// more than this many would make memory grow with the machine.
+constexpr std::size_t MAX_THREADS = 16;
+
+}  // namespace
 
 Package::Package(int fd, std::time_t modified) : zip_(fd, modified) {}
 
 void Package::add(const std::string& name, std::size_t chunks, const ChunkWriter& write) {
     zip_.begin_entry(name);
-    const Deflated part = deflate_chunks(chunks, write, usable_cores(),
+    const Deflated part = deflate_chunks(chunks, write, std::min(usable_cores(), MAX_THREADS),
                                          [this](std::string_view d) { zip_.write(d); });
     zip_.end_entry(part.crc, part.size);
 }
