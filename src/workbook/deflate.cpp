@@ -9,6 +9,7 @@
 #include <cassert>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -39,7 +40,6 @@ std::uint32_t crc32_of(std::string_view data, std::uint32_t crc) {
 }
 
 std::string deflate_chunk(std::string_view input, bool last) {
-    if (input.size() > UINT32_MAX) throw std::length_error("deflate chunk too large");
     // Each thread keeps its buffers from chunk to chunk: fresh ones of this
     // size would be new pages, cleared by the kernel, every time.
     thread_local std::vector<std::uint8_t> level_buffer(LEVEL_BUFFER);
@@ -50,23 +50,34 @@ std::string deflate_chunk(std::string_view input, bool last) {
     stream.level_buf = level_buffer.data();
     stream.level_buf_size = static_cast<std::uint32_t>(level_buffer.size());
     stream.flush = SYNC_FLUSH;
-    stream.end_of_stream = last ? 1 : 0;
-    stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(input.data()));
-    stream.avail_in = static_cast<std::uint32_t>(input.size());
 
-    // Stored blocks bound the worst case: a few bytes per 64 KiB, plus the end.
-    out.resize(std::max(out.size(), input.size() + input.size() / 64 + 1024));
+    // ISA-L counts in 32 bits: a chunk as long as a whole sheet row can be
+    // (one of 16,384 long cells) is fed in slices, each ended by a sync flush.
+    constexpr std::size_t SLICE = std::size_t{1} << 30;
     std::size_t used = 0;
-    for (;;) {
-        stream.next_out = out.data() + used;
-        stream.avail_out = static_cast<std::uint32_t>(out.size() - used);
-        if (isal_deflate(&stream) != COMP_OK) throw std::logic_error("deflate failed");
-        used = out.size() - stream.avail_out;
-        const bool finished = stream.avail_in == 0 &&
-                              stream.internal_state.state == (last ? ZSTATE_END : ZSTATE_NEW_HDR);
-        if (finished) break;
-        out.resize(out.size() * 2);
-    }
+    std::string_view rest = input;
+    do {
+        const std::string_view slice = rest.substr(0, SLICE);
+        rest.remove_prefix(slice.size());
+        const bool end = last && rest.empty();
+        stream.end_of_stream = end ? 1 : 0;
+        stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(slice.data()));
+        stream.avail_in = static_cast<std::uint32_t>(slice.size());
+        // Stored blocks bound the worst case: a few bytes per 64 KiB, plus the end.
+        out.resize(std::max(out.size(), used + slice.size() + slice.size() / 64 + 1024));
+        for (;;) {
+            stream.next_out = out.data() + used;
+            stream.avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(
+                out.size() - used, std::numeric_limits<std::uint32_t>::max()));
+            const std::uint32_t room = stream.avail_out;
+            if (isal_deflate(&stream) != COMP_OK) throw std::logic_error("deflate failed");
+            used += room - stream.avail_out;
+            if (stream.avail_in == 0 &&
+                stream.internal_state.state == (end ? ZSTATE_END : ZSTATE_NEW_HDR))
+                break;
+            if (stream.avail_out == 0) out.resize(out.size() * 2);
+        }
+    } while (!rest.empty());
     return std::string(reinterpret_cast<const char*>(out.data()), used);
 }
 
