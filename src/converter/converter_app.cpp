@@ -21,6 +21,7 @@
 #include "converter/remembered.hpp"
 #include "converter/scroll_canvas.hpp"
 #include "converter/ui_style.hpp"
+#include "workbook/atomic_save.hpp"
 
 namespace kestrune {
 
@@ -92,6 +93,9 @@ ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
 ConverterApp::~ConverterApp() { delete work; }
 
 void ConverterApp::closeEvent(QCloseEvent* event) {
+    // The temporary file of an export goes at once; the export then fails
+    // at its next step, which cancelling makes the next row.
+    if (work->busy()) remove_unfinished_saves();
     work->cancel_and_wait();
     remembered::save_geometry(this);
     QMainWindow::closeEvent(event);

@@ -1,5 +1,6 @@
 // Step 4: the per-facility summary, the output path and the export.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "conversion/facility_stats.hpp"
@@ -204,9 +205,10 @@ void ConverterApp::_do_export() {
     }
 
     const auto write = [this, path = to_utf8(shown_path),
+                        source = QFile::encodeName(src_file_path.value()).toStdString(),
                         choices = conversion_choices()](WorkProgress& progress) {
         write_inventory_master(path, _rows, choices.col_map, choices.fac_col,
-                               choices.single_facility, choices.keep_optional, &progress);
+                               choices.single_facility, choices.keep_optional, source, &progress);
     };
     const auto report = [this, shown_path, back_to_entry](const WorkOutcome& outcome) {
         if (outcome.kind != WorkOutcome::Kind::done) {
