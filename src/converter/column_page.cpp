@@ -291,7 +291,17 @@ void ConverterApp::_validate_columns() {
                                  "The following fields are not mapped:\n%1\n\nThese are important "
                                  "for the screening engine.\nContinue anyway?")
                                  .arg(missing.join(QStringLiteral(", ")));
-        if (!dialogs().ask_yes_no(this, QStringLiteral("Unmapped Critical Fields"), text)) return;
+        if (!dialogs().ask_yes_no(this, QStringLiteral("Unmapped Critical Fields"), text)) {
+            // To the list of the first field asked about.
+            for (auto* row : content->findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
+                if (row->property("field").toString() == missing.front()) {
+                    if (auto* list = row->findChild<QComboBox*>(QStringLiteral("mappingList")))
+                        list->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+            return;
+        }
     }
     _show_summary_page();
 }

@@ -211,6 +211,11 @@ void ConverterApp::_build_work_footer(QWidget* footer, QHBoxLayout* row) {
     ui::line_up(row, btn_cancel, ui::space(6, 10));
 }
 
+void ConverterApp::_focus_on(const char* name) {
+    if (auto* w = content->findChild<QWidget*>(QString::fromLatin1(name)))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
 void ConverterApp::_set_step(int n, const QString& next_label) {
     current_page = n;
     step_lbl->setText(QStringLiteral("Step %1 of 4").arg(n));

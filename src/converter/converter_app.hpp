@@ -145,6 +145,9 @@ class ConverterApp : public QMainWindow {
 
   private:
     void _build_work_footer(QWidget* footer, QHBoxLayout* row);
+    // After a warning, the keyboard goes back to the page's widget `name`
+    // that the warning was about, not to the button that ran the check.
+    void _focus_on(const char* name);
 
     Dialogs& dialogs_;
     // The path chosen in the save dialog (which asked about replacing it),

@@ -27,8 +27,7 @@ void ConverterApp::_validate_load() {
     if (!src_df) {
         dialogs().warning(this, QStringLiteral("No File"),
                           QStringLiteral("Please load a spreadsheet first."));
-        if (auto* browse = content->findChild<QPushButton*>(QStringLiteral("browseButton")))
-            browse->setFocus(Qt::OtherFocusReason);
+        _focus_on("browseButton");
         return;
     }
     col_map = match_columns(src_headers);
@@ -182,8 +181,7 @@ void ConverterApp::_validate_facility() {
     } else if (trimmed_utf8(single_fac.value()).empty()) {
         dialogs().warning(this, QStringLiteral("Missing Facility"),
                           QStringLiteral("Please enter a facility / asset name."));
-        if (auto* entry = content->findChild<QLineEdit*>(QStringLiteral("singleFacilityEntry")))
-            entry->setFocus(Qt::OtherFocusReason);
+        _focus_on("singleFacilityEntry");
         return;
     }
     _show_column_page();

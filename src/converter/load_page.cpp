@@ -134,10 +134,12 @@ void ConverterApp::load_file(const QString& path) {
         if (outcome.kind == WorkOutcome::Kind::failed) {
             dialogs().error(this, QStringLiteral("Load Error"),
                             to_qstring(READ_FAILURE_PREFIX) + outcome.error);
+            _focus_on("browseButton");
             return;
         }
         if (!loaded->size_ok) {
             dialogs().error(this, QStringLiteral("Invalid File"), to_qstring(TABLE_SIZE_PROBLEM));
+            _focus_on("browseButton");
             return;
         }
         if (!loaded->header.accepted) {

@@ -181,10 +181,7 @@ void ConverterApp::_set_export_button(const QString& text, const QColor& face, b
 }
 
 void ConverterApp::_do_export() {
-    QLineEdit* path_entry = content->findChild<QLineEdit*>(QStringLiteral("outputPathEntry"));
-    const auto back_to_entry = [path_entry] {
-        if (path_entry) path_entry->setFocus(Qt::OtherFocusReason);
-    };
+    const auto back_to_entry = [this] { _focus_on("outputPathEntry"); };
     const QString typed = to_qstring(trimmed_utf8(out_path_var.value()));
     if (typed.isEmpty()) {
         dialogs().warning(this, QStringLiteral("No Path"),

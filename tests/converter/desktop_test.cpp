@@ -351,7 +351,17 @@ TEST_F(Desktop, ReturnRunsNextAndAWarningGivesTheFocusBackToItsControl) {
 
     QTest::keyClicks(name, "North");
     QTest::keyClick(name, Qt::Key_Enter);
+    ASSERT_EQ(app.current_page, 3);
+
+    // Declining to go on without Make: the keyboard is on Make's list.
+    QComboBox* make = mapping_list("Make");
+    ASSERT_NE(make, nullptr);
+    dialogs.yes_no_answers = {false};
+    QTest::keyClick(mapping_list("OEM"), Qt::Key_Return);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].title, "Unmapped Critical Fields");
     EXPECT_EQ(app.current_page, 3);
+    EXPECT_EQ(QApplication::focusWidget(), make);
 }
 
 struct Mnemonic {
