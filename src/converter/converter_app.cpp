@@ -93,8 +93,8 @@ ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
 ConverterApp::~ConverterApp() { delete work; }
 
 void ConverterApp::closeEvent(QCloseEvent* event) {
-    // The temporary file of an export goes at once; the export then fails
-    // at its next step, which cancelling makes the next row.
+    // An export's temporary file goes at once, and cancelling stops the work
+    // at its next block of rows: the old file stays as it was.
     if (work->busy()) remove_unfinished_saves();
     work->cancel_and_wait();
     remembered::save_geometry(this);

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <exception>
 
 #include "conversion/load_checks.hpp"
 #include "conversion/loader.hpp"
