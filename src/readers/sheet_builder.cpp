@@ -53,7 +53,8 @@ void SheetTableBuilder::set_cell(std::uint64_t row, std::uint64_t col, std::stri
     if (row >= SHEET_MAX_ROWS || col >= SHEET_MAX_COLUMNS)
         refuse_cell_beyond_sheet(cell_reference(row, col));
     if (text.empty()) return;
-    if (!has_last_ || row != last_set_row_) advance(progress_);
+    // A data row (the header row is no data) counts when its first value comes.
+    if (row > 0 && (!has_last_ || row != last_set_row_)) advance(progress_);
     note_position(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
     check_caps(1, text.size());
     Part& part = parts_.back();

@@ -24,8 +24,9 @@ struct ReadLimits {
     std::uint64_t max_text_bytes = MAX_TABLE_TEXT_BYTES;
     // How far a zip package (.xlsx, .ods) may inflate.
     ZipLimits package = {};
-    // Told of each row read, where the reader can tell how many there will
-    // be also of that; cancelling it stops the read with Cancelled.
+    // Told of each data row read (in a workbook, each holding a value), and
+    // of how many there will be where the reader can tell; cancelling it
+    // stops the read with Cancelled.
     WorkProgress* progress = nullptr;
 };
 
