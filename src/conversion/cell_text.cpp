@@ -181,6 +181,36 @@ std::string number_text(double value) {
     return std::string(buf, r.ptr);
 }
 
+std::string formatted_number_text(double value, NumberFormatKind kind, bool date1904) {
+    if (kind != NumberFormatKind::number) {
+        if (auto date = serial_date_text(value, date1904, kind)) return *date;
+    }
+    return number_text(value);
+}
+
+std::optional<std::string_view> error_code_text(unsigned code) {
+    switch (code) {
+        case 0x00:
+            return "#NULL!";
+        case 0x07:
+            return "#DIV/0!";
+        case 0x0F:
+            return "#VALUE!";
+        case 0x17:
+            return "#REF!";
+        case 0x1D:
+            return "#NAME?";
+        case 0x24:
+            return "#NUM!";
+        case 0x2A:
+            return "#N/A";
+        case 0x2B:
+            return "#GETTING_DATA";
+        default:
+            return std::nullopt;
+    }
+}
+
 std::optional<std::string> serial_date_text(double serial, bool date1904, NumberFormatKind kind) {
     if (!std::isfinite(serial) || serial < 0 || serial >= FIRST_SERIAL_PAST_9999)
         return std::nullopt;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "conversion/source_file.hpp"
 #include "conversion/zip_archive.hpp"
 
 namespace kestrune {
@@ -34,21 +33,14 @@ bool looks_like_text(std::string_view head) {
     });
 }
 
-// A directory entry of an OLE compound file is 128 bytes: the name in UTF-16LE,
-// then at byte 64 the name's length in bytes (with its terminator) and at 66
-// the entry type. Entries sit in sectors of 512 or 4096 bytes, so they always
-// start at a multiple of 128 in the file.
-constexpr std::size_t OLE_ENTRY_BYTES = 128;
-
-bool is_directory_entry_named(std::string_view entry, std::string_view name) {
-    const std::size_t length = static_cast<unsigned char>(entry[64]) |
-                               static_cast<std::size_t>(static_cast<unsigned char>(entry[65])) << 8;
-    const auto type = static_cast<unsigned char>(entry[66]);
-    if (type != 1 && type != 2) return false;  // storage or stream
-    if (length != (name.size() + 1) * 2) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (entry[2 * i] != name[i] || entry[2 * i + 1] != '\0') return false;
-    return entry[2 * name.size()] == '\0' && entry[2 * name.size() + 1] == '\0';
+// Excel 2.x-4.0 files begin with a BOF record: type 0x0009, 0x0209 or 0x0409,
+// then a length of 4 to 16 and the kind of sheet.
+bool is_biff_worksheet_start(std::string_view head) {
+    if (head.size() < 8 || head[0] != '\x09' || (head[1] != 0 && head[1] != 2 && head[1] != 4))
+        return false;
+    const auto length = static_cast<unsigned char>(head[2]);
+    return head[3] == 0 && length >= 4 && length <= 16 && head[7] == 0 &&
+           (head[6] == 0x10 || head[6] == 0x20 || head[6] == 0x40 || head[6] == 0);
 }
 
 }  // namespace
@@ -60,25 +52,12 @@ PackageKind sniff_package(const ZipArchive& archive) {
     return PackageKind::other;
 }
 
-OleContents sniff_ole_contents(const std::string& path) {
-    const std::string bytes = read_file_bytes(path);
-    bool workbook = false;
-    for (std::size_t at = 0; at + OLE_ENTRY_BYTES <= bytes.size(); at += OLE_ENTRY_BYTES) {
-        std::string_view entry(bytes.data() + at, OLE_ENTRY_BYTES);
-        if (is_directory_entry_named(entry, "EncryptionInfo") ||
-            is_directory_entry_named(entry, "EncryptedPackage"))
-            return OleContents::encrypted_package;
-        if (is_directory_entry_named(entry, "Workbook") || is_directory_entry_named(entry, "Book"))
-            workbook = true;
-    }
-    return workbook ? OleContents::workbook : OleContents::other_document;
-}
-
 ContentKind sniff_content(std::string_view head) {
     if (head.empty()) return ContentKind::empty;
     if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06")) return ContentKind::zip;
     if (head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return ContentKind::ole;
     if (head.starts_with("%PDF")) return ContentKind::pdf;
+    if (is_biff_worksheet_start(head)) return ContentKind::biff_worksheet;
     if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return ContentKind::tab_text;
     if (!looks_like_text(head)) return ContentKind::unknown;
     if (starts_with_markup(head)) {
@@ -107,6 +86,8 @@ std::string describe_content(ContentKind kind) {
             return "a zip archive";
         case ContentKind::ole:
             return "an Office document";
+        case ContentKind::biff_worksheet:
+            return "an Excel 2.x-4.0 worksheet";
         case ContentKind::pdf:
             return "a PDF document";
         case ContentKind::markup:

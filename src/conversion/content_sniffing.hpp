@@ -29,6 +29,7 @@ enum class ContentKind {
     empty,
     zip,  // a zip package: .xlsx, .xlsm, .ods, .docx, ...
     ole,  // an OLE compound file: .xls, .doc, or an encrypted OOXML package
+    biff_worksheet,  // an Excel 2.x-4.0 worksheet: bare BIFF records, no container
     pdf,
     markup,           // XML or HTML text
     text,             // plain text, for instance a CSV or tab-separated export
@@ -50,12 +51,5 @@ std::string describe_content(ContentKind kind);
 // What a zip package holds, judged by its well-known entries.
 enum class PackageKind { office_open_xml, open_document, other };
 PackageKind sniff_package(const ZipArchive& archive);
-
-// What an OLE compound file holds, judged by the stream names in its
-// directory: a legacy workbook, an Office Open XML package that a password
-// has encrypted, or some other document.
-enum class OleContents { workbook, encrypted_package, other_document };
-// Throws kestrune::Error when the file cannot be read.
-OleContents sniff_ole_contents(const std::string& path);
 
 }  // namespace kestrune

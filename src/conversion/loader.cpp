@@ -10,10 +10,10 @@
 #include "conversion/source_file.hpp"
 #include "conversion/spreadsheetml_reader.hpp"
 #include "conversion/text_table_reader.hpp"
-#include "conversion/xls_reader.hpp"
 #include "conversion/xlsx_reader.hpp"
 #include "conversion/zip_archive.hpp"
 #include "error.hpp"
+#include "readers/xls.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
@@ -46,6 +46,7 @@ SourceTable read_workbook(const std::string& path) {
         case ContentKind::zip:
             return read_zip_workbook(path);
         case ContentKind::ole:
+        case ContentKind::biff_worksheet:
             return read_xls(path);
         case ContentKind::empty:
             throw Error("The file is empty, so it is not an Excel workbook.");

@@ -9,8 +9,10 @@
 #include "conversion/cell_text.hpp"
 #include "conversion/content_sniffing.hpp"
 #include "conversion/sheet_builder.hpp"
+#include "readers/shared_strings.hpp"
 #include "conversion/xml_stream.hpp"
 #include "error.hpp"
+#include "text/utf8.hpp"
 
 namespace kestrune {
 namespace {
@@ -137,24 +139,6 @@ bool is_hex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The UTF-16 unit of an "_xHHHH_" escape at `s[i]`, or -1.
 long escape_at(std::string_view s, std::size_t i) {
     if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return -1;
@@ -192,7 +176,7 @@ void decode_escapes(std::string& s) {
             out += s[i++];
             continue;
         }
-        append_utf8(out, cp);
+        text::append_utf8(out, cp);
         i += used;
     }
     s = std::move(out);
@@ -221,39 +205,6 @@ class StringItemText {
   private:
     int phonetic_depth_ = 0;
     bool in_t_ = false;
-};
-
-// The workbook's shared texts, in one arena. Held whole while the sheet is
-// read, so they get the same cap as the table's text.
-class SharedStrings {
-  public:
-    void add(std::string_view s) {
-        check_room(s.size());
-        arena_.append(s);
-        ends_.push_back(arena_.size());
-    }
-    void append(const SharedStrings& later) {
-        check_room(later.arena_.size());
-        const std::size_t shift = arena_.size();
-        arena_.append(later.arena_);
-        for (std::size_t end : later.ends_) ends_.push_back(shift + end);
-    }
-    std::size_t size() const { return ends_.size(); }
-    std::string_view at(std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(arena_).substr(begin, ends_[i] - begin);
-    }
-
-  private:
-    void check_room(std::size_t more) const {
-        if (arena_.size() + more <= MAX_TABLE_TEXT_BYTES) return;
-        throw Error("The workbook holds more than " + std::to_string(MAX_TABLE_TEXT_BYTES >> 20) +
-                    " MB of shared text, more than this program can hold. Split the file into "
-                    "smaller parts.");
-    }
-
-    std::string arena_;
-    std::vector<std::size_t> ends_;
 };
 
 class SharedStringsHandler : public XmlHandler {
@@ -512,11 +463,7 @@ class SheetHandler : public XmlHandler {
         double number = 0;
         auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), number);
         if (ec != std::errc() || end != value_.data() + value_.size()) return set(value_);
-        const NumberFormatKind kind = format_kind();
-        if (kind != NumberFormatKind::number) {
-            if (auto date = serial_date_text(number, date1904_, kind)) return set(*date);
-        }
-        set(number_text(number));
+        set(formatted_number_text(number, format_kind(), date1904_));
     }
 
     void set(std::string_view text) { builder_.set_cell(cell_row_, cell_col_, text); }
