@@ -34,13 +34,16 @@ bool looks_like_text(std::string_view head) {
 }
 
 // Excel 2.x-4.0 files begin with a BOF record: type 0x0009, 0x0209 or 0x0409,
-// then a length of 4 to 16 and the kind of sheet.
+// then a length of 4 to 16, a version and the kind of sheet.
 bool is_biff_worksheet_start(std::string_view head) {
     if (head.size() < 8 || head[0] != '\x09' || (head[1] != 0 && head[1] != 2 && head[1] != 4))
         return false;
     const auto length = static_cast<unsigned char>(head[2]);
-    return head[3] == 0 && length >= 4 && length <= 16 && head[7] == 0 &&
-           (head[6] == 0x10 || head[6] == 0x20 || head[6] == 0x40 || head[6] == 0);
+    // Worksheet, chart, macro sheet, or (Excel 4.0) a workbook of bound sheets.
+    const unsigned kind = static_cast<unsigned char>(head[6]) |
+                          static_cast<unsigned>(static_cast<unsigned char>(head[7])) << 8;
+    return head[3] == 0 && length >= 4 && length <= 16 &&
+           (kind == 0x10 || kind == 0x20 || kind == 0x40 || kind == 0x100);
 }
 
 }  // namespace
