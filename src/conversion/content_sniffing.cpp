@@ -49,7 +49,11 @@ bool is_biff_worksheet_start(std::string_view head) {
 }  // namespace
 
 PackageKind sniff_package(const ZipArchive& archive) {
-    if (archive.has_entry("[Content_Types].xml")) return PackageKind::office_open_xml;
+    if (archive.has_entry("[Content_Types].xml")) {
+        return archive.has_entry("xl/workbook.bin") && !archive.has_entry("xl/workbook.xml")
+                   ? PackageKind::office_open_binary
+                   : PackageKind::office_open_xml;
+    }
     if (archive.has_entry("mimetype") && archive.has_entry("content.xml"))
         return PackageKind::open_document;
     return PackageKind::other;

@@ -49,7 +49,9 @@ ContentKind sniff_content(std::string_view head);
 std::string describe_content(ContentKind kind);
 
 // What a zip package holds, judged by its well-known entries.
-enum class PackageKind { office_open_xml, open_document, other };
+// An Excel Binary Workbook (.xlsb) is an OOXML package whose workbook part
+// is binary.
+enum class PackageKind { office_open_xml, office_open_binary, open_document, other };
 PackageKind sniff_package(const ZipArchive& archive);
 
 }  // namespace kestrune

@@ -14,6 +14,7 @@
 #include "conversion/zip_archive.hpp"
 #include "error.hpp"
 #include "readers/xls.hpp"
+#include "readers/xlsb.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
@@ -31,6 +32,8 @@ SourceTable read_zip_workbook(const std::string& path) {
     switch (sniff_package(archive)) {
         case PackageKind::office_open_xml:
             return read_xlsx(archive);
+        case PackageKind::office_open_binary:
+            return read_xlsb(archive);
         case PackageKind::open_document:
             return read_ods(archive);
         case PackageKind::other:

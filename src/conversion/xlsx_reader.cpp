@@ -9,6 +9,7 @@
 #include "conversion/cell_text.hpp"
 #include "conversion/content_sniffing.hpp"
 #include "conversion/sheet_builder.hpp"
+#include "readers/package_relationships.hpp"
 #include "readers/shared_strings.hpp"
 #include "conversion/xml_stream.hpp"
 #include "error.hpp"
@@ -19,90 +20,8 @@ namespace {
 
 // ---- package structure ----------------------------------------------------
 
-struct Relationship {
-    std::string type;
-    std::string target;  // resolved to a part name inside the package
-};
-
-std::string folder_of(const std::string& part) {
-    const auto slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-}
-
-// A relationship target relative to the folder of its source part, or
-// absolute from the package root, as a part name ("xl/worksheets/sheet1.xml").
-std::string resolve_target(const std::string& source_folder, std::string_view target) {
-    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                                 : source_folder + std::string(target);
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (start <= joined.size()) {
-        std::size_t end = joined.find('/', start);
-        if (end == std::string::npos) end = joined.size();
-        std::string segment = joined.substr(start, end - start);
-        if (segment == "..") {
-            if (!segments.empty()) segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(std::move(segment));
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const auto& s : segments) out += (out.empty() ? "" : "/") + s;
-    return out;
-}
-
-class RelationshipsHandler : public XmlHandler {
-  public:
-    RelationshipsHandler(std::string source_folder,
-                         std::unordered_map<std::string, Relationship>& out)
-        : source_folder_(std::move(source_folder)), out_(out) {}
-
-    void on_start(std::string_view name, XmlAttributes attrs) override {
-        if (name != "Relationship") return;
-        const char* id = plain_attribute(attrs, "Id");
-        const char* type = plain_attribute(attrs, "Type");
-        const char* target = plain_attribute(attrs, "Target");
-        const char* mode = plain_attribute(attrs, "TargetMode");
-        if (!id || !type || !target || (mode && std::string_view(mode) == "External")) return;
-        out_[id] = {type, resolve_target(source_folder_, target)};
-    }
-    void on_end(std::string_view) override {}
-    void on_text(std::string_view) override {}
-
-  private:
-    std::string source_folder_;
-    std::unordered_map<std::string, Relationship>& out_;
-};
-
-// The relationships of `part`, by id; empty when the part has none.
-std::unordered_map<std::string, Relationship> relationships_of(ZipArchive& zip,
-                                                               const std::string& part) {
-    const std::string folder = folder_of(part);
-    const std::string rels = folder + "_rels/" + part.substr(folder.size()) + ".rels";
-    std::unordered_map<std::string, Relationship> out;
-    if (!zip.has_entry(rels)) return out;
-    RelationshipsHandler handler(folder, out);
-    parse_xml_entry(zip, rels, handler);
-    return out;
-}
-
-// Relationship types end the same way in the transitional and strict schemas.
-const Relationship* find_by_type(const std::unordered_map<std::string, Relationship>& rels,
-                                 std::string_view type_suffix) {
-    for (const auto& [id, rel] : rels)
-        if (std::string_view(rel.type).ends_with(type_suffix)) return &rel;
-    return nullptr;
-}
-
 bool xml_true(const char* value) {
     return value && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
-}
-
-[[noreturn]] void throw_not_a_workbook() {
-    throw Error(
-        "This file is an Office document but not an Excel workbook (perhaps a Word or "
-        "PowerPoint file).");
 }
 
 struct WorkbookInfo {
@@ -520,29 +439,18 @@ SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStr
 }  // namespace
 
 SourceTable read_xlsx(ZipArchive& zip, std::uint64_t max_cells) {
-    const auto package_rels = relationships_of(zip, "");
-    const Relationship* office = find_by_type(package_rels, "/officeDocument");
-    if (!office || !zip.has_entry(office->target)) throw_not_a_workbook();
-    const std::string workbook_part = office->target;
+    const std::string workbook_part = workbook_part_of(zip);
 
     WorkbookInfo info;
     {
         WorkbookHandler handler(info);
         parse_xml_entry(zip, workbook_part, handler);
     }
-    if (!info.is_workbook) throw_not_a_workbook();
+    if (!info.is_workbook) refuse_not_a_workbook();
     if (info.first_sheet_id.empty()) return SourceTable{};
 
     const auto rels = relationships_of(zip, workbook_part);
-    auto sheet = rels.find(info.first_sheet_id);
-    if (sheet == rels.end() || !zip.has_entry(sheet->second.target)) {
-        throw Error(damaged_workbook_message("its first sheet is missing."));
-    }
-    if (!std::string_view(sheet->second.type).ends_with("/worksheet")) {
-        throw Error(
-            "The first sheet of this workbook is a chart or dialog sheet, not a "
-            "worksheet. Move the register's sheet to the front and save again.");
-    }
+    const std::string sheet_part = first_sheet_part(zip, rels, info.first_sheet_id);
 
     SharedStrings strings;
     if (const Relationship* rel = find_by_type(rels, "/sharedStrings");
@@ -554,7 +462,7 @@ SourceTable read_xlsx(ZipArchive& zip, std::uint64_t max_cells) {
         StylesHandler handler(styles);
         parse_xml_entry(zip, rel->target, handler);
     }
-    return read_sheet(zip, sheet->second.target, strings, styles, info.date1904, max_cells);
+    return read_sheet(zip, sheet_part, strings, styles, info.date1904, max_cells);
 }
 
 }  // namespace kestrune

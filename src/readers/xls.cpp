@@ -17,6 +17,7 @@
 #include "conversion/source_file.hpp"
 #include "error.hpp"
 #include "readers/io/compound_file.hpp"
+#include "readers/rk_number.hpp"
 #include "readers/shared_strings.hpp"
 #include "readers/xls_decryption.hpp"
 #include "text/utf8.hpp"
@@ -163,19 +164,6 @@ class RecordCursor {
 
 // ---- texts ------------------------------------------------------------------
 
-void append_utf16(std::string& out, const std::u16string& units) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;  // half a pair is no character
-        }
-        text::append_utf8(out, cp);
-    }
-}
-
 // The data of a record and the CONTINUE records after it, read as one. A
 // text's characters may go on in the next piece, which then begins with a
 // byte saying how they are stored.
@@ -223,7 +211,7 @@ class ContinuedData {
                     units.push_back(static_cast<unsigned char>(p[at_]));
             }
         }
-        append_utf16(out, units);
+        text::append_utf16(out, units);
     }
 
   private:
@@ -532,14 +520,14 @@ class XlsReader {
             case NUMBER:
                 return set_number(r.u16(0), r.u16(2), r.u16(4), r.f64(6));
             case RK:
-                return set_number(r.u16(0), r.u16(2), r.u16(4), rk_value(r.u32(6)));
+                return set_number(r.u16(0), r.u16(2), r.u16(4), rk_number(r.u32(6)));
             case MULRK: {
                 r.need(6);
                 const std::uint16_t row = r.u16(0);
                 const std::uint16_t first = r.u16(2);
                 const std::size_t count = (r.data.size() - 4) / 6;
                 for (std::size_t i = 0; i < count; ++i)
-                    set_number(row, first + i, r.u16(4 + 6 * i), rk_value(r.u32(6 + 6 * i)));
+                    set_number(row, first + i, r.u16(4 + 6 * i), rk_number(r.u32(6 + 6 * i)));
                 return;
             }
             case LABEL:
@@ -587,12 +575,6 @@ class XlsReader {
     void set_biff2_number(const Record& r, double value) {
         set_text(r.u16(0), r.u16(2),
                  formatted_number_text(value, ordered_format_kind(r.u8(5) & 0x3F), date1904_));
-    }
-
-    static double rk_value(std::uint32_t rk) {
-        double value = (rk & 0x02) ? static_cast<double>(static_cast<std::int32_t>(rk) >> 2)
-                                   : std::bit_cast<double>(std::uint64_t{rk & 0xFFFFFFFCu} << 32);
-        return (rk & 0x01) ? value / 100 : value;
     }
 
     // The text of LABEL-like records whose text starts at `at`.

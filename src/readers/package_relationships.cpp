@@ -1,0 +1,106 @@
+#include "readers/package_relationships.hpp"
+
+#include <vector>
+
+#include "conversion/content_sniffing.hpp"
+#include "conversion/xml_stream.hpp"
+#include "error.hpp"
+
+namespace kestrune {
+namespace {
+
+std::string folder_of(const std::string& part) {
+    const auto slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+// A relationship target relative to the folder of its source part, or
+// absolute from the package root, as a part name ("xl/worksheets/sheet1.xml").
+std::string resolve_target(const std::string& source_folder, std::string_view target) {
+    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
+                                                 : source_folder + std::string(target);
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        std::size_t end = joined.find('/', start);
+        if (end == std::string::npos) end = joined.size();
+        std::string segment = joined.substr(start, end - start);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(std::move(segment));
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto& s : segments) out += (out.empty() ? "" : "/") + s;
+    return out;
+}
+
+class RelationshipsHandler : public XmlHandler {
+  public:
+    RelationshipsHandler(std::string source_folder,
+                         std::unordered_map<std::string, Relationship>& out)
+        : source_folder_(std::move(source_folder)), out_(out) {}
+
+    void on_start(std::string_view name, XmlAttributes attrs) override {
+        if (name != "Relationship") return;
+        const char* id = plain_attribute(attrs, "Id");
+        const char* type = plain_attribute(attrs, "Type");
+        const char* target = plain_attribute(attrs, "Target");
+        const char* mode = plain_attribute(attrs, "TargetMode");
+        if (!id || !type || !target || (mode && std::string_view(mode) == "External")) return;
+        out_[id] = {type, resolve_target(source_folder_, target)};
+    }
+    void on_end(std::string_view) override {}
+    void on_text(std::string_view) override {}
+
+  private:
+    std::string source_folder_;
+    std::unordered_map<std::string, Relationship>& out_;
+};
+
+}  // namespace
+
+Relationships relationships_of(ZipArchive& zip, const std::string& part) {
+    const std::string folder = folder_of(part);
+    const std::string rels = folder + "_rels/" + part.substr(folder.size()) + ".rels";
+    Relationships out;
+    if (!zip.has_entry(rels)) return out;
+    RelationshipsHandler handler(folder, out);
+    parse_xml_entry(zip, rels, handler);
+    return out;
+}
+
+const Relationship* find_by_type(const Relationships& rels, std::string_view type_suffix) {
+    for (const auto& [id, rel] : rels)
+        if (std::string_view(rel.type).ends_with(type_suffix)) return &rel;
+    return nullptr;
+}
+
+std::string workbook_part_of(ZipArchive& zip) {
+    const Relationship* office = find_by_type(relationships_of(zip, ""), "/officeDocument");
+    if (!office || !zip.has_entry(office->target)) refuse_not_a_workbook();
+    return office->target;
+}
+
+std::string first_sheet_part(ZipArchive& zip, const Relationships& workbook_rels,
+                             const std::string& id) {
+    auto sheet = workbook_rels.find(id);
+    if (sheet == workbook_rels.end() || !zip.has_entry(sheet->second.target))
+        throw Error(damaged_workbook_message("its first sheet is missing."));
+    if (!std::string_view(sheet->second.type).ends_with("/worksheet")) {
+        throw Error(
+            "The first sheet of this workbook is a chart or dialog sheet, not a "
+            "worksheet. Move the register's sheet to the front and save again.");
+    }
+    return sheet->second.target;
+}
+
+void refuse_not_a_workbook() {
+    throw Error(
+        "This file is an Office document but not an Excel workbook (perhaps a Word or "
+        "PowerPoint file).");
+}
+
+}  // namespace kestrune
