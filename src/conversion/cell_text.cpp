@@ -250,11 +250,18 @@ std::optional<std::string> iso_date_text(std::string_view stored, NumberFormatKi
         return std::nullopt;
     // Fractions of a second round to the nearest second, which may carry into the date.
     if (stored.size() > 20 && stored[19] == '.' && stored[20] >= '5' && stored[20] <= '9') {
-        const long long total = days_from_civil(year, month, day) * 86400 + hours * 3600 +
-                                minutes * 60 + seconds + 1;
-        const CivilDate d = civil_from_days(total / 86400);
+        const long long total =
+            days_from_civil(year, month, day) * 86400 + hours * 3600 + minutes * 60 + seconds + 1;
+        // Before 1970 the total is negative: divide towards minus infinity.
+        long long days = total / 86400;
+        long long seconds_in_day = total % 86400;
+        if (seconds_in_day < 0) {
+            seconds_in_day += 86400;
+            --days;
+        }
+        const CivilDate d = civil_from_days(days);
         year = static_cast<unsigned>(d.year), month = d.month, day = d.day;
-        const auto in_day = static_cast<unsigned>(total % 86400);
+        const auto in_day = static_cast<unsigned>(seconds_in_day);
         hours = in_day / 3600, minutes = in_day / 60 % 60, seconds = in_day % 60;
     }
     const std::string date = date_part(year, month, day);

@@ -9,10 +9,10 @@
 #include "conversion/cell_text.hpp"
 #include "conversion/content_sniffing.hpp"
 #include "conversion/sheet_builder.hpp"
-#include "readers/package_relationships.hpp"
-#include "readers/shared_strings.hpp"
 #include "conversion/xml_stream.hpp"
 #include "error.hpp"
+#include "readers/package_relationships.hpp"
+#include "readers/shared_strings.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
@@ -36,7 +36,9 @@ class WorkbookHandler : public XmlHandler {
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (depth_++ == 0) info_.is_workbook = name == "workbook";
-        if (name == "workbookPr") {
+        // Only the workbook's own properties: Excel 2010 and later write
+        // another workbookPr, of their own namespace, inside extLst.
+        if (name == "workbookPr" && depth_ == 2) {
             info_.date1904 = xml_true(plain_attribute(attrs, "date1904"));
         } else if (name == "sheet" && !seen_sheet_) {
             seen_sheet_ = true;
@@ -255,7 +257,8 @@ class SheetHandler : public XmlHandler {
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (in_cell_) {
             if (name == "v") {
-                wants_text_ = true;
+                // An inline string's text is its <is>, whatever <v> holds.
+                wants_text_ = type_ != CellType::inline_string;
             } else if (name == "is") {
                 in_inline_ = true;
                 inline_item_.reset();

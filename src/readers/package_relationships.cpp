@@ -79,7 +79,8 @@ const Relationship* find_by_type(const Relationships& rels, std::string_view typ
 }
 
 std::string workbook_part_of(ZipArchive& zip) {
-    const Relationship* office = find_by_type(relationships_of(zip, ""), "/officeDocument");
+    const Relationships package_rels = relationships_of(zip, "");
+    const Relationship* office = find_by_type(package_rels, "/officeDocument");
     if (!office || !zip.has_entry(office->target)) refuse_not_a_workbook();
     return office->target;
 }

@@ -141,9 +141,9 @@ class RecordCursor {
         Record r;
         r.type = static_cast<std::uint16_t>(static_cast<unsigned char>(stream_[at_]) |
                                             static_cast<unsigned char>(stream_[at_ + 1]) << 8);
-        const std::size_t size = static_cast<unsigned char>(stream_[at_ + 2]) |
-                                 static_cast<std::size_t>(static_cast<unsigned char>(stream_[at_ + 3]))
-                                     << 8;
+        const std::size_t size =
+            static_cast<unsigned char>(stream_[at_ + 2]) |
+            static_cast<std::size_t>(static_cast<unsigned char>(stream_[at_ + 3])) << 8;
         if (stream_.size() - at_ - 4 < size) refuse_cut_short();
         r.offset = at_ + 4;
         r.data = stream_.substr(r.offset, size);
@@ -184,8 +184,8 @@ class ContinuedData {
     void skip(std::uint64_t bytes) {
         while (bytes > 0) {
             if (at_end()) refuse_damaged("its .xls shared texts are cut short.");
-            const std::size_t n =
-                static_cast<std::size_t>(std::min<std::uint64_t>(bytes, pieces_[piece_].size() - at_));
+            const std::size_t n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(bytes, pieces_[piece_].size() - at_));
             at_ += n;
             bytes -= n;
         }
@@ -197,15 +197,18 @@ class ContinuedData {
         while (units.size() < count) {
             if (at_ == current().size()) {
                 next_piece();
-                if (piece_ >= pieces_.size()) refuse_damaged("its .xls shared texts are cut short.");
+                if (piece_ >= pieces_.size())
+                    refuse_damaged("its .xls shared texts are cut short.");
                 two_bytes = u8() & 0x01;
             }
             const std::string_view p = current();
             if (two_bytes) {
                 for (; units.size() < count && at_ + 1 < p.size(); at_ += 2)
-                    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[at_]) |
-                                                          static_cast<unsigned char>(p[at_ + 1]) << 8));
-                if (units.size() < count && at_ + 1 == p.size()) ++at_;  // half a character: damaged
+                    units.push_back(
+                        static_cast<char16_t>(static_cast<unsigned char>(p[at_]) |
+                                              static_cast<unsigned char>(p[at_ + 1]) << 8));
+                if (units.size() < count && at_ + 1 == p.size())
+                    ++at_;  // half a character: damaged
             } else {
                 for (; units.size() < count && at_ < p.size(); ++at_)
                     units.push_back(static_cast<unsigned char>(p[at_]));
@@ -335,7 +338,8 @@ class XlsReader {
             if (kind != WORKSHEET) refuse_no_worksheet();
             read_sheet(cursor);
         } else {
-            if (kind != GLOBALS) refuse_damaged("its .xls workbook stream does not begin with the workbook.");
+            if (kind != GLOBALS)
+                refuse_damaged("its .xls workbook stream does not begin with the workbook.");
             read_globals(cursor);
             read_sheet_at(first_worksheet());
         }
@@ -432,7 +436,8 @@ class XlsReader {
 
     void decrypt_after(const Record& filepass) {
         if (biff_ != Biff::v8) throw Error(PASSWORD_PROTECTED_MESSAGE);
-        std::optional<XlsDecryption> decryption = XlsDecryption::with_default_password(filepass.data);
+        std::optional<XlsDecryption> decryption =
+            XlsDecryption::with_default_password(filepass.data);
         if (!decryption) throw Error(PASSWORD_PROTECTED_MESSAGE);
         // Everything after FILEPASS is encrypted but the record headers, a few
         // records read before the password is known, and the stream offsets
@@ -597,8 +602,7 @@ class XlsReader {
                      std::size_t result_at, RecordCursor& cursor) {
         r.need(result_at + 8);
         if (r.u16(result_at + 6) != 0xFFFF) {
-            if (biff_ == Biff::v2)
-                return set_biff2_number(r, r.f64(result_at));
+            if (biff_ == Biff::v2) return set_biff2_number(r, r.f64(result_at));
             return set_number(row, col, xf, r.f64(result_at));
         }
         switch (r.u8(result_at)) {

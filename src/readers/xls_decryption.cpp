@@ -162,7 +162,8 @@ void XlsDecryption::decrypt(std::size_t stream_offset, unsigned char* data, std:
             arcfour_crypt(&rc4_, gap, skip, skip);
             position_ += gap;
         }
-        const std::size_t n = std::min(size, (std::size_t{block} + 1) * BLOCK_BYTES - stream_offset);
+        const std::size_t n =
+            std::min(size, (std::size_t{block} + 1) * BLOCK_BYTES - stream_offset);
         arcfour_crypt(&rc4_, n, data, data);
         data += n;
         size -= n;

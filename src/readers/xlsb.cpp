@@ -119,7 +119,8 @@ void for_each_record(ZipArchive& zip, const std::string& part, OnRecord on_recor
                 size |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
                 if (!(b & 0x80)) break;
             }
-            if (size > MAX_RECORD_BYTES) refuse_part(part, "holds a record larger than any Excel writes");
+            if (size > MAX_RECORD_BYTES)
+                refuse_part(part, "holds a record larger than any Excel writes");
             if (pending.size() - p < size) return;
             Fields fields(std::string_view(pending).substr(p, size), part);
             on_record(type, fields);
@@ -240,7 +241,8 @@ class SheetReader {
 
   private:
     void set_number(std::uint32_t col, std::uint32_t style, double value) {
-        const NumberFormatKind kind = style < styles_.size() ? styles_[style] : NumberFormatKind::number;
+        const NumberFormatKind kind =
+            style < styles_.size() ? styles_[style] : NumberFormatKind::number;
         set(col, formatted_number_text(value, kind, date1904_));
     }
     void set(std::uint32_t col, std::string_view text) { builder_.set_cell(row_, col, text); }

@@ -91,8 +91,7 @@ std::size_t trailing_space_length(std::string_view s) {
            (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
         --start;
     Decoded d = decode_utf8(s.substr(start));
-    if (d.valid && start + d.length == s.size() && is_white_space(d.code_point))
-        return d.length;
+    if (d.valid && start + d.length == s.size() && is_white_space(d.code_point)) return d.length;
     return 0;
 }
 

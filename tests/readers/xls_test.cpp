@@ -66,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         // workbook stream named "WORKBOOK".
         FileTable{"xls/records.xls",
                   {{"Plant", "Serial", "Tag", "Count", "Ratio", "Flag", "Result", "When"},
-                   {{"Pump-Nr→5x", "42", "1.5", "-7", "0.5", "TRUE", "done",
-                     "2024-01-05 12:00:00"},
+                   {{"Pump-Nr→5x", "42", "1.5", "-7", "0.5", "TRUE", "done", "2024-01-05 12:00:00"},
                     {"Valve", "#N/A", "FALSE", "#DIV/0!", "", "2024-01-05", "3.25", "18:00:00"},
                     {"Ende", "Ωmega 🔧", "", "", "", "", "", ""}}}},
         // LibreOffice: Windows-1252 letters in shared texts, dates, truth
@@ -103,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
         FileTable{"xls/biff2.xls",
                   {{"Größe", "Qty", "Date", "Flag", "Result"},
                    {{"M8", "12", "2024-01-05", "TRUE", "ok é"}, {"", "2.5", "", "#NUM!", ""}}}},
-        FileTable{"xls/biff3.xls",
-                  {{"Plant", "Installed", "Flag", "Result"},
-                   {{"Kühler", "2024-01-05", "FALSE", "fine"},
-                    {"P2", "1919-12-26", "#REF!", "12.5"}}}},
-        FileTable{"xls/biff4.xls",
-                  {{"Plant", "Installed", "Flag", "Result"},
-                   {{"Kühler", "2024-01-05", "FALSE", "fine"},
-                    {"P2", "1923-12-27", "#REF!", "12.5"}}}}));
+        FileTable{
+            "xls/biff3.xls",
+            {{"Plant", "Installed", "Flag", "Result"},
+             {{"Kühler", "2024-01-05", "FALSE", "fine"}, {"P2", "1919-12-26", "#REF!", "12.5"}}}},
+        FileTable{
+            "xls/biff4.xls",
+            {{"Plant", "Installed", "Flag", "Result"},
+             {{"Kühler", "2024-01-05", "FALSE", "fine"}, {"P2", "1923-12-27", "#REF!", "12.5"}}}}));
 
 const std::string PASSWORD =
     "This workbook is password-protected; remove the password in Excel and try again.";

@@ -102,7 +102,8 @@ std::vector<std::uint32_t> CompoundFile::read_fat() const {
     // chain. A file has no more FAT sectors than sectors, which bounds the table.
     std::vector<std::uint32_t> fat_sectors;
     auto note = [&](std::uint32_t id) {
-        if (id <= MAX_REGULAR_SECTOR && fat_sectors.size() < sector_count) fat_sectors.push_back(id);
+        if (id <= MAX_REGULAR_SECTOR && fat_sectors.size() < sector_count)
+            fat_sectors.push_back(id);
     };
     for (std::size_t i = 0; i < HEADER_DIFAT_ENTRIES; ++i) note(u32(bytes_, 0x4C + 4 * i));
     std::uint32_t difat = u32(bytes_, 0x44);
@@ -124,8 +125,7 @@ std::vector<std::uint32_t> CompoundFile::read_fat() const {
 
 template <typename UnitAt>
 std::string CompoundFile::read_chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
-                                     std::uint64_t size, std::size_t unit,
-                                     UnitAt unit_at) const {
+                                     std::uint64_t size, std::size_t unit, UnitAt unit_at) const {
     // A stream cannot hold more than its table can reach, nor more than the file.
     if (size > std::uint64_t{table.size()} * unit || size > bytes_.size()) refuse_cut_short();
     const std::size_t units = static_cast<std::size_t>((size + unit - 1) / unit);
