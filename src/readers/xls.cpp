@@ -85,10 +85,10 @@ std::string short_advice() {
     throw Error(damaged_workbook_message(detail));
 }
 
-[[noreturn]] void refuse_cut_short() {
-    refuse_damaged(
-        "the .xls workbook ends inside a record, so it was probably cut short while being copied "
-        "or downloaded.");
+// `where`: "inside a record", "before the end of its sheet", ...
+[[noreturn]] void refuse_cut_short(const std::string& where = "inside a record") {
+    refuse_damaged("the .xls workbook ends " + where +
+                   ", so it was probably cut short while being copied or downloaded.");
 }
 
 // ---- records ----------------------------------------------------------------
@@ -387,7 +387,7 @@ class XlsReader {
                     break;
             }
         }
-        refuse_cut_short();
+        refuse_cut_short("before the end of its workbook records");
     }
 
     // Records shared by the workbook globals and the BIFF2-4 worksheets.
@@ -487,7 +487,8 @@ class XlsReader {
     std::uint32_t first_worksheet() const {
         for (const SheetEntry& s : sheets_) {
             if (s.type != 0) continue;  // 1 macro sheet, 2 chart, 6 module
-            if (s.offset >= stream_.size()) refuse_cut_short();
+            if (s.offset >= stream_.size())
+                refuse_damaged("its .xls sheet list points past the end of the workbook.");
             RecordCursor at(stream_, s.offset);
             const std::optional<Record> bof = at.next();
             if (!bof || bof->type != BOF)
@@ -516,7 +517,7 @@ class XlsReader {
                 read_sheet_record(*r, cursor);
             }
         }
-        refuse_cut_short();
+        refuse_cut_short("before the end of its first worksheet");
     }
 
     void read_sheet_record(const Record& r, RecordCursor& cursor) {

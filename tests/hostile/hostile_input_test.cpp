@@ -206,7 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"XlsRowsWithoutColumns", "xls_rows_without_columns.xls", Source::committed,
                     "refused:damaged|cut short", Limits{256, 2}},
         HostileCase{"TruncatedXls", "truncated.xls", Source::generated,
-                    "refused:.xls|damaged|cut short", Limits{256, 10}}),
+                    "refused:.xls|damaged|cut short", Limits{256, 10}},
+        HostileCase{"XlsSectorChainInALoop", "xls_sector_loop.xls", Source::generated,
+                    "refused:.xls|damaged|loop", Limits{256, 10}},
+        HostileCase{"XlsStreamOfNearly4GiB", "xls_huge_stream.xls", Source::generated,
+                    "refused:.xls|damaged|cut short", Limits{256, 10}},
+        HostileCase{"XlsChartsNestedWithoutEnd", "xls_deep_nesting.xls", Source::generated,
+                    "refused:.xls|damaged|cut short", Limits{256, 10}},
+        // The declared count is not trusted: what the records hold is read.
+        HostileCase{"XlsSharedTextCountOf4Billion", "xls_shared_text_count.xls",
+                    Source::generated, "columns=Plant rows=0", Limits{256, 10}}),
     [](const auto& info) { return info.param.name; });
 
 // Paths that are not files at all.
