@@ -456,14 +456,12 @@ SourceTable read_xlsx(ZipArchive& zip, std::uint64_t max_cells) {
     const std::string sheet_part = first_sheet_part(zip, rels, info.first_sheet_id);
 
     SharedStrings strings;
-    if (const Relationship* rel = find_by_type(rels, "/sharedStrings");
-        rel && zip.has_entry(rel->target))
-        strings = read_shared_strings(zip, rel->target);
+    if (auto part = related_part(zip, rels, "/sharedStrings"))
+        strings = read_shared_strings(zip, *part);
     std::vector<NumberFormatKind> styles;
-    if (const Relationship* rel = find_by_type(rels, "/styles");
-        rel && zip.has_entry(rel->target)) {
+    if (auto part = related_part(zip, rels, "/styles")) {
         StylesHandler handler(styles);
-        parse_xml_entry(zip, rel->target, handler);
+        parse_xml_entry(zip, *part, handler);
     }
     return read_sheet(zip, sheet_part, strings, styles, info.date1904, max_cells);
 }

@@ -78,6 +78,13 @@ const Relationship* find_by_type(const Relationships& rels, std::string_view typ
     return nullptr;
 }
 
+std::optional<std::string> related_part(ZipArchive& zip, const Relationships& rels,
+                                        std::string_view type_suffix) {
+    const Relationship* rel = find_by_type(rels, type_suffix);
+    if (!rel || !zip.has_entry(rel->target)) return std::nullopt;
+    return rel->target;
+}
+
 std::string workbook_part_of(ZipArchive& zip) {
     const Relationships package_rels = relationships_of(zip, "");
     const Relationship* office = find_by_type(package_rels, "/officeDocument");

@@ -2,6 +2,7 @@
 // The relationships that tie the parts of an Office Open XML package together
 // (.xlsx and .xlsb alike): which part is the workbook, which its sheets,
 // shared strings and styles.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +24,10 @@ Relationships relationships_of(ZipArchive& zip, const std::string& part);
 
 // Relationship types end the same way in the transitional and strict schemas.
 const Relationship* find_by_type(const Relationships& rels, std::string_view type_suffix);
+
+// The target of the relationship of that type when the package holds it.
+std::optional<std::string> related_part(ZipArchive& zip, const Relationships& rels,
+                                        std::string_view type_suffix);
 
 // The workbook part the package names. Refuses a package without one.
 std::string workbook_part_of(ZipArchive& zip);

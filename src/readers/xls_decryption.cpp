@@ -1,7 +1,6 @@
 #include "readers/xls_decryption.hpp"
 
-#include <nettle/md5.h>
-#include <nettle/sha1.h>
+#include <nettle/nettle-meta.h>
 
 #include <algorithm>
 #include <cstring>
@@ -56,23 +55,17 @@ bool verifier_matches(XlsDecryption& d, std::string_view verifier, std::string_v
     return std::memcmp(digest.data(), p + verifier.size(), hash.size()) == 0;
 }
 
-std::string md5_of(std::string_view data) {
-    md5_ctx ctx;
-    md5_init(&ctx);
-    md5_update(&ctx, data.size(), bytes_of(data, 0));
-    std::string out(MD5_DIGEST_SIZE, '\0');
-    md5_digest(&ctx, MD5_DIGEST_SIZE, reinterpret_cast<std::uint8_t*>(out.data()));
+std::string digest_of(const nettle_hash& hash, std::string_view data) {
+    std::vector<std::uint8_t> ctx(hash.context_size);
+    hash.init(ctx.data());
+    hash.update(ctx.data(), data.size(), bytes_of(data, 0));
+    std::string out(hash.digest_size, '\0');
+    hash.digest(ctx.data(), hash.digest_size, reinterpret_cast<std::uint8_t*>(out.data()));
     return out;
 }
 
-std::string sha1_of(std::string_view data) {
-    sha1_ctx ctx;
-    sha1_init(&ctx);
-    sha1_update(&ctx, data.size(), bytes_of(data, 0));
-    std::string out(SHA1_DIGEST_SIZE, '\0');
-    sha1_digest(&ctx, SHA1_DIGEST_SIZE, reinterpret_cast<std::uint8_t*>(out.data()));
-    return out;
-}
+std::string md5_of(std::string_view data) { return digest_of(nettle_md5, data); }
+std::string sha1_of(std::string_view data) { return digest_of(nettle_sha1, data); }
 
 std::array<std::uint8_t, 20> first_20(std::string_view digest) {
     std::array<std::uint8_t, 20> out{};

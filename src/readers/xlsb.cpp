@@ -264,12 +264,10 @@ SourceTable read_xlsb(ZipArchive& zip, std::uint64_t max_cells) {
     const std::string sheet_part = first_sheet_part(zip, rels, info.first_sheet_id);
 
     SharedStrings strings;
-    if (const Relationship* rel = find_by_type(rels, "/sharedStrings");
-        rel && zip.has_entry(rel->target))
-        strings = read_shared_strings(zip, rel->target);
+    if (auto part = related_part(zip, rels, "/sharedStrings"))
+        strings = read_shared_strings(zip, *part);
     std::vector<NumberFormatKind> styles;
-    if (const Relationship* rel = find_by_type(rels, "/styles"); rel && zip.has_entry(rel->target))
-        styles = read_styles(zip, rel->target);
+    if (auto part = related_part(zip, rels, "/styles")) styles = read_styles(zip, *part);
 
     SheetReader sheet(strings, styles, info.date1904, max_cells);
     for_each_record(zip, sheet_part,
