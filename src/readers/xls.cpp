@@ -207,8 +207,8 @@ class ContinuedData {
                     units.push_back(
                         static_cast<char16_t>(static_cast<unsigned char>(p[at_]) |
                                               static_cast<unsigned char>(p[at_ + 1]) << 8));
-                if (units.size() < count && at_ + 1 == p.size())
-                    ++at_;  // half a character: damaged
+                // A stray byte at a piece's end is no character; skip it.
+                if (units.size() < count && at_ + 1 == p.size()) ++at_;
             } else {
                 for (; units.size() < count && at_ < p.size(); ++at_)
                     units.push_back(static_cast<unsigned char>(p[at_]));
@@ -228,10 +228,11 @@ class ContinuedData {
     std::size_t at_ = 0;
 };
 
-// A BIFF8 text: character count, flags, then (for shared texts) the counts of
-// formatting runs and phonetic data that follow the characters and are left out.
-std::string read_unicode_text(ContinuedData& in, bool count_is_byte = false, bool rich = false) {
-    const std::size_t count = count_is_byte ? in.u8() : in.u16();
+// A BIFF8 text: character count, flags, then (for shared texts, `rich`) the
+// counts of formatting runs and phonetic data that follow the characters and
+// are left out.
+std::string read_unicode_text(ContinuedData& in, bool rich = false) {
+    const std::size_t count = in.u16();
     const std::uint8_t flags = in.u8();
     std::uint16_t runs = 0;
     std::uint32_t phonetic = 0;
@@ -481,7 +482,7 @@ class XlsReader {
         const std::uint32_t declared = in.u32();
         // The count is the file's word; what the records hold decides.
         for (std::uint32_t i = 0; i < declared && !in.at_end(); ++i)
-            strings_.add(read_unicode_text(in, false, true));
+            strings_.add(read_unicode_text(in, true));
     }
 
     std::uint32_t first_worksheet() const {
