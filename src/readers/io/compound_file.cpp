@@ -150,16 +150,17 @@ void CompoundFile::read_directory() {
         if (s.empty()) refuse_cut_short();
         for (std::size_t at = 0; at + ENTRY_BYTES <= s.size(); at += ENTRY_BYTES) {
             const std::string_view e = s.substr(at, ENTRY_BYTES);
-            const std::size_t name_bytes = u16(e, NAME_FIELD_BYTES);
+            Entry entry;
+            entry.type = static_cast<std::uint8_t>(e[66]);
+            // An unused entry's fields mean nothing; a used one's name must fit.
+            const std::size_t name_bytes = entry.type == 0 ? 0 : u16(e, NAME_FIELD_BYTES);
             if (name_bytes > NAME_FIELD_BYTES)
                 throw Error(damaged_workbook_message(
                     "its .xls directory holds a name longer than the format allows."));
-            Entry entry;
-            // The stored length counts the terminating NUL.
-            for (std::size_t i = 0; i + 2 < name_bytes + 1 && i + 1 < name_bytes; i += 2)
+            for (std::size_t i = 0; i + 1 < name_bytes; i += 2)
                 entry.name += static_cast<char16_t>(u16(e, i));
+            // The stored length counts the terminating NUL.
             while (!entry.name.empty() && entry.name.back() == u'\0') entry.name.pop_back();
-            entry.type = static_cast<std::uint8_t>(e[66]);
             entry.start = u32(e, 116);
             // Version 3 files keep only 32 bits of a size; the rest may be junk.
             entry.size = version_3 ? u32(e, 120) : (u32(e, 120) | std::uint64_t{u32(e, 124)} << 32);
