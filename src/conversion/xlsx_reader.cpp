@@ -452,18 +452,15 @@ SourceTable read_xlsx(ZipArchive& zip, std::uint64_t max_cells) {
     if (!info.is_workbook) refuse_not_a_workbook();
     if (info.first_sheet_id.empty()) return SourceTable{};
 
-    const auto rels = relationships_of(zip, workbook_part);
-    const std::string sheet_part = first_sheet_part(zip, rels, info.first_sheet_id);
-
+    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, info.first_sheet_id);
     SharedStrings strings;
-    if (auto part = related_part(zip, rels, "/sharedStrings"))
-        strings = read_shared_strings(zip, *part);
+    if (parts.shared_strings) strings = read_shared_strings(zip, *parts.shared_strings);
     std::vector<NumberFormatKind> styles;
-    if (auto part = related_part(zip, rels, "/styles")) {
+    if (parts.styles) {
         StylesHandler handler(styles);
-        parse_xml_entry(zip, *part, handler);
+        parse_xml_entry(zip, *parts.styles, handler);
     }
-    return read_sheet(zip, sheet_part, strings, styles, info.date1904, max_cells);
+    return read_sheet(zip, parts.sheet, strings, styles, info.date1904, max_cells);
 }
 
 }  // namespace kestrune

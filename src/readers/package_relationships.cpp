@@ -1,5 +1,7 @@
 #include "readers/package_relationships.hpp"
 
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "conversion/content_sniffing.hpp"
@@ -8,6 +10,13 @@
 
 namespace kestrune {
 namespace {
+
+struct Relationship {
+    std::string type;
+    std::string target;  // resolved to a part name inside the package
+};
+
+using Relationships = std::unordered_map<std::string, Relationship>;
 
 std::string folder_of(const std::string& part) {
     const auto slash = part.rfind('/');
@@ -60,8 +69,8 @@ class RelationshipsHandler : public XmlHandler {
     std::unordered_map<std::string, Relationship>& out_;
 };
 
-}  // namespace
-
+// The relationships of `part` ("" for the package's own), by id; empty when
+// the part has none. External targets are left out.
 Relationships relationships_of(ZipArchive& zip, const std::string& part) {
     const std::string folder = folder_of(part);
     const std::string rels = folder + "_rels/" + part.substr(folder.size()) + ".rels";
@@ -72,18 +81,22 @@ Relationships relationships_of(ZipArchive& zip, const std::string& part) {
     return out;
 }
 
+// Relationship types end the same way in the transitional and strict schemas.
 const Relationship* find_by_type(const Relationships& rels, std::string_view type_suffix) {
     for (const auto& [id, rel] : rels)
         if (std::string_view(rel.type).ends_with(type_suffix)) return &rel;
     return nullptr;
 }
 
+// The target of the relationship of that type when the package holds it.
 std::optional<std::string> related_part(ZipArchive& zip, const Relationships& rels,
                                         std::string_view type_suffix) {
     const Relationship* rel = find_by_type(rels, type_suffix);
     if (!rel || !zip.has_entry(rel->target)) return std::nullopt;
     return rel->target;
 }
+
+}  // namespace
 
 std::string workbook_part_of(ZipArchive& zip) {
     const Relationships package_rels = relationships_of(zip, "");
@@ -92,17 +105,19 @@ std::string workbook_part_of(ZipArchive& zip) {
     return office->target;
 }
 
-std::string first_sheet_part(ZipArchive& zip, const Relationships& workbook_rels,
-                             const std::string& id) {
-    auto sheet = workbook_rels.find(id);
-    if (sheet == workbook_rels.end() || !zip.has_entry(sheet->second.target))
+FirstSheetParts first_sheet_parts(ZipArchive& zip, const std::string& workbook_part,
+                                  const std::string& sheet_id) {
+    const Relationships rels = relationships_of(zip, workbook_part);
+    auto sheet = rels.find(sheet_id);
+    if (sheet == rels.end() || !zip.has_entry(sheet->second.target))
         throw Error(damaged_workbook_message("its first sheet is missing."));
     if (!std::string_view(sheet->second.type).ends_with("/worksheet")) {
         throw Error(
             "The first sheet of this workbook is a chart or dialog sheet, not a "
             "worksheet. Move the register's sheet to the front and save again.");
     }
-    return sheet->second.target;
+    return {sheet->second.target, related_part(zip, rels, "/sharedStrings"),
+            related_part(zip, rels, "/styles")};
 }
 
 void refuse_not_a_workbook() {

@@ -4,38 +4,26 @@
 // shared strings and styles.
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include "conversion/zip_archive.hpp"
 
 namespace kestrune {
 
-struct Relationship {
-    std::string type;
-    std::string target;  // resolved to a part name inside the package
-};
-
-using Relationships = std::unordered_map<std::string, Relationship>;
-
-// The relationships of `part` ("" for the package's own), by id; empty when
-// the part has none. External targets are left out.
-Relationships relationships_of(ZipArchive& zip, const std::string& part);
-
-// Relationship types end the same way in the transitional and strict schemas.
-const Relationship* find_by_type(const Relationships& rels, std::string_view type_suffix);
-
-// The target of the relationship of that type when the package holds it.
-std::optional<std::string> related_part(ZipArchive& zip, const Relationships& rels,
-                                        std::string_view type_suffix);
-
 // The workbook part the package names. Refuses a package without one.
 std::string workbook_part_of(ZipArchive& zip);
 
-// The part of the first sheet, relationship `id` of the workbook. Refuses a
-// missing part and a chart or dialog sheet.
-std::string first_sheet_part(ZipArchive& zip, const Relationships& workbook_rels,
-                             const std::string& id);
+// The parts that reading the first sheet takes: the sheet, and the workbook's
+// shared strings and styles when it has them.
+struct FirstSheetParts {
+    std::string sheet;
+    std::optional<std::string> shared_strings;
+    std::optional<std::string> styles;
+};
+
+// The parts of the first sheet, relationship `sheet_id` of `workbook_part`.
+// Refuses a missing sheet part and a chart or dialog sheet.
+FirstSheetParts first_sheet_parts(ZipArchive& zip, const std::string& workbook_part,
+                                  const std::string& sheet_id);
 
 [[noreturn]] void refuse_not_a_workbook();
 

@@ -260,17 +260,14 @@ SourceTable read_xlsb(ZipArchive& zip, std::uint64_t max_cells) {
     const std::string workbook_part = workbook_part_of(zip);
     const WorkbookInfo info = read_workbook(zip, workbook_part);
     if (info.first_sheet_id.empty()) return SourceTable{};
-    const Relationships rels = relationships_of(zip, workbook_part);
-    const std::string sheet_part = first_sheet_part(zip, rels, info.first_sheet_id);
-
+    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, info.first_sheet_id);
     SharedStrings strings;
-    if (auto part = related_part(zip, rels, "/sharedStrings"))
-        strings = read_shared_strings(zip, *part);
+    if (parts.shared_strings) strings = read_shared_strings(zip, *parts.shared_strings);
     std::vector<NumberFormatKind> styles;
-    if (auto part = related_part(zip, rels, "/styles")) styles = read_styles(zip, *part);
+    if (parts.styles) styles = read_styles(zip, *parts.styles);
 
     SheetReader sheet(strings, styles, info.date1904, max_cells);
-    for_each_record(zip, sheet_part,
+    for_each_record(zip, parts.sheet,
                     [&](std::uint32_t type, Fields& f) { sheet.on_record(type, f); });
     return sheet.build();
 }
