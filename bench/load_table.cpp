@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "conversion/loader.hpp"
+#include "readers/read_table.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const kestrune::SourceTable table = kestrune::read_source_table(argv[1]);
+        const kestrune::SourceTable table = kestrune::read_table(argv[1]);
         std::printf("%zu rows x %zu columns, %zu bytes of text\n", table.row_count(),
                     table.column_count(), table.text_bytes());
     } catch (const std::exception& e) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "conversion/csv_reader.hpp"
 #include "read_checks.hpp"
+#include "readers/csv_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

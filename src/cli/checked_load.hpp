@@ -2,7 +2,7 @@
 // Loads a register export and applies the wizard's two acceptance checks.
 #include <string>
 
-#include "conversion/source_table.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune::cli {
 

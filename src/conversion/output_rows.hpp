@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/source_table.hpp"
-#include "conversion/text_grid.hpp"
 #include "matching/column_map.hpp"
+#include "readers/source_table.hpp"
+#include "readers/text_grid.hpp"
 
 namespace kestrune {
 

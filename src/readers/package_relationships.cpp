@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "conversion/content_sniffing.hpp"
-#include "conversion/xml_stream.hpp"
 #include "error.hpp"
+#include "readers/refusals.hpp"
+#include "readers/xml/xml_stream.hpp"
 
 namespace kestrune {
 namespace {
@@ -120,10 +120,6 @@ FirstSheetParts first_sheet_parts(ZipArchive& zip, const std::string& workbook_p
             related_part(zip, rels, "/styles")};
 }
 
-void refuse_not_a_workbook() {
-    throw Error(
-        "This file is an Office document but not an Excel workbook (perhaps a Word or "
-        "PowerPoint file).");
-}
+void refuse_not_a_workbook() { throw Error(OTHER_OFFICE_DOCUMENT_MESSAGE); }
 
 }  // namespace kestrune

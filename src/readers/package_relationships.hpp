@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "conversion/zip_archive.hpp"
+#include "readers/io/zip_archive.hpp"
 
 namespace kestrune {
 

@@ -1,12 +1,13 @@
 #pragma once
 // The shared texts of a workbook (.xlsx, .xls, .xlsb), in one arena.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "conversion/sheet_builder.hpp"
 #include "error.hpp"
+#include "readers/refusals.hpp"
 
 namespace kestrune {
 
@@ -14,12 +15,19 @@ namespace kestrune {
 // read, so they get the same cap as the table's text.
 class SharedStrings {
   public:
+    explicit SharedStrings(std::uint64_t max_text_bytes) : max_text_bytes_(max_text_bytes) {}
+
     void add(std::string_view s) {
         check_room(s.size());
         arena_.append(s);
         ends_.push_back(arena_.size());
     }
-    void append(const SharedStrings& later) {
+    void append(SharedStrings&& later) {
+        if (ends_.empty()) {
+            arena_ = std::move(later.arena_);
+            ends_ = std::move(later.ends_);
+            return;
+        }
         check_room(later.arena_.size());
         const std::size_t shift = arena_.size();
         arena_.append(later.arena_);
@@ -33,12 +41,13 @@ class SharedStrings {
 
   private:
     void check_room(std::size_t more) const {
-        if (arena_.size() + more <= MAX_TABLE_TEXT_BYTES) return;
-        throw Error("The workbook holds more than " + std::to_string(MAX_TABLE_TEXT_BYTES >> 20) +
-                    " MB of shared text, more than this program can hold. Split the file into "
-                    "smaller parts.");
+        if (arena_.size() + more <= max_text_bytes_) return;
+        throw Error(too_large_message("The workbook holds more than " +
+                                      std::to_string(max_text_bytes_ >> 20) +
+                                      " MB of shared text, more than this program can hold."));
     }
 
+    std::uint64_t max_text_bytes_;
     std::string arena_;
     std::vector<std::size_t> ends_;
 };

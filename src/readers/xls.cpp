@@ -11,14 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "conversion/cell_text.hpp"
-#include "conversion/content_sniffing.hpp"
-#include "conversion/sheet_builder.hpp"
-#include "conversion/source_file.hpp"
 #include "error.hpp"
+#include "readers/cell_text.hpp"
 #include "readers/io/compound_file.hpp"
+#include "readers/io/source_file.hpp"
+#include "readers/refusals.hpp"
 #include "readers/rk_number.hpp"
 #include "readers/shared_strings.hpp"
+#include "readers/sheet_builder.hpp"
 #include "readers/xls_decryption.hpp"
 #include "text/utf8.hpp"
 
@@ -76,10 +76,6 @@ enum class Biff { v2, v3, v4, v5, v8 };
 
 constexpr std::uint16_t DEFAULT_CODE_PAGE = 1252;
 constexpr std::uint16_t UTF16_CODE_PAGE = 1200;
-
-std::string short_advice() {
-    return " Open it in Excel or LibreOffice and save it as .xlsx, then load that file.";
-}
 
 [[noreturn]] void refuse_damaged(const std::string& detail) {
     throw Error(damaged_workbook_message(detail));
@@ -297,9 +293,9 @@ class CodePageText {
         if (cd_ && opened_for_ == code_page_) return;
         iconv_t cd = iconv_open("UTF-8", iconv_name().c_str());
         if (cd == reinterpret_cast<iconv_t>(-1))
-            throw Error("The .xls workbook stores its texts in code page " +
-                        std::to_string(code_page_) + ", which this program cannot convert." +
-                        short_advice());
+            throw Error(xls_refusal("The .xls workbook stores its texts in code page " +
+                                    std::to_string(code_page_) +
+                                    ", which this program cannot convert."));
         cd_.reset(cd);
         opened_for_ = code_page_;
     }
@@ -320,8 +316,8 @@ struct SheetEntry {
 
 class XlsReader {
   public:
-    XlsReader(std::string stream, std::uint64_t max_cells)
-        : stream_(std::move(stream)), builder_(max_cells) {}
+    XlsReader(std::string stream, const ReadLimits& limits)
+        : stream_(std::move(stream)), builder_(limits), strings_(limits.max_text_bytes) {}
 
     SourceTable read() {
         RecordCursor cursor(stream_, 0);
@@ -332,10 +328,9 @@ class XlsReader {
         if (biff_ < Biff::v5) {
             // Excel 2.x-4.0 keep one sheet per file, its formats inside it.
             if (kind == BIFF4_WORKBOOK)
-                throw Error(
+                throw Error(xls_refusal(
                     "This is an Excel 4.0 workbook of bound sheets, which this program does not "
-                    "read." +
-                    short_advice());
+                    "read."));
             if (kind != WORKSHEET) refuse_no_worksheet();
             read_sheet(cursor);
         } else {
@@ -543,9 +538,8 @@ class XlsReader {
             case LABELSST: {
                 const std::uint32_t index = r.u32(6);
                 if (index >= strings_.size())
-                    refuse_damaged("cell " + cell_reference(r.u16(0), r.u16(2)) +
-                                   " refers to shared text " + std::to_string(index) +
-                                   ", which the workbook lacks.");
+                    throw Error(
+                        missing_shared_text_message(r.u16(0), r.u16(2), std::to_string(index)));
                 return set_text(r.u16(0), r.u16(2), strings_.at(index));
             }
             case BOOLERR:
@@ -649,8 +643,7 @@ class XlsReader {
 
     static std::string error_text(std::uint16_t row, std::uint16_t col, std::uint8_t code) {
         if (auto text = error_code_text(code)) return std::string(*text);
-        refuse_damaged("cell " + cell_reference(row, col) + " holds error code " +
-                       std::to_string(code) + ", which Excel does not have.");
+        throw Error(unknown_error_code_message(row, col, code));
     }
 
     void set_number(std::uint32_t row, std::size_t col, std::uint16_t xf, double value) {
@@ -696,21 +689,19 @@ std::string workbook_stream(std::string_view bytes) {
     for (std::string_view name : {"Workbook", "Book"}) {
         if (std::optional<std::string> s = file.stream(name)) return std::move(*s);
     }
-    throw Error(
-        "This file is an Office document but not an Excel workbook (perhaps a Word or PowerPoint "
-        "file).");
+    throw Error(OTHER_OFFICE_DOCUMENT_MESSAGE);
 }
 
 }  // namespace
 
-SourceTable read_xls_bytes(std::string_view bytes, std::uint64_t max_cells) {
+SourceTable read_xls_bytes(std::string_view bytes, const ReadLimits& limits) {
     std::string stream =
         bytes.starts_with(COMPOUND_FILE_SIGNATURE) ? workbook_stream(bytes) : std::string(bytes);
-    return XlsReader(std::move(stream), max_cells).read();
+    return XlsReader(std::move(stream), limits).read();
 }
 
-SourceTable read_xls(const std::string& path, std::uint64_t max_cells) {
-    return read_xls_bytes(read_file_bytes(path), max_cells);
+SourceTable read_xls(const std::string& path, const ReadLimits& limits) {
+    return read_xls_bytes(read_file_bytes(path), limits);
 }
 
 }  // namespace kestrune

@@ -5,13 +5,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "conversion/cell_text.hpp"
-#include "conversion/content_sniffing.hpp"
-#include "conversion/sheet_builder.hpp"
 #include "error.hpp"
+#include "readers/cell_text.hpp"
 #include "readers/package_relationships.hpp"
+#include "readers/refusals.hpp"
 #include "readers/rk_number.hpp"
 #include "readers/shared_strings.hpp"
+#include "readers/sheet_builder.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
@@ -151,8 +151,9 @@ WorkbookInfo read_workbook(ZipArchive& zip, const std::string& part) {
     return info;
 }
 
-SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part) {
-    SharedStrings strings;
+SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part,
+                                  std::uint64_t max_text_bytes) {
+    SharedStrings strings(max_text_bytes);
     for_each_record(zip, part, [&](std::uint32_t type, Fields& f) {
         if (type != SHARED_STRING_ITEM) return;
         f.u8();  // whether formatting and phonetic runs follow, which are left out
@@ -190,8 +191,8 @@ std::vector<NumberFormatKind> read_styles(ZipArchive& zip, const std::string& pa
 class SheetReader {
   public:
     SheetReader(const SharedStrings& strings, const std::vector<NumberFormatKind>& styles,
-                bool date1904, std::uint64_t max_cells)
-        : strings_(strings), styles_(styles), date1904_(date1904), builder_(max_cells) {}
+                bool date1904, const ReadLimits& limits)
+        : strings_(strings), styles_(styles), date1904_(date1904), builder_(limits) {}
 
     void on_record(std::uint32_t type, Fields& f) {
         if (type == ROW_HEADER) {
@@ -214,9 +215,7 @@ class SheetReader {
             case FORMULA_ERROR: {
                 const std::uint8_t code = f.u8();
                 if (auto text = error_code_text(code)) return set(col, *text);
-                throw Error(damaged_workbook_message("cell " + cell_reference(row_, col) +
-                                                     " holds error code " + std::to_string(code) +
-                                                     ", which Excel does not have."));
+                throw Error(unknown_error_code_message(row_, col, code));
             }
             case CELL_STRING:
             case FORMULA_STRING:
@@ -227,9 +226,7 @@ class SheetReader {
             case CELL_SHARED_STRING: {
                 const std::uint32_t index = f.u32();
                 if (index >= strings_.size())
-                    throw Error(damaged_workbook_message(
-                        "cell " + cell_reference(row_, col) + " refers to shared text " +
-                        std::to_string(index) + ", which the workbook lacks."));
+                    throw Error(missing_shared_text_message(row_, col, std::to_string(index)));
                 return set(col, strings_.at(index));
             }
             default:
@@ -256,17 +253,18 @@ class SheetReader {
 
 }  // namespace
 
-SourceTable read_xlsb(ZipArchive& zip, std::uint64_t max_cells) {
+SourceTable read_xlsb(ZipArchive& zip, const ReadLimits& limits) {
     const std::string workbook_part = workbook_part_of(zip);
     const WorkbookInfo info = read_workbook(zip, workbook_part);
     if (info.first_sheet_id.empty()) return SourceTable{};
     const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, info.first_sheet_id);
-    SharedStrings strings;
-    if (parts.shared_strings) strings = read_shared_strings(zip, *parts.shared_strings);
+    SharedStrings strings(limits.max_text_bytes);
+    if (parts.shared_strings)
+        strings = read_shared_strings(zip, *parts.shared_strings, limits.max_text_bytes);
     std::vector<NumberFormatKind> styles;
     if (parts.styles) styles = read_styles(zip, *parts.styles);
 
-    SheetReader sheet(strings, styles, info.date1904, max_cells);
+    SheetReader sheet(strings, styles, info.date1904, limits);
     for_each_record(zip, parts.sheet,
                     [&](std::uint32_t type, Fields& f) { sheet.on_record(type, f); });
     return sheet.build();

@@ -12,14 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet_limits.hpp"
 #include "workbook/styles.hpp"
 
 namespace kestrune::workbook_detail {
 
 // The limits of a sheet.
-inline constexpr std::size_t MAX_ROWS = 1'048'576;
-inline constexpr std::size_t MAX_COLUMNS = 16'384;
-inline constexpr std::size_t MAX_CELL_CHARACTERS = 32'767;
+inline constexpr std::size_t MAX_ROWS = SHEET_MAX_ROWS;
+inline constexpr std::size_t MAX_COLUMNS = SHEET_MAX_COLUMNS;
+inline constexpr std::size_t MAX_CELL_CHARACTERS = SHEET_MAX_CELL_CHARACTERS;
 
 // A block of cells, rows and columns counted from 1.
 struct Range {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/ascii.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune::workbook_detail {
@@ -20,14 +21,11 @@ constexpr std::array<bool, 256> SPECIAL = [] {
     return special;
 }();
 
-bool is_hex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // "_xHHHH_" at the start of `s`: what Excel would read as an escaped character.
 bool starts_with_escape(std::string_view s) {
-    return s.size() >= 7 && s[1] == 'x' && is_hex(s[2]) && is_hex(s[3]) && is_hex(s[4]) &&
-           is_hex(s[5]) && s[6] == '_';
+    using text::is_hex_digit;
+    return s.size() >= 7 && s[1] == 'x' && is_hex_digit(s[2]) && is_hex_digit(s[3]) &&
+           is_hex_digit(s[4]) && is_hex_digit(s[5]) && s[6] == '_';
 }
 
 void append_escape(std::string& out, char32_t c) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "conversion/loader.hpp"
-#include "conversion/table_matchers.hpp"
+#include "table_matchers.hpp"
 
 namespace kestrune {
 namespace {

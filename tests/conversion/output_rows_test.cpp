@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "matching/vocabulary.hpp"
+#include "table_builder.hpp"
 
 namespace kestrune {
 namespace {
 
 using Rows = std::vector<std::vector<std::string_view>>;
 
-SourceTable make_table(std::vector<std::string> columns, const Rows& rows) {
-    SourceTable t(std::move(columns));
-    for (const auto& r : rows) t.append_row(r);
-    return t;
-}
+using testing::make_table;
 
 ColumnMap map_of(std::initializer_list<std::pair<std::string, std::string>> fields) {
     ColumnMap m;

@@ -11,6 +11,7 @@
 
 #include "hostile/bounded_run.hpp"
 #include "hostile/hostile_files.hpp"
+#include "temp_folder.hpp"
 
 namespace kestrune::testing {
 namespace {
@@ -47,7 +48,8 @@ TEST_P(CliOnHostileInput, ConvertRefusesWithStatusOne) {
     const fs::path input = c.file.starts_with("data/")
                                ? fs::path(KESTRUNE_TEST_DATA) / c.file.substr(5)
                                : generated_file(c.file);
-    const fs::path dir = scratch_dir("cli-hostile");
+    const TempFolder folder;
+    const fs::path& dir = folder.path();
     Outcome outcome = run_bounded(
         [&] {
             return run_cli("convert '" + input.string() + "' -o '" +
@@ -55,7 +57,6 @@ TEST_P(CliOnHostileInput, ConvertRefusesWithStatusOne) {
         },
         Limits{2048, 60});
     const bool nothing_written = fs::is_empty(dir);
-    fs::remove_all(dir);
 
     ASSERT_TRUE(outcome.finished) << describe(outcome);
     EXPECT_TRUE(outcome.report.starts_with(c.expected_start)) << outcome.report;

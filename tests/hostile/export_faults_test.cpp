@@ -25,6 +25,7 @@
 #include "hostile/bounded_run.hpp"
 #include "hostile/hostile_files.hpp"
 #include "matching/vocabulary.hpp"
+#include "temp_folder.hpp"
 #include "workbook/inventory_writer.hpp"
 
 namespace kestrune::testing {
@@ -148,7 +149,8 @@ class ExportFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ExportFault, NamesTheReasonAndLeavesNoTrace) {
     const FaultCase& c = GetParam();
-    const fs::path dir = scratch_dir("export-fault");
+    const TempFolder folder;
+    const fs::path& dir = folder.path();
     fs::permissions(dir, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
 
     Outcome outcome = run_bounded(
@@ -158,7 +160,6 @@ TEST_P(ExportFault, NamesTheReasonAndLeavesNoTrace) {
             return after_export(dir / c.watched, dir / c.target, 20000);
         },
         Limits{1024, 120});
-    fs::remove_all(dir);
 
     ASSERT_TRUE(outcome.finished) << describe(outcome);
     if (outcome.report.starts_with("cannot provoke: ")) GTEST_SKIP() << outcome.report;

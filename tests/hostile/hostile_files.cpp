@@ -1,7 +1,5 @@
 #include "hostile/hostile_files.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -29,13 +27,6 @@ fs::path generated_file(const std::string& name) {
         throw std::runtime_error("could not generate " + file.string() + " with: " + command);
     }
     return file;
-}
-
-fs::path scratch_dir(const std::string& tag) {
-    fs::path dir = fs::temp_directory_path() / ("kestrune-" + tag + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
 }
 
 }  // namespace kestrune::testing

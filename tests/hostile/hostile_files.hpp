@@ -13,7 +13,4 @@ std::filesystem::path committed_file(const std::string& name);
 // make_hostile.py when it is missing or older than the script.
 std::filesystem::path generated_file(const std::string& name);
 
-// A fresh, empty directory for one test, removed by the caller when done.
-std::filesystem::path scratch_dir(const std::string& tag);
-
 }  // namespace kestrune::testing

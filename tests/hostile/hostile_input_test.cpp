@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/loader.hpp"
 #include "error.hpp"
 #include "hostile/bounded_run.hpp"
 #include "hostile/hostile_files.hpp"
+#include "readers/read_table.hpp"
+#include "temp_folder.hpp"
 
 namespace kestrune::testing {
 namespace {
@@ -44,7 +45,7 @@ std::string show_cell(std::string_view cell) {
 // "refused: <message>", or the table: its columns, row count and first rows.
 std::string read_report(const fs::path& path) {
     try {
-        SourceTable table = read_source_table(path.string());
+        SourceTable table = read_table(path.string());
         std::string out = "columns=";
         for (std::size_t c = 0; c < table.column_count(); ++c)
             out += (c ? "|" : "") + show_cell(table.columns()[c]);
@@ -220,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Paths that are not files at all.
 TEST(HostilePath, DirectoryIsRefusedAsAFolder) {
-    const fs::path dir = scratch_dir("dir-as-file");
+    const TempFolder folder;
+    const fs::path& dir = folder.path();
     for (const char* name : {"register.csv", "register.xlsx", "register.xls"}) {
         fs::create_directory(dir / name);
         Outcome outcome = run_bounded([&] { return read_report(dir / name); }, Limits{});
@@ -228,11 +230,11 @@ TEST(HostilePath, DirectoryIsRefusedAsAFolder) {
         EXPECT_EQ(outcome.report,
                   std::string("refused: \"") + name + "\" is a folder, not a file.");
     }
-    fs::remove_all(dir);
 }
 
 TEST(HostilePath, MissingFileIsRefusedNamingIt) {
-    const fs::path dir = scratch_dir("missing");
+    const TempFolder folder;
+    const fs::path& dir = folder.path();
     for (const char* name : {"gone.csv", "gone.xlsx"}) {
         Outcome outcome = run_bounded([&] { return read_report(dir / name); }, Limits{});
         ASSERT_TRUE(outcome.finished) << describe(outcome);
@@ -240,7 +242,6 @@ TEST(HostilePath, MissingFileIsRefusedNamingIt) {
         EXPECT_NE(outcome.report.find(name), std::string::npos) << outcome.report;
         EXPECT_NE(outcome.report.find("No such file"), std::string::npos) << outcome.report;
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

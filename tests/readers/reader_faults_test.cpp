@@ -2,9 +2,9 @@
 // tests/data/faults/README.md), read to exactly the table they hold.
 #include <gtest/gtest.h>
 
-#include "conversion/fixtures.hpp"
-#include "conversion/loader.hpp"
-#include "conversion/table_matchers.hpp"
+#include "fixtures.hpp"
+#include "readers/read_table.hpp"
+#include "table_matchers.hpp"
 
 namespace kestrune {
 namespace {
@@ -16,7 +16,7 @@ using testing::texts_of;
 class RealFileFaultTest : public ::testing::TestWithParam<FileTable> {};
 
 TEST_P(RealFileFaultTest, IsReadAsTheFileSays) {
-    EXPECT_EQ(texts_of(read_source_table(fixture(GetParam().file))), GetParam().expected);
+    EXPECT_EQ(texts_of(read_table(fixture(GetParam().file))), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RealFileFaultTest,

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "conversion/fixtures.hpp"
-#include "conversion/loader.hpp"
-#include "conversion/table_matchers.hpp"
+#include "fixtures.hpp"
+#include "readers/read_table.hpp"
+#include "table_matchers.hpp"
 
 namespace kestrune {
 namespace {
@@ -22,7 +22,7 @@ using testing::texts_of;
 class XlsReadTest : public ::testing::TestWithParam<FileTable> {};
 
 TEST_P(XlsReadTest, GivesExactlyTheExpectedTable) {
-    EXPECT_EQ(texts_of(read_source_table(fixture(GetParam().file))), GetParam().expected);
+    EXPECT_EQ(texts_of(read_table(fixture(GetParam().file))), GetParam().expected);
 }
 
 class XlsRefusalTest : public ::testing::TestWithParam<FileRefusal> {};

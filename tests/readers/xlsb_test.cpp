@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "conversion/fixtures.hpp"
-#include "conversion/loader.hpp"
-#include "conversion/table_matchers.hpp"
+#include "fixtures.hpp"
+#include "readers/read_table.hpp"
+#include "table_matchers.hpp"
 
 namespace kestrune {
 namespace {
@@ -17,7 +17,7 @@ using testing::TableTexts;
 using testing::texts_of;
 
 TEST(XlsbRead, GivesEveryCellKindAsTheOtherReadersDo) {
-    EXPECT_EQ(texts_of(read_source_table(fixture("xlsb/cells.xlsb"))),
+    EXPECT_EQ(texts_of(read_table(fixture("xlsb/cells.xlsb"))),
               (TableTexts{{"Plant", "Serial", "Count", "Flag", "Result", "When"},
                           {{"Pump → main", "42", "1.5", "TRUE", "done", "2024-01-05 12:00:00"},
                            {"Valve 🔧", "#N/A", "0.1", "FALSE", "#DIV/0!", "2024-01-05"},
@@ -26,7 +26,7 @@ TEST(XlsbRead, GivesEveryCellKindAsTheOtherReadersDo) {
 }
 
 TEST(XlsbRead, CountsDatesFrom1904WhenTheWorkbookSaysSo) {
-    EXPECT_EQ(texts_of(read_source_table(fixture("xlsb/date1904.xlsb"))),
+    EXPECT_EQ(texts_of(read_table(fixture("xlsb/date1904.xlsb"))),
               (TableTexts{{"Installed"}, {{"1904-01-01"}, {"2024-01-05 00:00:00"}}}));
 }
 

@@ -38,7 +38,7 @@ const std::vector<TextCase> TEXTS = {
 };
 
 // One workbook holds every case, one per row in the carried column "Text".
-class CellText : public testing::TestWithParam<std::size_t> {
+class CellText : public ::testing::TestWithParam<std::size_t> {
   protected:
     static void SetUpTestSuite() {
         // Straight into the rows: building them would trim the texts.
@@ -69,8 +69,8 @@ TEST_P(CellText, ComesBackExactlyAsAStringCell) {
     EXPECT_EQ(c["value"], TEXTS[i].text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CellText, testing::Range<std::size_t>(0, TEXTS.size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
+INSTANTIATE_TEST_SUITE_P(Texts, CellText, ::testing::Range<std::size_t>(0, TEXTS.size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return std::string(TEXTS[info.param].label);
                          });
 
@@ -88,7 +88,7 @@ std::string repeated(std::string_view unit, std::size_t n) {
     return s;
 }
 
-class CellLimit : public testing::TestWithParam<LimitCase> {};
+class CellLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(CellLimit, LongestTextFitsAndOneMoreIsRefused) {
     const LimitCase& c = GetParam();
@@ -117,13 +117,13 @@ TEST_P(CellLimit, LongestTextFitsAndOneMoreIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, CellLimit,
-    testing::Values(LimitCase{"ascii_32767", std::string(32767, 'x'), true},
-                    LimitCase{"ascii_32768", std::string(32768, 'x'), false},
-                    LimitCase{"two_byte_32767", repeated("\xC3\xA9", 32767), true},
-                    LimitCase{"astral_16383_plus_1", repeated("\xF0\x9F\x98\x80", 16383) + "x",
-                              true},
-                    LimitCase{"astral_16384", repeated("\xF0\x9F\x98\x80", 16384), false}),
-    [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.label); });
+    ::testing::Values(LimitCase{"ascii_32767", std::string(32767, 'x'), true},
+                      LimitCase{"ascii_32768", std::string(32768, 'x'), false},
+                      LimitCase{"two_byte_32767", repeated("\xC3\xA9", 32767), true},
+                      LimitCase{"astral_16383_plus_1", repeated("\xF0\x9F\x98\x80", 16383) + "x",
+                                true},
+                      LimitCase{"astral_16384", repeated("\xF0\x9F\x98\x80", 16384), false}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.label); });
 
 TEST(CellTextRefused, InvalidUtf8NamesTheCell) {
     SourceTable t({"Plant", "Text"});

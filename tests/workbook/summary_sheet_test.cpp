@@ -46,7 +46,7 @@ struct LayoutCase {
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.facilities << " facilities"; }
 
-class SummaryLayout : public testing::TestWithParam<LayoutCase> {};
+class SummaryLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(SummaryLayout, BlocksFollowTheFacilityCount) {
     const std::size_t f = GetParam().facilities;
@@ -81,7 +81,7 @@ TEST_P(SummaryLayout, BlocksFollowTheFacilityCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SummaryLayout,
-                         testing::Values(LayoutCase{0}, LayoutCase{1}, LayoutCase{3}));
+                         ::testing::Values(LayoutCase{0}, LayoutCase{1}, LayoutCase{3}));
 
 TEST(SummarySheet, TitleGenerationTimeHeaderAndWidths) {
     json ws = summary_of(rows_with_serials({{"North", "1"}}), all_mapped(), "Plant", "");

@@ -1,7 +1,7 @@
 #include "readers/io/compound_file.hpp"
 
-#include "conversion/content_sniffing.hpp"
 #include "error.hpp"
+#include "readers/refusals.hpp"
 #include "text/ascii.hpp"
 
 namespace kestrune {

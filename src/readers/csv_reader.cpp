@@ -1,0 +1,271 @@
+#include "readers/csv_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "error.hpp"
+#include "readers/column_names.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/io/source_file.hpp"
+#include "readers/refusals.hpp"
+#include "text/byte_order_mark.hpp"
+#include "text/utf8.hpp"
+
+namespace kestrune {
+namespace {
+
+// Offset of the first byte that is not part of valid UTF-8, or npos.
+std::size_t first_invalid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        // Eight ASCII bytes at a time: registers are mostly ASCII.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        text::Decoded d = text::decode_utf8(s.substr(i));
+        if (!d.valid) return i;
+        i += d.length;
+    }
+    return std::string_view::npos;
+}
+
+// Line breaks in [from, to) of a text ending at `end`: CRLF, LF and CR each
+// count once.
+std::size_t count_line_breaks(const char* from, const char* to, const char* end) {
+    std::size_t breaks = 0;
+    for (const char* c = from; c < to; ++c)
+        if (*c == '\n' || (*c == '\r' && (c + 1 >= end || c[1] != '\n'))) ++breaks;
+    return breaks;
+}
+
+// 1-based line of `offset`.
+std::size_t line_of(std::string_view s, std::size_t offset) {
+    return 1 + count_line_breaks(s.data(), s.data() + offset, s.data() + s.size());
+}
+
+class CsvScanner {
+  public:
+    CsvScanner(std::string_view text, char separator)
+        : p_(text.data()), end_(text.data() + text.size()), separator_(separator) {
+        stop_bytes_[static_cast<unsigned char>(separator)] = true;
+        stop_bytes_['\n'] = stop_bytes_['\r'] = stop_bytes_['"'] = true;
+    }
+
+    std::size_t line() const { return line_; }
+
+    // Skips lines that hold nothing or only spaces and tabs; false at the end.
+    bool next_record() {
+        while (p_ < end_) {
+            const char* q = p_;
+            // In tab-separated text a line of tabs is a row of empty cells.
+            while (q < end_ && (*q == ' ' || (*q == '\t' && separator_ != '\t'))) ++q;
+            if (q == end_) {
+                p_ = q;
+                return false;
+            }
+            if (*q != '\n' && *q != '\r') return true;
+            p_ = q;
+            skip_line_break();
+        }
+        return false;
+    }
+
+    // Reads one record, handing each field to `on_field(std::string_view)`.
+    template <typename OnField>
+    void read_record(OnField&& on_field) {
+        for (;;) {
+            on_field(read_field());
+            if (p_ == end_) return;
+            if (*p_ != separator_) {
+                skip_line_break();
+                return;
+            }
+            ++p_;  // a comma at the very end still opens one last, empty field
+        }
+    }
+
+  private:
+    void skip_line_break() {
+        if (*p_ == '\r' && p_ + 1 < end_ && p_[1] == '\n') ++p_;
+        ++p_;
+        ++line_;
+    }
+
+    void scan_unquoted() {
+        while (p_ < end_ && !stop_bytes_[static_cast<unsigned char>(*p_)]) ++p_;
+    }
+
+    // Unquoted text after a stray quote or a closing quote, appended literally.
+    void append_literal_rest() {
+        while (p_ < end_ && *p_ != separator_ && *p_ != '\n' && *p_ != '\r') {
+            const char* start = p_;
+            ++p_;
+            scan_unquoted();
+            scratch_.append(start, p_);
+        }
+    }
+
+    std::string_view read_field() {
+        const char* start = p_;
+        if (p_ == end_ || *p_ != '"') {
+            scan_unquoted();
+            if (p_ == end_ || *p_ != '"') return {start, static_cast<std::size_t>(p_ - start)};
+            // A quote inside unquoted text stands for itself.
+            scratch_.assign(start, p_);
+            append_literal_rest();
+            return scratch_;
+        }
+        ++p_;
+        const std::size_t open_line = line_;
+        const char* content = p_;
+        bool in_scratch = false;
+        for (;;) {
+            const char* quote =
+                static_cast<const char*>(std::memchr(p_, '"', static_cast<std::size_t>(end_ - p_)));
+            if (!quote) {
+                throw Error("Line " + std::to_string(open_line) +
+                            " opens a quoted field that is never closed (a \" is missing"
+                            " or stray). The file may also be cut short.");
+            }
+            // Line breaks inside a quoted field still count as lines of the file.
+            line_ += count_line_breaks(p_, quote, end_);
+            const bool doubled = quote + 1 < end_ && quote[1] == '"';
+            if (!doubled && !in_scratch &&
+                (quote + 1 == end_ || quote[1] == separator_ || quote[1] == '\n' ||
+                 quote[1] == '\r')) {
+                p_ = quote + 1;
+                return {content, static_cast<std::size_t>(quote - content)};
+            }
+            if (!in_scratch) {
+                scratch_.clear();
+                in_scratch = true;
+            }
+            scratch_.append(p_, quote);
+            p_ = quote + 1;
+            if (doubled) {
+                scratch_.push_back('"');
+                ++p_;
+                continue;
+            }
+            append_literal_rest();
+            return scratch_;
+        }
+    }
+
+    const char* p_;
+    const char* end_;
+    const char separator_;
+    std::array<bool, 256> stop_bytes_{};  // bytes that end an unquoted run of field text
+    std::size_t line_ = 1;
+    std::string scratch_;
+};
+
+void check_utf8(std::string_view text) {
+    if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos) {
+        throw Error("Line " + std::to_string(line_of(text, bad)) +
+                    " is not valid UTF-8 text. In Excel, save the file as \"CSV UTF-8 "
+                    "(Comma delimited)\" and load that file.");
+    }
+}
+
+std::size_t header_field_count(std::string_view text, char separator) {
+    CsvScanner scanner(text, separator);
+    std::size_t fields = 0;
+    if (scanner.next_record()) scanner.read_record([&](std::string_view) { ++fields; });
+    return fields;
+}
+
+// A header that does not even split by `separator` is no reason to refuse a
+// file that reads as one column of commas.
+std::size_t fallback_field_count(std::string_view text, char separator) {
+    try {
+        return header_field_count(text, separator);
+    } catch (const Error&) {
+        return 0;
+    }
+}
+
+// Exports from systems set to a European locale separate fields by
+// semicolons, some by tabs; a comma file is never read any other way.
+char csv_separator(std::string_view text) {
+    if (header_field_count(text, ',') != 1) return ',';
+    for (char separator : {';', '\t'})
+        if (fallback_field_count(text, separator) >= 2) return separator;
+    return ',';
+}
+
+SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits) {
+    CsvScanner scanner(text, separator);
+    if (!scanner.next_record()) return SourceTable{};
+    std::vector<std::string> header;
+    scanner.read_record([&](std::string_view field) { header.emplace_back(field); });
+    SourceTable table(make_column_names(std::move(header)));
+    const std::size_t columns = table.column_count();
+    // One line per record is the rule, so reserving by the line count and
+    // the file size saves regrowing a big table (untouched capacity costs no
+    // memory).
+    const auto lines = static_cast<std::size_t>(std::count(
+        text.begin(), text.end(), text.find('\n') != std::string_view::npos ? '\n' : '\r'));
+    table.reserve((lines + 1) * columns, text.size());
+
+    std::uint64_t rows = 1;  // the header row counts towards the table's size
+    while (scanner.next_record()) {
+        check_cell_count(++rows, columns, limits.max_cells);
+        const std::size_t line = scanner.line();
+        std::size_t fields = 0;
+        bool extra_holds_text = false;
+        scanner.read_record([&](std::string_view field) {
+            if (fields < columns)
+                table.push_cell(field);
+            else if (!field.empty())
+                extra_holds_text = true;
+            ++fields;
+        });
+        if (extra_holds_text) {
+            throw Error("Line " + std::to_string(line) + " has " + std::to_string(fields) +
+                        " fields but the header row has " + std::to_string(columns) + ".");
+        }
+        table.end_row();
+        if (table.text_bytes() > limits.max_text_bytes)
+            throw Error(too_much_text_message("file", limits.max_text_bytes));
+    }
+    return table;
+}
+
+}  // namespace
+
+SourceTable parse_csv(std::string_view text, const ReadLimits& limits) {
+    check_utf8(text);
+    text = text::without_utf8_bom(text);
+    return parse_records(text, csv_separator(text), limits);
+}
+
+SourceTable parse_delimited(std::string_view text, char separator, const ReadLimits& limits) {
+    check_utf8(text);
+    return parse_records(text::without_utf8_bom(text), separator, limits);
+}
+
+SourceTable read_csv_file(const std::string& path, const ReadLimits& limits) {
+    std::string bytes = read_file_bytes(path);
+    ContentKind kind = sniff_content(std::string_view(bytes).substr(0, SNIFF_BYTES));
+    if (kind == ContentKind::zip || kind == ContentKind::ole) {
+        throw Error(
+            "This file is an Excel workbook or other Office document, not a CSV file. "
+            "If it is a workbook, give it a name ending in .xlsx (or .xls).");
+    }
+    return parse_csv(bytes, limits);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,23 @@
+#pragma once
+// Reads tab-separated text saved under a workbook's name: SAP's "Text with
+// tabs" and "Spreadsheet" downloads, Excel's "Unicode Text", web exports.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "readers/source_table.hpp"
+#include "readers/table_limits.hpp"
+
+namespace kestrune {
+
+// UTF-16 (little or big endian, by its byte-order mark) or UTF-8 text, one
+// record a line, fields separated by tabs and quoted as in CSV. Throws
+// kestrune::Error with a message for the user when the text cannot be
+// decoded or its first line holds no tab.
+SourceTable read_text_table(const std::string& path, const ReadLimits& limits = {});
+
+// UTF-16 text that starts with a byte-order mark, as UTF-8 without one.
+// Throws kestrune::Error, naming the byte, when it is not valid UTF-16.
+std::string utf16_to_utf8(std::string_view bytes);
+
+}  // namespace kestrune

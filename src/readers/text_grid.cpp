@@ -1,0 +1,41 @@
+#include "readers/text_grid.hpp"
+
+#include <cassert>
+
+namespace kestrune {
+
+TextGrid::TextGrid(std::vector<std::string> columns) : columns_(std::move(columns)) {
+    index_.reserve(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) index_.emplace(columns_[i], i);
+    assert(index_.size() == columns_.size() && "column names must be unique");
+}
+
+std::optional<std::size_t> TextGrid::column_index(std::string_view name) const {
+    auto it = index_.find(std::string(name));
+    if (it == index_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string_view TextGrid::cell(std::size_t row, std::string_view column) const {
+    auto col = column_index(column);
+    return col ? cell(row, *col) : std::string_view{};
+}
+
+void TextGrid::append_row(std::span<const std::string_view> cells) {
+    assert(cells.size() <= columns_.size());
+    for (std::string_view c : cells) push_cell(c);
+    end_row();
+}
+
+void TextGrid::end_row() {
+    assert(in_row_ <= columns_.size());
+    for (; in_row_ < columns_.size(); ++in_row_) ends_.push_back(arena_.size());
+    in_row_ = 0;
+}
+
+void TextGrid::reserve(std::size_t cells, std::size_t text_bytes) {
+    ends_.reserve(cells);
+    arena_.reserve(text_bytes);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,67 @@
+#pragma once
+// A table of texts under unique column names, built row by row.
+//
+// Cells live in one text arena with an end offset per cell, row-major, so a
+// million-row register costs its text plus eight bytes a cell instead of a
+// heap string per cell.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kestrune {
+
+class TextGrid {
+  public:
+    TextGrid() = default;
+    // `columns` must be unique.
+    explicit TextGrid(std::vector<std::string> columns);
+
+    const std::vector<std::string>& columns() const { return columns_; }
+    std::size_t column_count() const { return columns_.size(); }
+    std::size_t row_count() const {
+        return column_count() == 0 ? 0 : ends_.size() / column_count();
+    }
+
+    bool has_column(std::string_view name) const { return column_index(name).has_value(); }
+    std::optional<std::size_t> column_index(std::string_view name) const;
+
+    // The cell of row `row` (0-based) in column `col`.
+    std::string_view cell(std::size_t row, std::size_t col) const {
+        std::size_t i = row * columns_.size() + col;
+        std::uint64_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(arena_).substr(begin, ends_[i] - begin);
+    }
+    // The cell under `column`; empty text when `column` is not a column.
+    std::string_view cell(std::size_t row, std::string_view column) const;
+
+    // Appends a row; a row with fewer cells than columns is filled up
+    // with empty texts. More cells than columns is a caller error.
+    void append_row(std::span<const std::string_view> cells);
+
+    // Cell-by-cell building for streaming readers: push up to column_count()
+    // cells, then end_row() fills the rest with empty texts.
+    void push_cell(std::string_view text) {
+        arena_.append(text);
+        ends_.push_back(arena_.size());
+        ++in_row_;
+    }
+    void end_row();
+
+    // Bytes held by the cells, for the readers' size caps.
+    std::size_t text_bytes() const { return arena_.size(); }
+    void reserve(std::size_t cells, std::size_t text_bytes);
+
+  private:
+    std::vector<std::string> columns_;
+    std::unordered_map<std::string, std::size_t> index_;
+    std::string arena_;
+    std::vector<std::uint64_t> ends_;
+    std::size_t in_row_ = 0;
+};
+
+}  // namespace kestrune

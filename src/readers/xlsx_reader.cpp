@@ -1,0 +1,462 @@
+#include "readers/xlsx_reader.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "error.hpp"
+#include "readers/cell_text.hpp"
+#include "readers/package_relationships.hpp"
+#include "readers/refusals.hpp"
+#include "readers/shared_strings.hpp"
+#include "readers/sheet_builder.hpp"
+#include "readers/xml/xml_fragments.hpp"
+#include "text/ascii.hpp"
+#include "text/utf8.hpp"
+
+namespace kestrune {
+namespace {
+
+// ---- workbook -------------------------------------------------------------
+
+bool xml_true(const char* value) {
+    return value && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
+}
+
+struct WorkbookInfo {
+    bool is_workbook = false;
+    bool date1904 = false;
+    std::string first_sheet_id;  // relationship id; empty when there is no sheet
+};
+
+class WorkbookHandler : public XmlHandler {
+  public:
+    explicit WorkbookHandler(WorkbookInfo& info) : info_(info) {}
+
+    void on_start(std::string_view name, XmlAttributes attrs) override {
+        if (depth_++ == 0) info_.is_workbook = name == "workbook";
+        // Only the workbook's own properties: Excel 2010 and later write
+        // another workbookPr, of their own namespace, inside extLst.
+        if (name == "workbookPr" && depth_ == 2) {
+            info_.date1904 = xml_true(plain_attribute(attrs, "date1904"));
+        } else if (name == "sheet" && !seen_sheet_) {
+            seen_sheet_ = true;
+            if (const char* id = prefixed_attribute(attrs, "id")) info_.first_sheet_id = id;
+        }
+    }
+    void on_end(std::string_view) override { --depth_; }
+    void on_text(std::string_view) override {}
+
+  private:
+    WorkbookInfo& info_;
+    int depth_ = 0;
+    bool seen_sheet_ = false;
+};
+
+// ---- strings ----------------------------------------------------------------
+
+// The UTF-16 unit of an "_xHHHH_" escape at `s[i]`, or -1.
+long escape_at(std::string_view s, std::size_t i) {
+    if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return -1;
+    for (std::size_t k = i + 2; k < i + 6; ++k)
+        if (!text::is_hex_digit(s[k])) return -1;
+    unsigned value = 0;
+    std::from_chars(s.data() + i + 2, s.data() + i + 6, value, 16);
+    return static_cast<long>(value);
+}
+
+// Decodes the "_xHHHH_" escapes by which OOXML stores characters that XML
+// cannot hold ("_x000D_" is a carriage return, "_x005F_" an underscore).
+void decode_escapes(std::string& s) {
+    if (s.find("_x") == std::string::npos) return;
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        long unit = escape_at(s, i);
+        if (unit < 0) {
+            out += s[i++];
+            continue;
+        }
+        char32_t cp = static_cast<char32_t>(unit);
+        std::size_t used = 7;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            long low = escape_at(s, i + 7);
+            if (low < 0xDC00 || low > 0xDFFF) {
+                out += s[i++];  // a lone surrogate cannot be text; keep the escape as written
+                continue;
+            }
+            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                 (static_cast<char32_t>(low) - 0xDC00);
+            used = 14;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            out += s[i++];
+            continue;
+        }
+        text::append_utf8(out, cp);
+        i += used;
+    }
+    s = std::move(out);
+}
+
+// Collects the visible text of a string item (<si> or <is>): the <t> of the
+// item itself or of its rich-text runs, leaving out phonetic runs (<rPh>).
+class StringItemText {
+  public:
+    // Returns whether character data should now be collected.
+    bool start(std::string_view name) {
+        if (name == "rPh") ++phonetic_depth_;
+        in_t_ = name == "t" && phonetic_depth_ == 0;
+        return in_t_;
+    }
+    void end(std::string_view name) {
+        if (name == "rPh") --phonetic_depth_;
+        if (name == "t") in_t_ = false;
+    }
+    bool collecting() const { return in_t_; }
+    void reset() {
+        phonetic_depth_ = 0;
+        in_t_ = false;
+    }
+
+  private:
+    int phonetic_depth_ = 0;
+    bool in_t_ = false;
+};
+
+class SharedStringsHandler : public XmlHandler {
+  public:
+    explicit SharedStringsHandler(std::uint64_t max_text_bytes) : strings_(max_text_bytes) {}
+
+    void on_start(std::string_view name, XmlAttributes) override {
+        if (name == "si") {
+            item_.reset();
+            text_.clear();
+        }
+        wants_text_ = item_.start(name);
+    }
+    void on_end(std::string_view name) override {
+        item_.end(name);
+        wants_text_ = item_.collecting();
+        if (name == "si") {
+            decode_escapes(text_);
+            strings_.add(text_);
+        }
+    }
+    void on_text(std::string_view text) override { text_.append(text); }
+
+    SharedStrings& strings() { return strings_; }
+
+  private:
+    SharedStrings strings_;
+    StringItemText item_;
+    std::string text_;
+};
+
+// ---- styles -----------------------------------------------------------------
+
+class StylesHandler : public XmlHandler {
+  public:
+    explicit StylesHandler(std::vector<NumberFormatKind>& kinds) : kinds_(kinds) {}
+
+    void on_start(std::string_view name, XmlAttributes attrs) override {
+        if (name == "numFmt") {
+            const char* id = plain_attribute(attrs, "numFmtId");
+            const char* code = plain_attribute(attrs, "formatCode");
+            if (id && code) custom_[parse_id(id)] = number_format_kind(code);
+        } else if (name == "cellXfs") {
+            in_cell_xfs_ = true;
+        } else if (name == "xf" && in_cell_xfs_) {
+            const char* id = plain_attribute(attrs, "numFmtId");
+            xf_format_ids_.push_back(id ? parse_id(id) : 0);
+        }
+    }
+    void on_end(std::string_view name) override {
+        if (name == "cellXfs") in_cell_xfs_ = false;
+        if (name == "styleSheet") resolve();
+    }
+    void on_text(std::string_view) override {}
+
+  private:
+    static unsigned parse_id(std::string_view s) {
+        unsigned id = 0;
+        std::from_chars(s.data(), s.data() + s.size(), id);
+        return id;
+    }
+    // numFmts may come after cellXfs in hand-made files, so the kinds are
+    // settled only at the end.
+    void resolve() {
+        for (unsigned id : xf_format_ids_) {
+            auto it = custom_.find(id);
+            kinds_.push_back(it != custom_.end() ? it->second : builtin_number_format_kind(id));
+        }
+    }
+
+    std::vector<NumberFormatKind>& kinds_;
+    std::unordered_map<unsigned, NumberFormatKind> custom_;
+    std::vector<unsigned> xf_format_ids_;
+    bool in_cell_xfs_ = false;
+};
+
+// ---- the sheet --------------------------------------------------------------
+
+// Parses a reference such as "AB12" into 0-based row and column; saturates
+// far beyond the sheet's bounds, where the reference is refused as written.
+bool parse_reference(std::string_view ref, std::uint64_t& row, std::uint64_t& col) {
+    constexpr std::uint64_t SATURATED = std::uint64_t{1} << 40;
+    std::size_t i = 0;
+    std::uint64_t c = 0;
+    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i)
+        c = std::min(SATURATED, c * 26 + static_cast<std::uint64_t>(ref[i] - 'A' + 1));
+    std::uint64_t r = 0;
+    const std::size_t digits_from = i;
+    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i)
+        r = std::min(SATURATED, r * 10 + static_cast<std::uint64_t>(ref[i] - '0'));
+    if (c == 0 || i == digits_from || i != ref.size() || r == 0) return false;
+    row = r - 1;
+    col = c - 1;
+    return true;
+}
+
+// A reference as the file writes it, cut short when it runs far past the
+// longest real one (XFD1048576); it holds only letters and digits by now.
+std::string quoted_reference(std::string_view ref) {
+    constexpr std::size_t MAX_SHOWN = 16;
+    if (ref.size() <= MAX_SHOWN) return std::string(ref);
+    return std::string(ref.substr(0, MAX_SHOWN)) + "…";
+}
+
+bool parse_row_number(std::string_view s, std::uint64_t& row) {
+    std::uint64_t r = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), r);
+    if (ec == std::errc::result_out_of_range)
+        r = UINT64_MAX / 2;
+    else if (ec != std::errc() || end != s.data() + s.size() || r == 0)
+        return false;
+    row = r - 1;
+    return true;
+}
+
+class SheetHandler : public XmlHandler {
+  public:
+    // In a fragment (`in_fragment`), a row without its number cannot be placed.
+    SheetHandler(const SharedStrings& strings, const std::vector<NumberFormatKind>& styles,
+                 bool date1904, const ReadLimits& limits, bool in_fragment)
+        : strings_(strings),
+          styles_(styles),
+          date1904_(date1904),
+          in_fragment_(in_fragment),
+          builder_(limits) {}
+
+    SheetTableBuilder& builder() { return builder_; }
+
+    void on_start(std::string_view name, XmlAttributes attrs) override {
+        if (in_cell_) {
+            if (name == "v") {
+                // An inline string's text is its <is>, whatever <v> holds.
+                wants_text_ = type_ != CellType::inline_string;
+            } else if (name == "is") {
+                in_inline_ = true;
+                inline_item_.reset();
+            } else if (in_inline_) {
+                wants_text_ = inline_item_.start(name);
+            }
+            return;
+        }
+        if (name == "c") {
+            start_cell(attrs);
+        } else if (name == "row") {
+            const char* r = plain_attribute(attrs, "r");
+            if (r && !parse_row_number(r, row_))
+                throw Error(damaged_workbook_message("a row of the sheet has the number \"" +
+                                                     std::string(r) + "\"."));
+            if (!r) {
+                if (in_fragment_) throw FragmentNeedsContext{};
+                row_ = seen_row_ ? row_ + 1 : 0;
+            }
+            seen_row_ = true;
+            next_col_ = 0;
+        }
+    }
+
+    void on_end(std::string_view name) override {
+        if (!in_cell_) return;
+        if (name == "c") {
+            end_cell();
+        } else if (name == "v") {
+            wants_text_ = false;
+        } else if (name == "is") {
+            in_inline_ = false;
+            wants_text_ = false;
+        } else if (in_inline_) {
+            inline_item_.end(name);
+            wants_text_ = inline_item_.collecting();
+        }
+    }
+
+    void on_text(std::string_view text) override { value_.append(text); }
+
+  private:
+    // The cell types of the t attribute; a missing or unknown one is a number.
+    enum class CellType { number, shared, inline_string, formula_string, boolean, error, date };
+
+    static CellType cell_type(std::string_view t) {
+        if (t == "s") return CellType::shared;
+        if (t == "inlineStr") return CellType::inline_string;
+        if (t == "str") return CellType::formula_string;
+        if (t == "b") return CellType::boolean;
+        if (t == "e") return CellType::error;
+        if (t == "d") return CellType::date;
+        return CellType::number;
+    }
+
+    void start_cell(XmlAttributes attrs) {
+        in_cell_ = true;
+        value_.clear();
+        const char* r = nullptr;
+        type_ = CellType::number;
+        style_ = 0;
+        // One pass over the attributes: a sheet has millions of cells.
+        for (; *attrs; attrs += 2) {
+            const char* name = attrs[0];
+            if (name[0] == 0 || name[1] != 0) continue;
+            if (name[0] == 'r') {
+                r = attrs[1];
+            } else if (name[0] == 't') {
+                type_ = cell_type(attrs[1]);
+            } else if (name[0] == 's') {
+                std::from_chars(attrs[1], attrs[1] + std::strlen(attrs[1]), style_);
+            }
+        }
+        if (r) {
+            if (!parse_reference(r, cell_row_, cell_col_))
+                throw Error(damaged_workbook_message("the sheet has a cell named \"" +
+                                                     std::string(r) + "\"."));
+            if (cell_row_ >= SHEET_MAX_ROWS || cell_col_ >= SHEET_MAX_COLUMNS)
+                refuse_cell_beyond_sheet(quoted_reference(r));
+        } else {
+            // Cells without a reference follow the previous one in their row.
+            cell_row_ = row_;
+            cell_col_ = next_col_;
+        }
+    }
+
+    NumberFormatKind format_kind() const {
+        return style_ < styles_.size() ? styles_[style_] : NumberFormatKind::number;
+    }
+
+    void end_cell() {
+        in_cell_ = false;
+        in_inline_ = false;
+        wants_text_ = false;
+        next_col_ = cell_col_ + 1;
+        if (type_ == CellType::shared) {
+            if (value_.empty()) return set({});
+            std::size_t index = 0;
+            auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
+            if (ec != std::errc() || end != value_.data() + value_.size() ||
+                index >= strings_.size()) {
+                throw Error(missing_shared_text_message(cell_row_, cell_col_, value_));
+            }
+            set(strings_.at(index));
+        } else if (type_ == CellType::inline_string || type_ == CellType::formula_string) {
+            decode_escapes(value_);
+            set(value_);
+        } else if (type_ == CellType::boolean) {
+            set(value_.empty() ? "" : value_ == "0" ? "FALSE" : "TRUE");
+        } else if (type_ == CellType::error) {
+            set(value_);
+        } else if (type_ == CellType::date) {
+            auto text = iso_date_text(value_, format_kind());
+            set(text ? *text : value_);
+        } else {
+            set_number();
+        }
+    }
+
+    void set_number() {
+        if (value_.empty()) return set({});  // a formula without a cached result
+        double number = 0;
+        auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), number);
+        if (ec != std::errc() || end != value_.data() + value_.size()) return set(value_);
+        set(formatted_number_text(number, format_kind(), date1904_));
+    }
+
+    void set(std::string_view text) { builder_.set_cell(cell_row_, cell_col_, text); }
+
+    const SharedStrings& strings_;
+    const std::vector<NumberFormatKind>& styles_;
+    const bool date1904_;
+    const bool in_fragment_;
+    SheetTableBuilder builder_;
+
+    bool seen_row_ = false;
+    std::uint64_t row_ = 0;
+    std::uint64_t next_col_ = 0;
+
+    bool in_cell_ = false;
+    bool in_inline_ = false;
+    StringItemText inline_item_;
+    std::uint64_t cell_row_ = 0;
+    std::uint64_t cell_col_ = 0;
+    CellType type_ = CellType::number;
+    std::size_t style_ = 0;
+    std::string value_;
+};
+
+// ---- reading whole parts ------------------------------------------------------
+
+SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part,
+                                  std::uint64_t max_text_bytes) {
+    SharedStrings strings(max_text_bytes);
+    parse_xml_part(
+        zip, part, {"sst", "si"},
+        [&](bool) { return std::make_unique<SharedStringsHandler>(max_text_bytes); },
+        [&](XmlHandler& h) {
+            strings.append(std::move(static_cast<SharedStringsHandler&>(h).strings()));
+        },
+        [&] { strings = SharedStrings(max_text_bytes); });
+    return strings;
+}
+
+SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStrings& strings,
+                       const std::vector<NumberFormatKind>& styles, bool date1904,
+                       const ReadLimits& limits) {
+    SheetTableBuilder builder(limits);
+    parse_xml_part(
+        zip, part, {"sheetData", "row"},
+        [&](bool in_fragment) {
+            return std::make_unique<SheetHandler>(strings, styles, date1904, limits, in_fragment);
+        },
+        [&](XmlHandler& h) { builder.append(std::move(static_cast<SheetHandler&>(h).builder())); },
+        [&] { builder = SheetTableBuilder(limits); });
+    return builder.build();
+}
+
+}  // namespace
+
+SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits) {
+    const std::string workbook_part = workbook_part_of(zip);
+
+    WorkbookInfo info;
+    {
+        WorkbookHandler handler(info);
+        parse_xml_entry(zip, workbook_part, handler);
+    }
+    if (!info.is_workbook) refuse_not_a_workbook();
+    if (info.first_sheet_id.empty()) return SourceTable{};
+
+    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, info.first_sheet_id);
+    SharedStrings strings(limits.max_text_bytes);
+    if (parts.shared_strings)
+        strings = read_shared_strings(zip, *parts.shared_strings, limits.max_text_bytes);
+    std::vector<NumberFormatKind> styles;
+    if (parts.styles) {
+        StylesHandler handler(styles);
+        parse_xml_entry(zip, *parts.styles, handler);
+    }
+    return read_sheet(zip, parts.sheet, strings, styles, info.date1904, limits);
+}
+
+}  // namespace kestrune

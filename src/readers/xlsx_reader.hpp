@@ -1,0 +1,18 @@
+#pragma once
+// Reads the first sheet of an Office Open XML workbook (.xlsx, .xlsm),
+// streaming its XML: shared and inline strings, numbers, dates (1900 and 1904
+// systems), booleans, errors and cached formula results, in the transitional
+// and the strict namespaces.
+#include <string>
+
+#include "readers/io/zip_archive.hpp"
+#include "readers/source_table.hpp"
+#include "readers/table_limits.hpp"
+
+namespace kestrune {
+
+// `archive` must be an OOXML package. Throws kestrune::Error with a message
+// for the user when it holds no workbook or a damaged one.
+SourceTable read_xlsx(ZipArchive& archive, const ReadLimits& limits = {});
+
+}  // namespace kestrune

@@ -1,0 +1,58 @@
+#include "readers/xml/expat_parser.hpp"
+
+#include "error.hpp"
+
+namespace kestrune {
+
+// One pass: elements are many and their names short.
+std::string_view local_part(const char* name) {
+    const char* local = name;
+    const char* c = name;
+    for (; *c; ++c)
+        if (*c == ':') local = c + 1;
+    return {local, static_cast<std::size_t>(c - local)};
+}
+
+void ExpatParser::stop(XML_Parser parser) { XML_StopParser(parser, XML_FALSE); }
+
+namespace {
+
+using ParseContext = ExpatParser::Context;
+
+void XMLCALL start_element(void* user, const XML_Char* name, const XML_Char** attrs) {
+    ParseContext::run(user, [&](XmlHandler& h) { h.on_start(local_part(name), attrs); });
+}
+
+void XMLCALL end_element(void* user, const XML_Char* name) {
+    ParseContext::run(user, [&](XmlHandler& h) { h.on_end(local_part(name)); });
+}
+
+void XMLCALL character_data(void* user, const XML_Char* text, int length) {
+    ParseContext::run(user, [&](XmlHandler& h) {
+        if (h.wants_text()) h.on_text({text, static_cast<std::size_t>(length)});
+    });
+}
+
+}  // namespace
+
+ExpatParser::ExpatParser(XmlHandler& handler, const char* encoding)
+    : parser_(XML_ParserCreate(encoding), &XML_ParserFree), context_{handler, parser_.get(), {}} {
+    if (!parser_) throw Error("Out of memory while reading the workbook.");
+    XML_SetUserData(parser_.get(), &context_);
+    XML_SetElementHandler(parser_.get(), start_element, end_element);
+    XML_SetCharacterDataHandler(parser_.get(), character_data);
+}
+
+bool ExpatParser::feed(std::string_view data, bool last) {
+    const XML_Status status = XML_Parse(parser_.get(), data.data(), static_cast<int>(data.size()),
+                                        last ? XML_TRUE : XML_FALSE);
+    context_.rethrow_failure();
+    return status != XML_STATUS_ERROR;
+}
+
+std::string ExpatParser::error_text() const {
+    return "line " + std::to_string(XML_GetCurrentLineNumber(parser_.get())) + ": " +
+           XML_ErrorString(XML_GetErrorCode(parser_.get()));
+}
+
+}  // namespace kestrune

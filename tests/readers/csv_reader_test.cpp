@@ -1,0 +1,132 @@
+#include "readers/csv_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "fixtures.hpp"
+#include "table_matchers.hpp"
+
+namespace kestrune {
+namespace {
+
+using testing::refusal_of;
+using testing::TableTexts;
+using testing::texts_of;
+
+struct CsvCase {
+    std::string label;
+    std::string input;
+    TableTexts expected;
+};
+
+void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.label; }
+
+class CsvReadTest : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvReadTest, GivesExactlyTheExpectedTable) {
+    EXPECT_EQ(texts_of(parse_csv(GetParam().input)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvReadTest,
+    ::testing::Values(
+        CsvCase{"lf", "a,b\n1,2\n3,4\n", {{"a", "b"}, {{"1", "2"}, {"3", "4"}}}},
+        CsvCase{"crlf_without_final_break",
+                "a,b\r\n1,2\r\n3,4",
+                {{"a", "b"}, {{"1", "2"}, {"3", "4"}}}},
+        CsvCase{"cr_only", "a,b\r1,2\r3,4\r", {{"a", "b"}, {{"1", "2"}, {"3", "4"}}}},
+        CsvCase{"bom_is_not_part_of_the_first_name",
+                "\xEF\xBB\xBFPlant,Serial\nP1,S1\n",
+                {{"Plant", "Serial"}, {{"P1", "S1"}}}},
+        CsvCase{"quoting",
+                "name,note\n\"Pump, main\",\"said \"\"hi\"\"\"\n\"two\r\nlines\",\"\"\n",
+                {{"name", "note"}, {{"Pump, main", "said \"hi\""}, {"two\r\nlines", ""}}}},
+        CsvCase{"quote_inside_or_after_a_field_stands_for_itself",
+                "a,b\n5\" pipe,\"x\"y\"\n",
+                {{"a", "b"}, {{"5\" pipe", "xy\""}}}},
+        CsvCase{"blank_and_space_only_lines_skipped",
+                "\n  \na,b\n\n1,2\n \t \r\n\r3,4\n\n",
+                {{"a", "b"}, {{"1", "2"}, {"3", "4"}}}},
+        CsvCase{"blank_line_inside_quotes_kept",
+                "a,b\n\"x\n\n y\",2\n",
+                {{"a", "b"}, {{"x\n\n y", "2"}}}},
+        CsvCase{"line_of_commas_is_a_row_of_empty_cells",
+                "a,b,c\n,,\n1,2,3\n",
+                {{"a", "b", "c"}, {{"", "", ""}, {"1", "2", "3"}}}},
+        CsvCase{"short_rows_filled_with_empty_texts",
+                "a,b,c\n1\n1,2\n",
+                {{"a", "b", "c"}, {{"1", "", ""}, {"1", "2", ""}}}},
+        CsvCase{"empty_extra_fields_dropped",
+                "a,b,\n1,2,\n3,4,,,\n",
+                {{"a", "b", "Unnamed: 2"}, {{"1", "2", ""}, {"3", "4", ""}}}},
+        CsvCase{"texts_kept_exactly",
+                "a,b,c,d,e,f,g\n NA ,null,N/A,#N/A,NaN,007,  spaced  \n",
+                {{"a", "b", "c", "d", "e", "f", "g"},
+                 {{" NA ", "null", "N/A", "#N/A", "NaN", "007", "  spaced  "}}}},
+        CsvCase{"unnamed_and_duplicate_names",
+                "Plant,,Serial,Serial\nP,x,1,2\n",
+                {{"Plant", "Unnamed: 1", "Serial", "Serial.1"}, {{"P", "x", "1", "2"}}}},
+        CsvCase{"two_names_and_two_commas",
+                "Plant,Serial,,\nP,1,,\n",
+                {{"Plant", "Serial", "Unnamed: 2", "Unnamed: 3"}, {{"P", "1", "", ""}}}},
+        CsvCase{"name_of_spaces_kept", "a,  \n1,2\n", {{"a", "  "}, {{"1", "2"}}}},
+        CsvCase{"header_only", "a,b\n", {{"a", "b"}, {}}},
+        CsvCase{"empty_file_gives_no_columns", "", {{}, {}}},
+        CsvCase{"only_blank_lines_gives_no_columns", "\r\n  \n", {{}, {}}},
+        CsvCase{"utf8_kept",
+                "Stra\xC3\x9F"
+                "e,Ort\nK\xC3\xB6ln,\xE6\x9D\xB1\xE4\xBA\xAC\n",
+                {{"Stra\xC3\x9F"
+                  "e",
+                  "Ort"},
+                 {{"K\xC3\xB6ln", "\xE6\x9D\xB1\xE4\xBA\xAC"}}}}));
+
+struct CsvRefusal {
+    std::string label;
+    std::string input;
+    std::string message;
+};
+
+void PrintTo(const CsvRefusal& c, std::ostream* os) { *os << c.label; }
+
+class CsvRefusalTest : public ::testing::TestWithParam<CsvRefusal> {};
+
+TEST_P(CsvRefusalTest, RefusesWithMessage) {
+    EXPECT_EQ(refusal_of([] { parse_csv(GetParam().input); }), GetParam().message);
+}
+
+const std::string NOT_UTF8 =
+    " is not valid UTF-8 text. In Excel, save the file as \"CSV UTF-8 (Comma delimited)\" and "
+    "load that file.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvRefusalTest,
+    ::testing::Values(
+        CsvRefusal{"extra_field_with_text", "a,b\n1,2\n1,2,3\n",
+                   "Line 3 has 3 fields but the header row has 2."},
+        // Lines are those of the file: skipped blank lines and breaks inside
+        // quotes count.
+        CsvRefusal{"extra_field_line_counts_every_break", "a,b\r\n\"x\ny\",2\r\n\r\n1,2,,4\n",
+                   "Line 5 has 4 fields but the header row has 2."},
+        CsvRefusal{"unterminated_quote", "a,b\n1,2\n3,\"open\n4,5\n",
+                   "Line 3 opens a quoted field that is never closed (a \" is missing or "
+                   "stray). The file may also be cut short."},
+        CsvRefusal{"latin1_byte",
+                   "a,b\nx,y\rGr\xF6\xDF"
+                   "e,z\n",
+                   "Line 3" + NOT_UTF8},
+        CsvRefusal{"truncated_sequence_at_end", "a,b\nx,\xE2\x82", "Line 2" + NOT_UTF8},
+        CsvRefusal{"overlong_in_header", "\xC0\xAF,b\n", "Line 1" + NOT_UTF8}));
+
+TEST(CsvLimitTest, RefusesTableBeyondTheCellLimit) {
+    // Three rows of two columns (header included) fit in six cells.
+    EXPECT_EQ(parse_csv("a,b\n1,2\n3,4\n", {.max_cells = 6}).row_count(), 2u);
+    EXPECT_EQ(refusal_of([] { parse_csv("a,b\n1,2\n3,4\n5,6\n", {.max_cells = 6}); }),
+              "The table is too large: 4 rows of 2 columns is more than the 6 cells this "
+              "program can hold. Split the file into smaller parts.");
+}
+
+}  // namespace
+}  // namespace kestrune
