@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ReadProgress,
                                            Case{"lo_types.xlsx", false},
                                            Case{"register.xlsm", false},
                                            Case{"register.ods", false},
-                                           Case{"lo_types.xls", false}),
+                                           Case{"lo_types.xls", false},
+                                           Case{"xlsb/cells.xlsb", false}),
                          [](const auto& info) {
                              std::string name = info.param.file;
                              for (char& c : name)
