@@ -18,7 +18,6 @@
 
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
-#include "converter/remembered.hpp"
 #include "converter/scroll_canvas.hpp"
 #include "converter/ui_style.hpp"
 #include "workbook/atomic_save.hpp"
@@ -67,6 +66,7 @@ ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
     resize(860, 680);
     setMinimumSize(720, 620);
     remembered::restore_geometry(this);
+    folders_ = remembered::folders();
     setAcceptDrops(true);
     ui::set_colours(this, QColor(palette::TEXT_DARK), QColor(palette::PAGE_BG));
 
@@ -97,7 +97,7 @@ void ConverterApp::closeEvent(QCloseEvent* event) {
     // at its next block of rows: the old file stays as it was.
     if (work->busy()) remove_unfinished_saves();
     work->cancel_and_wait();
-    remembered::save_geometry(this);
+    remembered::save(this, folders_);
     QMainWindow::closeEvent(event);
 }
 

@@ -23,6 +23,7 @@
 #include "conversion/output_rows.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
+#include "converter/remembered.hpp"
 #include "converter/work_runner.hpp"
 #include "matching/column_map.hpp"
 #include "readers/source_table.hpp"
@@ -153,6 +154,8 @@ class ConverterApp : public QMainWindow {
     // The path chosen in the save dialog (which asked about replacing it),
     // or last exported to: exporting there again asks nothing.
     QString confirmed_output_;
+    // Where the open and save dialogs start; kept for the next run at close.
+    remembered::Folders folders_;
 };
 
 }  // namespace kestrune

@@ -10,7 +10,6 @@
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
-#include "converter/remembered.hpp"
 #include "converter/ui_style.hpp"
 #include "text/number_text.hpp"
 
@@ -109,7 +108,7 @@ void ConverterApp::_browse() {
     const std::optional<QString> path = dialogs().open_file(
         this, {QStringLiteral("Select source spreadsheet"),
                {QString::fromLatin1(READABLE_FILES), QString::fromLatin1(ALL_FILES)},
-               remembered::open_folder()});
+               folders_.open});
     if (!path || path->isEmpty()) return;
     load_file(*path);
 }
@@ -150,7 +149,7 @@ void ConverterApp::load_file(const QString& path) {
         src_headers = src_df->columns();
         _refresh_load_info();
         status_var.set(to_qstring(loaded_text(*src_df)));
-        remembered::set_open_folder(QFileInfo(path).absolutePath());
+        folders_.open = QFileInfo(path).absolutePath();
     };
     work->start(QStringLiteral("Reading"), read, accept);
 }

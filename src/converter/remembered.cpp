@@ -7,27 +7,27 @@ namespace kestrune::remembered {
 
 namespace {
 
-constexpr const char* OPEN_FOLDER = "folders/open";
-constexpr const char* SAVE_FOLDER = "folders/save";
-constexpr const char* GEOMETRY = "window/geometry";
-
-QString text(const char* key) { return QSettings().value(QString::fromLatin1(key)).toString(); }
-void set(const char* key, const QVariant& value) {
-    QSettings().setValue(QString::fromLatin1(key), value);
-}
+const QString OPEN_FOLDER = QStringLiteral("folders/open");
+const QString SAVE_FOLDER = QStringLiteral("folders/save");
+const QString GEOMETRY = QStringLiteral("window/geometry");
 
 }  // namespace
 
-QString open_folder() { return text(OPEN_FOLDER); }
-void set_open_folder(const QString& folder) { set(OPEN_FOLDER, folder); }
-QString save_folder() { return text(SAVE_FOLDER); }
-void set_save_folder(const QString& folder) { set(SAVE_FOLDER, folder); }
+Folders folders() {
+    QSettings settings;
+    return {settings.value(OPEN_FOLDER).toString(), settings.value(SAVE_FOLDER).toString()};
+}
 
 void restore_geometry(QWidget* window) {
-    const QByteArray saved = QSettings().value(QString::fromLatin1(GEOMETRY)).toByteArray();
+    const QByteArray saved = QSettings().value(GEOMETRY).toByteArray();
     if (!saved.isEmpty()) window->restoreGeometry(saved);
 }
 
-void save_geometry(const QWidget* window) { set(GEOMETRY, window->saveGeometry()); }
+void save(const QWidget* window, const Folders& folders) {
+    QSettings settings;
+    settings.setValue(GEOMETRY, window->saveGeometry());
+    settings.setValue(OPEN_FOLDER, folders.open);
+    settings.setValue(SAVE_FOLDER, folders.save);
+}
 
 }  // namespace kestrune::remembered

@@ -8,7 +8,6 @@
 #include "converter/output_location.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
-#include "converter/remembered.hpp"
 #include "converter/ui_style.hpp"
 #include "text/number_text.hpp"
 #include "workbook/inventory_writer.hpp"
@@ -165,8 +164,8 @@ void ConverterApp::_choose_output() {
     req.title = QStringLiteral("Save inventory_master as…");
     req.default_suffix = QStringLiteral("xlsx");
     req.filter = QStringLiteral("Excel Workbook (*.xlsx)");
-    const QString folder = remembered::save_folder();
-    req.initial_path = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(OUTPUT_NAME);
+    req.initial_path =
+        QDir(folders_.save.isEmpty() ? QDir::homePath() : folders_.save).filePath(OUTPUT_NAME);
     if (auto chosen = dialogs().save_file(this, req)) {
         out_path_var.set(*chosen);
         // The save dialog has asked about replacing it already.
@@ -227,7 +226,7 @@ void ConverterApp::_do_export() {
 
 void ConverterApp::_export_done(const QString& shown_path) {
     confirmed_output_ = QFileInfo(shown_path).absoluteFilePath();
-    remembered::set_save_folder(QFileInfo(shown_path).absolutePath());
+    folders_.save = QFileInfo(shown_path).absolutePath();
     _set_export_button(QStringLiteral("Done  ✓"), QColor(palette::GREEN_FG), true);
     const QString count = to_qstring(text::with_thousands(_rows.size()));
     const QString file_name = QFileInfo(shown_path).fileName();
