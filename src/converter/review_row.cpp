@@ -117,8 +117,9 @@ void show_problem_rows(QWidget* parent, Dialogs& dialogs,
 
 // "Rows: 1 added, 0 removed, 2 changed, 40 unchanged; unpaired 0 old, 0 new".
 QString changes_text(const FacilityChanges& f) {
-    return QStringLiteral("Rows: %1 added, %2 removed, %3 changed, %4 unchanged; unpaired %5 old, "
-                          "%6 new")
+    return QStringLiteral(
+               "Rows: %1 added, %2 removed, %3 changed, %4 unchanged; unpaired %5 old, "
+               "%6 new")
         .arg(f.added)
         .arg(f.removed)
         .arg(f.changed)
@@ -201,9 +202,8 @@ void ConverterApp::_compare_with_master() {
     ui::BusyCursor busy;
     std::shared_ptr<const MasterComparison> comparison;
     try {
-        comparison = std::make_shared<const MasterComparison>(
-            compare_masters(read_inventory_master(QFile::encodeName(*path).toStdString()),
-                            inventory_table(_rows)));
+        comparison = std::make_shared<const MasterComparison>(compare_masters(
+            read_inventory_master(QFile::encodeName(*path).toStdString()), inventory_table(_rows)));
     } catch (const std::exception& e) {
         busy.end();
         dialogs().error(this, QStringLiteral("Compare Failed"), QString::fromUtf8(e.what()));

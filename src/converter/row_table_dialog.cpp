@@ -82,7 +82,9 @@ class RowFilter : public QSortFilterProxyModel {
         kind_ = std::move(kind);
         facility_ = std::move(facility);
         search_ = search;
-        invalidateRowsFilter();
+        // Rebuilt in one go: removing the rows that drop out range by range
+        // costs the view time for each range.
+        invalidate();
     }
 
   protected:
@@ -164,8 +166,9 @@ QDialog* show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent conte
     QLabel* description = ui::grey_text(dialog, c.description, 9);
     description->setWordWrap(true);
     ui::stack(column, description, {18, 18, 3, 0}, ui::Place::fill);
-    QLabel* counts = named(
-        ui::label(dialog, {}, ui::arial(9, true), QColor(palette::BRAND_DARK), page_bg), "rowTableCounts");
+    QLabel* counts =
+        named(ui::label(dialog, {}, ui::arial(9, true), QColor(palette::BRAND_DARK), page_bg),
+              "rowTableCounts");
     ui::stack(column, counts, {18, 18, 10, 0});
 
     QFrame* filters = ui::frame(dialog, page_bg);
@@ -206,14 +209,14 @@ QDialog* show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent conte
     QLabel* saved = named(ui::grey_text(actions, {}, 8), "rowTableSaved");
     ui::line_up(action_line, saved);
     action_line->addStretch(1);
-    QPushButton* save = ui::flat_button(actions, QStringLiteral("Save as CSV…"), ui::arial(9, true),
-                                        {QColor(palette::WHITE), QColor(palette::BRAND_MID), 14, 5},
-                                        true);
+    QPushButton* save =
+        ui::flat_button(actions, QStringLiteral("Save as CSV…"), ui::arial(9, true),
+                        {QColor(palette::WHITE), QColor(palette::BRAND_MID), 14, 5}, true);
     save->setObjectName(QStringLiteral("saveCsvButton"));
     ui::line_up(action_line, save, {0, 10, 0, 0});
-    QPushButton* close = ui::flat_button(
-        actions, QStringLiteral("Close"), ui::arial(9),
-        {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 14, 5}, true);
+    QPushButton* close =
+        ui::flat_button(actions, QStringLiteral("Close"), ui::arial(9),
+                        {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 14, 5}, true);
     close->setObjectName(QStringLiteral("rowTableClose"));
     ui::line_up(action_line, close);
     ui::stack(column, actions, {18, 18, 10, 14}, ui::Place::fill);
@@ -226,15 +229,16 @@ QDialog* show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent conte
     auto narrow = [=] {
         const int kind = kinds->currentIndex();
         std::optional<std::string> kind_text;
-        if (kind > 0) kind_text = std::string(rows->content().kinds[static_cast<std::size_t>(kind - 1)]);
+        if (kind > 0)
+            kind_text = std::string(rows->content().kinds[static_cast<std::size_t>(kind - 1)]);
         const std::string* f = facility();
         filter->narrow(std::move(kind_text), f ? std::optional<std::string>(*f) : std::nullopt,
                        search->text());
         counts->setText(rows->content().counts(f));
-        shown->setText(QStringLiteral("Showing %1 of %2 rows")
-                           .arg(to_qstring(text::with_thousands(
-                                    static_cast<std::size_t>(filter->rowCount()))),
-                                to_qstring(text::with_thousands(rows->content().rows.size))));
+        shown->setText(
+            QStringLiteral("Showing %1 of %2 rows")
+                .arg(to_qstring(text::with_thousands(static_cast<std::size_t>(filter->rowCount()))),
+                     to_qstring(text::with_thousands(rows->content().rows.size))));
     };
     QObject::connect(kinds, &QComboBox::currentIndexChanged, dialog, narrow);
     QObject::connect(facilities, &QComboBox::currentIndexChanged, dialog, narrow);

@@ -25,7 +25,7 @@ struct RowTableContent {
     QString title;        // window title and heading
     QString description;  // the grey line under the heading
     CsvRows rows;
-    std::shared_ptr<const void> rows_data;  // what rows.cell reads, kept while the dialog lives
+    std::shared_ptr<const void> rows_data;     // what rows.cell reads, kept while the dialog lives
     std::vector<std::size_t> numeric_columns;  // sorted as numbers, not as texts
     std::size_t kind_column = 0;
     std::vector<std::string_view> kinds;  // the kind filter's choices, in order

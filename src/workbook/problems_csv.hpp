@@ -10,8 +10,8 @@
 
 namespace kestrune {
 
-inline constexpr std::array<std::string_view, 5> PROBLEM_COLUMNS = {"Kind", "Row", "Asset",
-                                                                    "Field", "Value"};
+inline constexpr std::array<std::string_view, 5> PROBLEM_COLUMNS = {"Kind", "Row", "Asset", "Field",
+                                                                    "Value"};
 
 // The problems as rows under PROBLEM_COLUMNS; `problems` must outlive the result.
 CsvRows problem_csv_rows(const std::vector<Problem>& problems);

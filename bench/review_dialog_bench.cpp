@@ -1,0 +1,132 @@
+// Times the wizard's review of problem rows on a big register: step 4 built
+// from step 3, the click on "Review N problems…" until the dialog is on
+// screen, and a sort, a facility filter, a search and back to every row in
+// its table.
+//
+//   make build
+//   QT_QPA_PLATFORM=offscreen /usr/bin/time -v build/bench/review_dialog_bench 100000
+//
+// The register is made in memory: five plants, the serial of every row from
+// the 60,001st on repeating one of an earlier row of the same plant, and
+// scattered placeholder serials, empty makes and rows without a plant.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "converter/converter_app.hpp"
+
+using namespace kestrune;
+
+namespace {
+
+// Answers yes to every question and cancels every file dialog.
+class Unattended : public Dialogs {
+  public:
+    std::optional<QString> open_file(QWidget*, const OpenFileRequest&) override { return {}; }
+    std::optional<QString> save_file(QWidget*, const SaveFileRequest&) override { return {}; }
+    void error(QWidget*, const QString& title, const QString& text) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    }
+    void warning(QWidget* parent, const QString& title, const QString& text) override {
+        error(parent, title, text);
+    }
+    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return true; }
+    bool open_folder(const QString&) override { return true; }
+};
+
+SourceTable big_register(std::size_t rows) {
+    SourceTable table(
+        {"Plant", "Tag", "Description", "Manufacturer", "Model number", "ManufSerialNo"});
+    constexpr std::size_t REPEAT = 60000;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string plant = i % 101 == 0 ? "" : "P00" + std::to_string(i % 5);
+        const std::string tag = "T-" + std::to_string(i);
+        const std::string serial = i % 97 == 0 ? "N/A" : "SN" + std::to_string(i % REPEAT);
+        const std::string make = i % 89 == 0 ? "" : "Acme";
+        const std::string_view cells[] = {plant, tag, "Pump", make, "M-1", serial};
+        table.append_row(cells);
+    }
+    return table;
+}
+
+class Stopwatch {
+  public:
+    double lap() {
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+        last_ = now;
+        return ms;
+    }
+
+  private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// Lets the window draw what is pending.
+void settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qt(argc, argv);
+    const std::size_t rows = argc > 1 ? std::stoul(argv[1]) : 100000;
+    Unattended dialogs;
+    ConverterApp app(dialogs);
+    app.show();
+    if (!QTest::qWaitForWindowExposed(&app)) return 1;
+
+    app.src_df = big_register(rows);
+    app.src_headers = app.src_df->columns();
+    app._validate_load();
+    app._validate_facility();
+    Stopwatch watch;
+    app._validate_columns();  // builds step 4, the problem list with it
+    settle();
+    const double summary = watch.lap();
+    auto* button = app.findChild<QPushButton*>("reviewProblemsButton");
+    if (app.current_page != 4 || button == nullptr) return 1;
+
+    watch.lap();
+    button->click();
+    auto* dialog = app.findChild<QDialog*>("problemDialog");
+    if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog)) return 1;
+    settle();
+    const double shown = watch.lap();
+
+    auto* view = dialog->findChild<QTableView*>("rowTableView");
+    view->sortByColumn(1, Qt::DescendingOrder);
+    settle();
+    const double sorted = watch.lap();
+    auto* facility = dialog->findChild<QComboBox*>("facilityFilter");
+    facility->setCurrentIndex(2);
+    settle();
+    const double filtered = watch.lap();
+    dialog->findChild<QLineEdit*>("searchBox")->setText(QStringLiteral("SN1234"));
+    settle();
+    const double searched = watch.lap();
+    const int left = view->model()->rowCount();
+    facility->setCurrentIndex(0);
+    dialog->findChild<QLineEdit*>("searchBox")->clear();
+    settle();
+    const double cleared = watch.lap();
+
+    std::printf(
+        "%zu rows, %s: step 4 %.0f ms; click to dialog shown %.0f ms; sort by row %.0f ms; "
+        "one facility %.0f ms; search %.0f ms (%d rows left); back to all %.0f ms (%d rows)\n",
+        rows, qPrintable(button->text()), summary, shown, sorted, filtered, searched, left, cleared,
+        view->model()->rowCount());
+    dialog->close();
+    return 0;
+}
