@@ -1,7 +1,9 @@
 // Times the wizard's review of problem rows on a big register: step 4 built
 // from step 3, the click on "Review N problems…" until the dialog is on
 // screen, and a sort, a facility filter, a search and back to every row in
-// its table.
+// its table; then, with those rows written as a master and one row in
+// twenty moved, the click on "Compare with a previous master…" until its
+// dialog is on screen.
 //
 //   make build
 //   QT_QPA_PLATFORM=offscreen /usr/bin/time -v build/bench/review_dialog_bench 100000
@@ -12,6 +14,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,15 +26,19 @@
 #include <string>
 
 #include "converter/converter_app.hpp"
+#include "workbook/inventory_writer.hpp"
 
 using namespace kestrune;
 
 namespace {
 
-// Answers yes to every question and cancels every file dialog.
+// Answers yes to every question, picks `open_answer` and cancels saving.
 class Unattended : public Dialogs {
   public:
-    std::optional<QString> open_file(QWidget*, const OpenFileRequest&) override { return {}; }
+    std::optional<QString> open_answer;
+    std::optional<QString> open_file(QWidget*, const OpenFileRequest&) override {
+        return open_answer;
+    }
     std::optional<QString> save_file(QWidget*, const SaveFileRequest&) override { return {}; }
     void error(QWidget*, const QString& title, const QString& text) override {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
@@ -128,5 +136,32 @@ int main(int argc, char** argv) {
         rows, qPrintable(button->text()), summary, shown, sorted, filtered, searched, left, cleared,
         view->model()->rowCount());
     dialog->close();
+    settle();
+
+    // The previous master: these rows with every twentieth Physical Location changed.
+    OutputRows previous(app._rows.columns());
+    const std::size_t location = *previous.column_index("Physical Location");
+    for (std::size_t r = 0; r < app._rows.size(); ++r) {
+        for (std::size_t c = 0; c < previous.column_count(); ++c)
+            previous.push_cell(c == location && r % 20 == 0 ? std::string_view("moved")
+                                                            : app._rows.cell(r, c));
+        previous.end_row();
+    }
+    const QString master = QDir::temp().filePath(QStringLiteral("review_dialog_bench.xlsx"));
+    const ConversionChoices choices = app.conversion_choices();
+    write_inventory_master(master.toStdString(), previous, choices.col_map, choices.fac_col,
+                           choices.single_facility, choices.keep_optional);
+    dialogs.open_answer = master;
+    watch.lap();
+    app.findChild<QPushButton*>("compareMasterButton")->click();
+    auto* compared = app.findChild<QDialog*>("compareDialog");
+    if (compared == nullptr || !QTest::qWaitForWindowExposed(compared)) return 1;
+    settle();
+    const double compare = watch.lap();
+    std::printf("compare with a %zu-row master: click to dialog shown %.0f ms (%d lines)\n",
+                previous.size(), compare,
+                compared->findChild<QTableView*>("rowTableView")->model()->rowCount());
+    compared->close();
+    QFile::remove(master);
     return 0;
 }
