@@ -21,11 +21,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "converter/converter_app.hpp"
+#include "stopwatch.hpp"
 #include "workbook/inventory_writer.hpp"
 
 using namespace kestrune;
@@ -64,19 +64,6 @@ SourceTable big_register(std::size_t rows) {
     }
     return table;
 }
-
-class Stopwatch {
-  public:
-    double lap() {
-        const auto now = std::chrono::steady_clock::now();
-        const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
-        last_ = now;
-        return ms;
-    }
-
-  private:
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
 
 // Lets the window draw what is pending.
 void settle() {

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTableView>
 
+#include "changed_registers.hpp"
 #include "matching/vocabulary.hpp"
 
 namespace kestrune {
@@ -52,6 +53,10 @@ const Rows PROBLEMS = {{"duplicate_serial", "2", "North", "Serial Number", "A1"}
                        {"blank_critical", "6", "", "Make", ""},
                        {"suspect_serial", "4", "East", "Serial Number", "N/A"},
                        {"blank_asset", "6", "", "Asset", ""}};
+
+QByteArray bytes(std::string_view s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QByteArray csv_of(const QStringList& header, const Rows& rows) {
     QByteArray out = "\xEF\xBB\xBF" + header.join(',').toUtf8() + "\r\n";
@@ -237,10 +242,9 @@ TEST_F(ProblemReview, SaveAsCsvWritesEveryRowAsTheCommandLineDoes) {
     EXPECT_EQ(save_csv(d, path), csv_of({"Kind", "Row", "Asset", "Field", "Value"}, PROBLEMS));
     ASSERT_EQ(dialogs.save_requests.size(), 1u);
     const SaveFileRequest& req = dialogs.save_requests[0];
-    EXPECT_EQ(req.title, "Save problem rows as…");
-    EXPECT_EQ(req.default_suffix, "csv");
-    EXPECT_EQ(req.filter, "CSV UTF-8 (*.csv)");
-    EXPECT_EQ(req.initial_path, QDir(QDir::homePath()).filePath("problem_rows.csv"));
+    EXPECT_EQ((QStringList{req.title, req.default_suffix, req.filter, req.initial_path}),
+              (QStringList{"Save problem rows as…", "csv", "CSV UTF-8 (*.csv)",
+                           QDir(QDir::homePath()).filePath("problem_rows.csv")}));
     EXPECT_EQ(text_of(d, "rowTableSaved"), "Saved " + path);
     EXPECT_TRUE(dialogs.shown.empty());
 
@@ -292,25 +296,6 @@ TEST_F(TableDialogs, NoProblemsNoReviewButton) {
     for (QFrame* row : summary_rows()) EXPECT_EQ(row->toolTip(), "");
 }
 
-// Sheet rows 2 to 6 of the old register and 2 to 7 of the new: SN2 moves
-// from L2 to L9, SN3 goes, the Relay without a serial is renamed, SN5 comes
-// twice so its rows cannot be paired, and SN6 is new.
-const QByteArray OLD_REGISTER =
-    "Plant,Functional Location,Description,Manufacturer,Model number,ManufSerialNo\n"
-    "P001,L1,PLC,Acme,M-1,SN1\n"
-    "P001,L2,HMI,Acme,M-2,SN2\n"
-    "P001,L3,Drive,Volta,M-3,SN3\n"
-    "P002,L1,Relay,Bright,M-4,\n"
-    "P002,L2,Switch,Bright,M-5,SN5\n";
-const QByteArray NEW_REGISTER =
-    "Plant,Functional Location,Description,Manufacturer,Model number,ManufSerialNo\n"
-    "P001,L1,PLC,Acme,M-1,SN1\n"
-    "P001,L9,HMI,Acme,M-2,SN2\n"
-    "P002,L1,Relay unit,Bright,M-4,\n"
-    "P002,L2,Switch,Bright,M-5,SN5\n"
-    "P002,L2,Switch,Bright,M-5,SN5\n"
-    "P001,L4,Sensor,Quill,M-6,SN6\n";
-
 const QStringList CHANGE_COLUMNS = {
     "Change", "Asset",           "Old Row", "New Row",   "Serial Number", "Physical Location",
     "Make",   "Model / Version", "Field",   "Old Value", "New Value"};
@@ -332,11 +317,11 @@ class CompareMasters : public TableDialogs {
         QProcess cli;
         // Plant is the facility column only, not a part number.
         cli.start(QStringLiteral(KESTRUNE_CLI),
-                  {"convert", write_file("old.csv", OLD_REGISTER), "-o", old_master, "--unmap",
-                   "Exact OEM Part Number"});
+                  {"convert", write_file("old.csv", bytes(testing::OLD_REGISTER)), "-o", old_master,
+                   "--unmap", "Exact OEM Part Number"});
         ASSERT_TRUE(cli.waitForFinished(60000));
         ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-        drive_to_summary(NEW_REGISTER, {"P001", "P002"},
+        drive_to_summary(bytes(testing::NEW_REGISTER), {"P001", "P002"},
                          {{"Exact OEM Part Number", "(Not mapped)"}});
         dialogs.open_requests.clear();  // the register's
     }
