@@ -23,6 +23,9 @@ namespace kestrune {
 
 namespace {
 
+// A path as the file system names it.
+std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
 // A tooltip names at most this many rows of one kind.
 constexpr std::size_t TIP_ROWS = 10;
 
@@ -91,7 +94,7 @@ SaveFileRequest csv_request(const QString& title, const char* file_name) {
 
 void show_problem_rows(QWidget* parent, Dialogs& dialogs,
                        std::shared_ptr<const std::vector<Problem>> problems,
-                       const ConversionSummary& summary) {
+                       const ConversionSummary& summary, std::string keep_intact) {
     RowTableContent content;
     content.name = QStringLiteral("problemDialog");
     content.title = QStringLiteral("Problem rows");
@@ -112,6 +115,7 @@ void show_problem_rows(QWidget* parent, Dialogs& dialogs,
         return to_qstring(problem_counts_text(counts));
     };
     content.save_request = csv_request(QStringLiteral("Save problem rows as…"), "problem_rows.csv");
+    content.keep_intact = std::move(keep_intact);
     show_row_table(parent, dialogs, std::move(content));
 }
 
@@ -129,7 +133,8 @@ QString changes_text(const FacilityChanges& f) {
 }
 
 void show_comparison(QWidget* parent, Dialogs& dialogs,
-                     std::shared_ptr<const MasterComparison> comparison, const QString& old_path) {
+                     std::shared_ptr<const MasterComparison> comparison, const QString& old_path,
+                     std::string keep_intact) {
     RowTableContent content;
     content.name = QStringLiteral("compareDialog");
     content.title = QStringLiteral("Changes since %1").arg(QFileInfo(old_path).fileName());
@@ -156,6 +161,7 @@ void show_comparison(QWidget* parent, Dialogs& dialogs,
         return changes_text(*f);
     };
     content.save_request = csv_request(QStringLiteral("Save changes as…"), "master_changes.csv");
+    content.keep_intact = std::move(keep_intact);
     show_row_table(parent, dialogs, std::move(content));
 }
 
@@ -177,7 +183,7 @@ void ConverterApp::_build_review_row(QWidget* page, const ConversionSummary& sum
                             {QColor(palette::WHITE), QColor(palette::AMBER_FG), 12, 5}, true);
         review->setObjectName(QStringLiteral("reviewProblemsButton"));
         ui::on_click(review, [this, shared, summary] {
-            show_problem_rows(this, dialogs(), shared, summary);
+            show_problem_rows(this, dialogs(), shared, summary, local_path(src_file_path.value()));
         });
         ui::line_up(line, review, {0, 10, 0, 0});
     }
@@ -202,15 +208,16 @@ void ConverterApp::_compare_with_master() {
     ui::BusyCursor busy;
     std::shared_ptr<const MasterComparison> comparison;
     try {
-        comparison = std::make_shared<const MasterComparison>(compare_masters(
-            read_inventory_master(QFile::encodeName(*path).toStdString()), inventory_table(_rows)));
+        comparison = std::make_shared<const MasterComparison>(
+            compare_masters(read_inventory_master(local_path(*path)), inventory_table(_rows)));
     } catch (const std::exception& e) {
         busy.end();
         dialogs().error(this, QStringLiteral("Compare Failed"), QString::fromUtf8(e.what()));
         return;
     }
     busy.end();
-    show_comparison(this, dialogs(), std::move(comparison), *path);
+    show_comparison(this, dialogs(), std::move(comparison), *path,
+                    local_path(src_file_path.value()));
 }
 
 }  // namespace kestrune

@@ -250,7 +250,8 @@ QDialog* show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent conte
         if (!path || path->isEmpty()) return;
         try {
             ui::BusyCursor busy;
-            save_csv(QFile::encodeName(*path).toStdString(), rows->content().rows);
+            save_csv(QFile::encodeName(*path).toStdString(), rows->content().rows,
+                     rows->content().keep_intact);
         } catch (const std::exception& e) {
             dialogs.error(dialog, QStringLiteral("Save Failed"),
                           QStringLiteral("Could not save file:\n") + QString::fromUtf8(e.what()));

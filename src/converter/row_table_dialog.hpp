@@ -34,6 +34,7 @@ struct RowTableContent {
     // The line of counts for the rows of one facility, or of all when null.
     std::function<QString(const std::string* facility)> counts;
     SaveFileRequest save_request;
+    std::string keep_intact;  // the register: "Save as CSV…" never replaces it
 };
 
 // The first entries of the two filters, which keep every row.

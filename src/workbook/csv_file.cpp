@@ -1,5 +1,7 @@
 #include "workbook/csv_file.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -44,10 +46,12 @@ std::string csv_text(const CsvRows& rows) {
     return out;
 }
 
-void save_csv(const std::string& path, const CsvRows& rows) {
+void save_csv(const std::string& path, const CsvRows& rows, const std::string& keep_intact) {
     const std::string text = csv_text(rows);
-    save_atomically(path, [&](const std::string& temp_path) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temp_path.c_str(), "wb"),
+    save_atomically(path, keep_intact, [&](int fd) {
+        // The stream gets a descriptor of its own: closing it must not close
+        // the one the save still needs.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(::dup(fd), "wb"),
                                                              &std::fclose);
         if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
             std::fclose(file.release()) != 0)

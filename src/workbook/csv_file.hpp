@@ -21,7 +21,8 @@ struct CsvRows {
 std::string csv_text(const CsvRows& rows);
 
 // Saves csv_text(rows) to `path` in one step, as the workbook is saved:
-// complete or not at all. Throws kestrune::Error saying why.
-void save_csv(const std::string& path, const CsvRows& rows);
+// complete or not at all, never over `keep_intact` (the register, when
+// given). Throws kestrune::Error saying why.
+void save_csv(const std::string& path, const CsvRows& rows, const std::string& keep_intact = {});
 
 }  // namespace kestrune

@@ -24,8 +24,9 @@ std::string problems_csv(const std::vector<Problem>& problems) {
     return csv_text(problem_csv_rows(problems));
 }
 
-void save_problems_csv(const std::string& path, const std::vector<Problem>& problems) {
-    save_csv(path, problem_csv_rows(problems));
+void save_problems_csv(const std::string& path, const std::vector<Problem>& problems,
+                       const std::string& keep_intact) {
+    save_csv(path, problem_csv_rows(problems), keep_intact);
 }
 
 }  // namespace kestrune

@@ -260,10 +260,19 @@ TEST_F(ProblemReview, SaveAsCsvWritesEveryRowAsTheCommandLineDoes) {
     EXPECT_GT(dialogs.shown[0].text.size(), QString("Could not save file:\n").size());
     EXPECT_FALSE(QFile::exists(nowhere));
 
+    // Never over the register being converted.
+    dialogs.save_answers.push_back(app.src_file_path.value());
+    click(in<QPushButton>(d, "saveCsvButton"));
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].title, "Save Failed") << dialogs.shown[1].text.toStdString();
+    QFile source(app.src_file_path.value());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(source.readAll(), PROBLEM_REGISTER);
+
     // Cancelled: nothing happens.
     dialogs.save_answers.push_back(std::nullopt);
     click(in<QPushButton>(d, "saveCsvButton"));
-    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
     close(d);
 }
 
