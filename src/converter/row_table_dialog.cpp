@@ -146,7 +146,7 @@ QTableView* table_view(QWidget* parent, RowFilter* rows) {
 
 }  // namespace
 
-QDialog* show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) {
+void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) {
     const QColor page_bg(palette::PAGE_BG);
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(content.name);
@@ -270,7 +270,6 @@ QDialog* show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent conte
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
-    return dialog;
 }
 
 }  // namespace kestrune

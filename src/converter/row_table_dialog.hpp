@@ -15,7 +15,6 @@
 #include "converter/dialogs.hpp"
 #include "workbook/csv_file.hpp"
 
-class QDialog;
 class QWidget;
 
 namespace kestrune {
@@ -44,6 +43,6 @@ inline constexpr const char* ALL_FACILITIES = "All facilities";
 inline constexpr const char* EMPTY_FACILITY = "(empty name)";
 
 // Builds the dialog over `parent` and shows it, modal, deleted when closed.
-QDialog* show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content);
+void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content);
 
 }  // namespace kestrune
