@@ -12,6 +12,7 @@
 #include "readers/sheet_builder.hpp"
 #include "readers/xml/xml_fragments.hpp"
 #include "text/ascii.hpp"
+#include "text/utf8.hpp"
 
 namespace kestrune {
 namespace {
@@ -130,24 +131,6 @@ class WorkbookHandler : public XmlHandler {
 
 // ---- strings ----------------------------------------------------------------
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The UTF-16 unit of an "_xHHHH_" escape at `s[i]`, or -1.
 long escape_at(std::string_view s, std::size_t i) {
     if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return -1;
@@ -185,7 +168,7 @@ void decode_escapes(std::string& s) {
             out += s[i++];
             continue;
         }
-        append_utf8(out, cp);
+        text::append_utf8(out, cp);
         i += used;
     }
     s = std::move(out);

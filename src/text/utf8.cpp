@@ -27,6 +27,24 @@ Decoded decode_utf8(std::string_view s) {
     return {cp, len, true};
 }
 
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 bool is_valid_utf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
@@ -60,8 +78,7 @@ std::size_t trailing_space_length(std::string_view s) {
            (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
         --start;
     Decoded d = decode_utf8(s.substr(start));
-    if (d.valid && start + d.length == s.size() && is_white_space(d.code_point))
-        return d.length;
+    if (d.valid && start + d.length == s.size() && is_white_space(d.code_point)) return d.length;
     return 0;
 }
 
