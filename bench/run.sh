@@ -127,9 +127,6 @@ if command -v igzip >/dev/null; then
     mb=$(du -m "$out/sheet_100k.xml" | cut -f1)
     floor "inflate of the 100,000-row .xlsx's sheet ($mb MB): igzip -d" "$runs" \
         igzip -d -c "$out/sheet_100k.xml.gz"
-    if command -v xmllint >/dev/null; then
-        floor "DOM parse of that sheet: xmllint --noout" "$runs" xmllint --noout "$out/sheet_100k.xml"
-    fi
     if "$cli" convert "$out/register_1m.csv" -o "$out/ours.xlsx" >/dev/null 2>&1; then
         sheet_of "$out/ours.xlsx" "$out/sheet_1m.xml"
         mb=$(du -m "$out/sheet_1m.xml" | cut -f1)

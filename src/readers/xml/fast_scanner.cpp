@@ -33,12 +33,24 @@ constexpr std::array<bool, 256> VALUE_STOPS = [] {
     return stops;
 }();
 
-bool is_name_start(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+// ASCII name characters: 1 may start a name, 2 only continue one.
+constexpr std::array<unsigned char, 256> NAME_CHARS = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (int c = 'a'; c <= 'z'; ++c) kinds[c] = kinds[c - 'a' + 'A'] = 1;
+    kinds['_'] = kinds[':'] = 1;
+    for (int c = '0'; c <= '9'; ++c) kinds[c] = 2;
+    kinds['-'] = kinds['.'] = 2;
+    return kinds;
+}();
+
+// Names are short: a loop beats a call to memcmp.
+bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
-bool is_name_char(char c) {
-    return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool is_xml_char(char32_t c) {
@@ -65,8 +77,8 @@ class Scanner {
   private:
     std::string_view name() {
         const char* start = p_;
-        if (p_ < end_ && is_name_start(*p_))
-            while (++p_ < end_ && is_name_char(*p_)) {
+        if (p_ < end_ && NAME_CHARS[static_cast<unsigned char>(*p_)] == 1)
+            while (++p_ < end_ && NAME_CHARS[static_cast<unsigned char>(*p_)]) {
             }
         return {start, static_cast<std::size_t>(p_ - start)};
     }
@@ -167,6 +179,7 @@ class Scanner {
             const char c = *p_;
             if (c == quote) {
                 ++p_;
+                attribute_text_ += '\0';
                 return true;
             }
             if (c == '"' || c == '\'') {
@@ -185,7 +198,7 @@ class Scanner {
         ++p_;  // '/'
         const std::string_view tag = name();
         skip_spaces();
-        if (tag.empty() || p_ == end_ || *p_ != '>' || open_.empty() || open_.back() != tag)
+        if (tag.empty() || p_ == end_ || *p_ != '>' || open_.empty() || !same(open_.back(), tag))
             return false;
         ++p_;
         open_.pop_back();
@@ -200,6 +213,7 @@ class Scanner {
         if (tag.empty()) return false;  // "<!", "<?", or no name at all
         attribute_text_.clear();
         attribute_names_.clear();
+        attribute_starts_.clear();
         bool empty = false;
         for (;;) {
             const char* before = p_;
@@ -219,27 +233,23 @@ class Scanner {
             const std::string_view attribute = name();
             if (attribute.empty()) return false;
             for (std::string_view seen : attribute_names_)
-                if (seen == attribute) return false;
+                if (same(seen, attribute)) return false;
             attribute_names_.push_back(attribute);
             skip_spaces();
             if (p_ == end_ || *p_ != '=') return false;
             ++p_;
             skip_spaces();
-            attribute_text_.append(attribute);
-            attribute_text_ += '\0';
-            value_starts_.resize(attribute_names_.size());
-            value_starts_.back() = attribute_text_.size();
+            attribute_starts_.push_back(attribute_text_.size());
+            // The name and the byte after it ('=' or a space), which becomes its NUL.
+            attribute_text_.append(attribute.data(), attribute.size() + 1);
+            attribute_text_.back() = '\0';
+            attribute_starts_.push_back(attribute_text_.size());
             if (!attribute_value()) return false;
-            attribute_text_ += '\0';
         }
         // The pointers are taken only now: the text may have moved as it grew.
         attributes_.clear();
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < attribute_names_.size(); ++i) {
-            attributes_.push_back(attribute_text_.data() + at);
-            attributes_.push_back(attribute_text_.data() + value_starts_[i]);
-            at = attribute_text_.find('\0', value_starts_[i]) + 1;
-        }
+        for (std::size_t start : attribute_starts_)
+            attributes_.push_back(attribute_text_.data() + start);
         attributes_.push_back(nullptr);
         const std::string_view local = local_part_of(tag);
         handler_.on_start(local, attributes_.data());
@@ -263,7 +273,7 @@ class Scanner {
     // The tag's attributes as expat gives them: name, NUL, value, NUL, ...
     std::string attribute_text_;
     std::vector<std::string_view> attribute_names_;
-    std::vector<std::size_t> value_starts_;
+    std::vector<std::size_t> attribute_starts_;  // of each name and value
     std::vector<const char*> attributes_;
 };
 
