@@ -119,8 +119,11 @@ for file in register_100k.csv register_100k.xlsx register_1m.csv; do
     n=$runs; [[ $file != register_1m.csv ]] || n=$runs_1m
     floor "reading alone: load_table $file" "$n" "$build/bench/load_table" "$out/$file"
 done
-floor "export alone: export_bench 100000 (rows x 12 columns)" "$runs" \
-    "$build/bench/export_bench" 100000 "$out/ours.xlsx"
+for rows in 100000 1000000; do
+    n=$runs; ((rows < 1000000)) || n=$runs_1m
+    floor "export alone: export_bench $rows (rows x 12 columns)" "$n" \
+        "$build/bench/export_bench" "$rows" "$out/ours.xlsx"
+done
 if command -v igzip >/dev/null; then
     sheet_of "$out/register_100k.xlsx" "$out/sheet_100k.xml"
     igzip -1 -c "$out/sheet_100k.xml" >"$out/sheet_100k.xml.gz"
@@ -130,8 +133,11 @@ if command -v igzip >/dev/null; then
     if "$cli" convert "$out/register_1m.csv" -o "$out/ours.xlsx" >/dev/null 2>&1; then
         sheet_of "$out/ours.xlsx" "$out/sheet_1m.xml"
         mb=$(du -m "$out/sheet_1m.xml" | cut -f1)
-        floor "deflate of the 1,000,000-row master's sheet ($mb MB): igzip -1" "$runs_1m" \
-            igzip -1 -c "$out/sheet_1m.xml"
+        # ISA-L is the writer's deflate; -T 2 shows whether igzip itself uses both cores.
+        for threads in 1 2; do
+            floor "deflate of the 1,000,000-row master's sheet ($mb MB): igzip -1 -T $threads" \
+                "$runs_1m" igzip -1 -T "$threads" -c "$out/sheet_1m.xml"
+        done
     fi
     rm -f "$out/sheet_100k.xml" "$out/sheet_100k.xml.gz" "$out/sheet_1m.xml"
 else
