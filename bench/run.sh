@@ -103,7 +103,7 @@ done
     echo "|---|---|---|---|---|"
 } >>"$report"
 floor() {  # label n command...
-    local label=$1 n=$2; shift 2
+    local label=$1 n=$2 result w mb all; shift 2
     echo "timing floor: $label ($n runs)..." >&2
     if result=$(measure "$n" "$@"); then
         read -r w mb all <<<"$result"
