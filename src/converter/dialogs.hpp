@@ -11,8 +11,8 @@ namespace kestrune {
 
 struct OpenFileRequest {
     QString title;
-    QStringList filters;  // "Excel / CSV (*.xlsx *.xls *.csv)", first one active
-    QString folder;       // where the dialog starts; empty: the platform's choice
+    QStringList filters;        // "Excel / CSV (*.xlsx *.xls *.csv)", first one active
+    QString initial_path = {};  // a file or folder to start at; empty: the platform chooses
 };
 
 struct SaveFileRequest {

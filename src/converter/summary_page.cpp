@@ -56,12 +56,14 @@ void ConverterApp::_show_summary_page() {
     struct Built {
         OutputRows rows;
         ConversionSummary summary;
+        std::vector<Problem> problems;
     };
     auto built = std::make_shared<Built>();
     const auto build = [built, table = &*src_df,
                         choices = conversion_choices()](WorkProgress& progress) {
         built->rows = build_output_rows(*table, choices, &progress);
         built->summary = summarize(built->rows, choices.col_map);
+        built->problems = list_problem_rows(built->rows, choices.col_map);
     };
     // Cancelled, the wizard stays on the page it was on.
     const auto show = [this, built](const WorkOutcome& outcome) {
@@ -69,12 +71,13 @@ void ConverterApp::_show_summary_page() {
             dialogs().error(this, QStringLiteral("Conversion Failed"), outcome.error);
         if (outcome.kind != WorkOutcome::Kind::done) return;
         _rows = std::move(built->rows);
-        _build_summary_page(built->summary);
+        _build_summary_page(built->summary, std::move(built->problems));
     };
     work->start(QStringLiteral("Building rows"), build, show);
 }
 
-void ConverterApp::_build_summary_page(const ConversionSummary& summary) {
+void ConverterApp::_build_summary_page(const ConversionSummary& summary,
+                                       std::vector<Problem> problems) {
     _clear();
     _set_step(4, QStringLiteral("Export →"));
     status_var.set(QStringLiteral("Review the summary then export."));
@@ -98,6 +101,7 @@ void ConverterApp::_build_summary_page(const ConversionSummary& summary) {
                                            "screening engine) and 'Conversion Summary'."),
                             8),
               ui::space_v(4, 0));
+    _build_review_row(page, summary, std::move(problems));
     column->addStretch(1);
 }
 

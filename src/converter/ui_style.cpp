@@ -229,6 +229,13 @@ QComboBox* drop_down(QWidget* parent, const QFont& font, int chars) {
     return list;
 }
 
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void BusyCursor::end() {
+    if (active_) QApplication::restoreOverrideCursor();
+    active_ = false;
+}
+
 void on_click(QPushButton* button, std::function<void()> handler) {
     QObject::connect(button, &QPushButton::clicked, button, [handler = std::move(handler)] {
         try {

@@ -452,7 +452,7 @@ TEST_F(Desktop, WindowPlaceAndFoldersAreRememberedForTheNextRun) {
     next_dialogs.open_answers = {std::nullopt};
     next_run._browse();
     ASSERT_EQ(next_dialogs.open_requests.size(), 1u);
-    EXPECT_EQ(next_dialogs.open_requests[0].folder, dir.path());
+    EXPECT_EQ(next_dialogs.open_requests[0].initial_path, dir.path());
 }
 
 }  // namespace
