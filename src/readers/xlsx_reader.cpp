@@ -106,15 +106,18 @@ struct WorkbookInfo {
     std::string first_sheet_id;  // relationship id; empty when there is no sheet
 };
 
+// Finds the first sheet, or with `wanted` the sheet of that name.
 class WorkbookHandler : public XmlHandler {
   public:
-    explicit WorkbookHandler(WorkbookInfo& info) : info_(info) {}
+    WorkbookHandler(WorkbookInfo& info, std::string_view wanted) : info_(info), wanted_(wanted) {}
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (depth_++ == 0) info_.is_workbook = name == "workbook";
         if (name == "workbookPr") {
             info_.date1904 = xml_true(plain_attribute(attrs, "date1904"));
         } else if (name == "sheet" && !seen_sheet_) {
+            const char* sheet_name = plain_attribute(attrs, "name");
+            if (!wanted_.empty() && (!sheet_name || sheet_name != wanted_)) return;
             seen_sheet_ = true;
             if (const char* id = prefixed_attribute(attrs, "id")) info_.first_sheet_id = id;
         }
@@ -124,6 +127,7 @@ class WorkbookHandler : public XmlHandler {
 
   private:
     WorkbookInfo& info_;
+    std::string_view wanted_;
     int depth_ = 0;
     bool seen_sheet_ = false;
 };
@@ -574,6 +578,11 @@ SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStr
 }  // namespace
 
 SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits) {
+    return read_xlsx_sheet(zip, {}, limits);
+}
+
+SourceTable read_xlsx_sheet(ZipArchive& zip, std::string_view sheet_name,
+                            const ReadLimits& limits) {
     const auto package_rels = relationships_of(zip, "");
     const Relationship* office = find_by_type(package_rels, "/officeDocument");
     if (!office || !zip.has_entry(office->target)) throw_not_a_workbook();
@@ -581,11 +590,14 @@ SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits) {
 
     WorkbookInfo info;
     {
-        WorkbookHandler handler(info);
+        WorkbookHandler handler(info, sheet_name);
         parse_xml_entry(zip, workbook_part, handler);
     }
     if (!info.is_workbook) throw_not_a_workbook();
-    if (info.first_sheet_id.empty()) return SourceTable{};
+    if (info.first_sheet_id.empty()) {
+        if (sheet_name.empty()) return SourceTable{};
+        throw Error("The workbook has no sheet named \"" + std::string(sheet_name) + "\".");
+    }
 
     const auto rels = relationships_of(zip, workbook_part);
     auto sheet = rels.find(info.first_sheet_id);
