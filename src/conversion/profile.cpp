@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -448,6 +449,48 @@ bool is_same_register(const Profile& profile, const std::vector<std::string>& co
     for (const std::string& column : profile.source_columns) present += contains(columns, column);
     for (const std::string& column : columns) known += contains(profile.source_columns, column);
     return present * 5 >= profile.source_columns.size() * 4 && known * 5 >= columns.size() * 4;
+}
+
+std::string profile_file_name(const std::vector<std::string>& columns) {
+    std::vector<std::string> names = columns;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    // FNV-1a over the sorted names, each ended by a zero byte: stable on every platform.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const std::string& name : names)
+        for (char ch : name + '\0') {
+            hash ^= static_cast<unsigned char>(ch);
+            hash *= 0x100000001b3ULL;
+        }
+    char text[40];
+    std::snprintf(text, sizeof text, "register-%016llx.json",
+                  static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::optional<Profile> find_saved_profile(const std::string& folder,
+                                          const std::vector<std::string>& columns) {
+    namespace fs = std::filesystem;
+    auto readable = [](const fs::path& path) -> std::optional<Profile> {
+        try {
+            return load_profile(path.string());
+        } catch (const Error&) {
+            return std::nullopt;
+        }
+    };
+    const fs::path exact = fs::path(folder) / profile_file_name(columns);
+    std::error_code ec;
+    if (fs::is_regular_file(exact, ec))
+        if (std::optional<Profile> p = readable(exact)) return p;
+
+    std::optional<Profile> best;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".json") continue;
+        std::optional<Profile> p = readable(it->path());
+        if (p && is_same_register(*p, columns) && (!best || p->saved_at > best->saved_at))
+            best = std::move(p);
+    }
+    return best;
 }
 
 }  // namespace kestrune

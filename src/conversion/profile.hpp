@@ -105,4 +105,15 @@ AppliedProfile apply_profile(const Profile& profile, const SourceTable& table,
 // the register's columns were known to the profile.
 bool is_same_register(const Profile& profile, const std::vector<std::string>& columns);
 
+// The file name, in a folder of saved profiles, of the profile of a register
+// with these columns: one per set of column names, whatever their order.
+std::string profile_file_name(const std::vector<std::string>& columns);
+
+// The saved profile in `folder` for a register with `columns`: the one saved
+// for the same set of column names, else the latest saved of those that
+// is_same_register accepts. Files that cannot be read as profiles are passed
+// over; a folder that does not exist holds none.
+std::optional<Profile> find_saved_profile(const std::string& folder,
+                                          const std::vector<std::string>& columns);
+
 }  // namespace kestrune

@@ -80,6 +80,7 @@ void ConverterApp::_show_summary_page() {
                                            "screening engine) and 'Conversion Summary'."),
                             8),
               ui::space_v(4, 0));
+    _build_save_profile_button(page);
     column->addStretch(1);
 }
 
@@ -175,6 +176,7 @@ void ConverterApp::_do_export() {
         return;
     }
     _set_export_button(QStringLiteral("Done  ✓"), QColor(palette::GREEN_FG), true);
+    _save_profile_automatically();
     const QString shown_path = to_qstring(path);
     const QString count = to_qstring(text::with_thousands(_rows.size()));
     status_var.set(

@@ -66,7 +66,7 @@ TEST(ProfileCli, NextMonthIsConvertedWithNovembersChoicesAndEveryChangeListed) {
     Outcome first =
         run_cli({"convert", "{tmp}/november.csv", "-o", "{tmp}/november.xlsx", "--rename",
                  "P001=North Plant", "--rename", "P002=South Plant", "--unmap", "Product Family",
-                 "--map", "OEM=Notes", "--carry", "Cost Center", "--no-carry", "Qty",
+                 "--map", "OEM=Description", "--carry", "Cost Center", "--no-carry", "Qty",
                  "--save-profile", "{tmp}/nov.json"},
                 tmp.path());
     ASSERT_EQ(first.status, 0) << first.err;
@@ -84,8 +84,8 @@ TEST(ProfileCli, NextMonthIsConvertedWithNovembersChoicesAndEveryChangeListed) {
     const json expected = json::parse(R"([
         ["Asset", "Sample ID", "Physical Location", "Item Description", "Make", "Model / Version",
          "OEM", "Product Family", "Serial Number", "Exact OEM Part Number", "Cost Center"],
-        ["North Plant", 1, "Hall A", "Pump", "Acme", "X1", "n1", "", "S1", "P001", "CC1"],
-        ["P003", 2, "Hall D", "Fan", "Gamma", "F4", "n4", "", "S4", "P003", "CC3"]])");
+        ["North Plant", 1, "Hall A", "Pump", "Acme", "X1", "Pump", "", "S1", "P001", "CC1"],
+        ["P003", 2, "Hall D", "Fan", "Gamma", "F4", "Fan", "", "S4", "P003", "CC3"]])");
     EXPECT_EQ(inventory_rows(tmp.path() / "december.xlsx"), expected);
 
     Outcome inspect =
@@ -119,7 +119,7 @@ TEST(ProfileCli, APreviousMasterServesAsProfile) {
     write_text(tmp.path() / "november.csv", NOVEMBER);
     write_text(tmp.path() / "december.csv", DECEMBER);
     ASSERT_EQ(run_cli({"convert", "{tmp}/november.csv", "-o", "{tmp}/november.xlsx", "--rename",
-                       "P001=North Plant", "--map", "OEM=Notes", "--carry", "Cost Center"},
+                       "P001=North Plant", "--map", "OEM=Description", "--carry", "Cost Center"},
                       tmp.path())
                   .status,
               0);
@@ -139,7 +139,7 @@ TEST(ProfileCli, APreviousMasterServesAsProfile) {
         "Item Description", "Make", "Model / Version", "OEM", "Product Family", "Serial Number",
         "Exact OEM Part Number", "Qty", "Cost Center"])"));
     EXPECT_EQ(rows.at(1).at(0), "P001");  // the name is not in the master
-    EXPECT_EQ(rows.at(1).at(6), "n1");    // OEM from Notes, chosen by hand in November
+    EXPECT_EQ(rows.at(1).at(6), "Pump");  // OEM from Description, chosen by hand in November
 }
 
 TEST(ProfileCli, AProfileThatCannotBeUsedIsRefusedAndNothingIsWritten) {
