@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -319,14 +318,8 @@ std::string profile_json(const Profile& p) {
     return doc.dump(2) + "\n";
 }
 
-void save_profile(const std::string& path, const Profile& profile) {
-    const std::string text = profile_json(profile);
-    save_atomically(path, [&](const std::string& temp_path) {
-        std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) throw Error("The profile could not be written. " + failure_reason(errno));
-    });
+void save_profile(const std::string& path, const Profile& profile, const std::string& keep_intact) {
+    save_text_atomically(path, keep_intact, profile_json(profile));
 }
 
 Profile load_profile(const std::string& path) {

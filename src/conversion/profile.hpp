@@ -42,10 +42,12 @@ struct Profile {
 Profile make_profile(const ConversionChoices& choices, const std::vector<std::string>& columns,
                      const std::string& source_file, std::time_t saved_at);
 
-// The profile as JSON text, and written to `path` atomically. Saving throws
+// The profile as JSON text, and written to `path` atomically (never over
+// `keep_intact`, the register being converted). Saving throws
 // kestrune::Error naming the reason.
 std::string profile_json(const Profile& profile);
-void save_profile(const std::string& path, const Profile& profile);
+void save_profile(const std::string& path, const Profile& profile,
+                  const std::string& keep_intact = {});
 
 // Reads a profile JSON file or a previous inventory master written by this
 // program. Throws kestrune::Error whose text names the file and the problem.

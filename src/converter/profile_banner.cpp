@@ -43,11 +43,18 @@ QString profile_origin(const Profile& p) {
 
 std::string file_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QLabel* marker(QWidget* parent, const char* text, const char* colour, const QColor& face) {
-    QLabel* mark =
-        ui::label(parent, QString::fromUtf8(text), ui::arial(8, true), QColor(colour), face);
+// A marker at the right of a table row, on the row's face.
+void add_marker(QFrame* row, const char* text, const char* colour) {
+    QLabel* mark = ui::label(row, QString::fromUtf8(text), ui::arial(8, true), QColor(colour),
+                             row->palette().color(QPalette::Window));
     mark->setObjectName(QStringLiteral("profileMarker"));
-    return mark;
+    ui::line_up(static_cast<QHBoxLayout*>(row->layout()), mark, {0, 12, 0, 0});
+}
+
+// The profile of the choices the window holds now.
+Profile profile_now(const ConverterApp& app) {
+    return make_profile(app.conversion_choices(), app.src_headers,
+                        file_path(app.src_file_path.value()), std::time(nullptr));
 }
 
 bool on_facility_step(ProfileChangeKind kind, const ProfileChange& change) {
@@ -185,24 +192,18 @@ bool ConverterApp::_initial_carry_tick(const std::string& column, bool by_defaul
 
 void ConverterApp::_mark_facility_row(QFrame* row, const std::string& value) {
     if (!applied_profile) return;
-    const QColor face = row->palette().color(QPalette::Window);
-    QLabel* mark = nullptr;
     if (applied_profile->remembered_facilities.contains(value))
-        mark = marker(row, REMEMBERED_MARK, palette::GREEN_FG, face);
+        add_marker(row, REMEMBERED_MARK, palette::GREEN_FG);
     else if (applied_profile->new_facilities.contains(value))
-        mark = marker(row, NEW_MARK, palette::AMBER_FG, face);
-    if (mark) ui::line_up(static_cast<QHBoxLayout*>(row->layout()), mark, {0, 12, 0, 0});
+        add_marker(row, NEW_MARK, palette::AMBER_FG);
 }
 
 void ConverterApp::_mark_mapping_row(QFrame* row, std::string_view field) {
     if (!applied_profile) return;
-    const QColor face = row->palette().color(QPalette::Window);
-    QLabel* mark = nullptr;
     if (applied_profile->remembered_fields.contains(field))
-        mark = marker(row, REMEMBERED_MARK, palette::GREEN_FG, face);
+        add_marker(row, REMEMBERED_MARK, palette::GREEN_FG);
     else if (applied_profile->fallback_fields.contains(field))
-        mark = marker(row, CHANGED_MARK, palette::RED_FG, face);
-    if (mark) ui::line_up(static_cast<QHBoxLayout*>(row->layout()), mark, {0, 12, 0, 0});
+        add_marker(row, CHANGED_MARK, palette::RED_FG);
 }
 
 void ConverterApp::_mark_carry_box(QCheckBox* box, const std::string& column) {
@@ -249,9 +250,7 @@ void ConverterApp::_save_profile_as() {
     const std::optional<QString> path = dialogs().save_file(this, req);
     if (!path || path->isEmpty()) return;
     try {
-        save_profile(file_path(*path),
-                     make_profile(conversion_choices(), src_headers,
-                                  file_path(src_file_path.value()), std::time(nullptr)));
+        save_profile(file_path(*path), profile_now(*this), file_path(src_file_path.value()));
     } catch (const std::exception& e) {
         dialogs().error(
             this, QStringLiteral("Profile Not Saved"),
@@ -266,8 +265,7 @@ void ConverterApp::_save_profile_automatically() {
         QDir().mkpath(profile_folder);
         save_profile(
             file_path(QDir(profile_folder).filePath(to_qstring(profile_file_name(src_headers)))),
-            make_profile(conversion_choices(), src_headers, file_path(src_file_path.value()),
-                         std::time(nullptr)));
+            profile_now(*this));
     } catch (const std::exception& e) {
         dialogs().warning(this, QStringLiteral("Profile Not Saved"),
                           QStringLiteral("The workbook is saved, but this conversion could not be "

@@ -1,8 +1,5 @@
 #include "workbook/problems_csv.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <string_view>
 
 #include "error.hpp"
@@ -48,15 +45,9 @@ std::string problems_csv(const std::vector<Problem>& problems) {
     return out;
 }
 
-void save_problems_csv(const std::string& path, const std::vector<Problem>& problems) {
-    const std::string text = problems_csv(problems);
-    save_atomically(path, [&](const std::string& temp_path) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temp_path.c_str(), "wb"),
-                                                             &std::fclose);
-        if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
-            std::fclose(file.release()) != 0)
-            throw Error("The file could not be written: " + failure_reason(errno));
-    });
+void save_problems_csv(const std::string& path, const std::vector<Problem>& problems,
+                       const std::string& keep_intact) {
+    save_text_atomically(path, keep_intact, problems_csv(problems));
 }
 
 }  // namespace kestrune

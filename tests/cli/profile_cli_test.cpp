@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_run.hpp"
+#include "monthly_registers.hpp"
 #include "workbook_reader.hpp"
 
 namespace {
@@ -28,17 +29,6 @@ json inventory_rows(const fs::path& workbook) {
     ADD_FAILURE() << "no Inventory sheet in " << workbook;
     return json::array();
 }
-
-// November's register, and December's: "Serial No" renamed "Serial Number
-// Text", "Owner" added, facility P003 new and P002 gone.
-constexpr const char* NOVEMBER =
-    "Plant,Location,Description,Manufacturer,Model,Serial No,Qty,Cost Center,Notes\n"
-    "P001,Hall A,Pump,Acme,X1,S1,2,CC1,n1\n"
-    "P002,Hall B,Valve,Beta,V2,S2,1,CC2,n2\n";
-constexpr const char* DECEMBER =
-    "Plant,Location,Description,Manufacturer,Model,Serial Number Text,Qty,Cost Center,Notes,Owner\n"
-    "P001,Hall A,Pump,Acme,X1,S1,2,CC1,n1,Ann\n"
-    "P003,Hall D,Fan,Gamma,F4,S4,3,CC3,n4,Bob\n";
 
 const std::vector<std::string> DECEMBER_CHANGES = {
     "Profile applied: 6 change(s)",
@@ -60,8 +50,8 @@ std::vector<std::string> first_lines(const std::string& text, std::size_t count)
 
 TEST(ProfileCli, NextMonthIsConvertedWithNovembersChoicesAndEveryChangeListed) {
     TempFolder tmp;
-    write_text(tmp.path() / "november.csv", NOVEMBER);
-    write_text(tmp.path() / "december.csv", DECEMBER);
+    write_text(tmp.path() / "november.csv", NOVEMBER_REGISTER);
+    write_text(tmp.path() / "december.csv", DECEMBER_REGISTER);
 
     Outcome first =
         run_cli({"convert", "{tmp}/november.csv", "-o", "{tmp}/november.xlsx", "--rename",
@@ -78,15 +68,7 @@ TEST(ProfileCli, NextMonthIsConvertedWithNovembersChoicesAndEveryChangeListed) {
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(first_lines(second.out, DECEMBER_CHANGES.size()), DECEMBER_CHANGES);
 
-    // Names and hand choices where they still apply, the proposal for the
-    // renamed serial column, the new value under its own text; Qty stays
-    // uncarried and Owner, new, is not carried.
-    const json expected = json::parse(R"([
-        ["Asset", "Sample ID", "Physical Location", "Item Description", "Make", "Model / Version",
-         "OEM", "Product Family", "Serial Number", "Exact OEM Part Number", "Cost Center"],
-        ["North Plant", 1, "Hall A", "Pump", "Acme", "X1", "Pump", "", "S1", "P001", "CC1"],
-        ["P003", 2, "Hall D", "Fan", "Gamma", "F4", "Fan", "", "S4", "P003", "CC3"]])");
-    EXPECT_EQ(inventory_rows(tmp.path() / "december.xlsx"), expected);
+    EXPECT_EQ(inventory_rows(tmp.path() / "december.xlsx"), json::parse(DECEMBER_INVENTORY_JSON));
 
     Outcome inspect =
         run_cli({"inspect", "{tmp}/december.csv", "--profile", "{tmp}/nov.json"}, tmp.path());
@@ -116,8 +98,8 @@ TEST(ProfileCli, NextMonthIsConvertedWithNovembersChoicesAndEveryChangeListed) {
 
 TEST(ProfileCli, APreviousMasterServesAsProfile) {
     TempFolder tmp;
-    write_text(tmp.path() / "november.csv", NOVEMBER);
-    write_text(tmp.path() / "december.csv", DECEMBER);
+    write_text(tmp.path() / "november.csv", NOVEMBER_REGISTER);
+    write_text(tmp.path() / "december.csv", DECEMBER_REGISTER);
     ASSERT_EQ(run_cli({"convert", "{tmp}/november.csv", "-o", "{tmp}/november.xlsx", "--rename",
                        "P001=North Plant", "--map", "OEM=Description", "--carry", "Cost Center"},
                       tmp.path())
@@ -144,7 +126,7 @@ TEST(ProfileCli, APreviousMasterServesAsProfile) {
 
 TEST(ProfileCli, AProfileThatCannotBeUsedIsRefusedAndNothingIsWritten) {
     TempFolder tmp;
-    write_text(tmp.path() / "december.csv", DECEMBER);
+    write_text(tmp.path() / "december.csv", DECEMBER_REGISTER);
     write_text(tmp.path() / "newer.json", R"({"format_version": 9})");
     for (const std::string command : {"convert", "inspect"}) {
         std::vector<std::string> args = {command, "{tmp}/december.csv", "--profile",

@@ -9,6 +9,7 @@
 #include "conversion/choices.hpp"
 #include "conversion/profile.hpp"
 #include "matching/matcher.hpp"
+#include "monthly_registers.hpp"
 #include "wizard_driver.hpp"
 #include "workbook/inventory_writer.hpp"
 #include "workbook_reader.hpp"
@@ -17,16 +18,8 @@ namespace kestrune {
 namespace {
 
 using nlohmann::json;
-
-constexpr const char* NOVEMBER =
-    "Plant,Location,Description,Manufacturer,Model,Serial No,Qty,Cost Center,Notes\n"
-    "P001,Hall A,Pump,Acme,X1,S1,2,CC1,n1\n"
-    "P002,Hall B,Valve,Beta,V2,S2,1,CC2,n2\n";
-// "Serial No" renamed, "Owner" added, P003 new, P002 gone.
-constexpr const char* DECEMBER =
-    "Plant,Location,Description,Manufacturer,Model,Serial Number Text,Qty,Cost Center,Notes,Owner\n"
-    "P001,Hall A,Pump,Acme,X1,S1,2,CC1,n1,Ann\n"
-    "P003,Hall D,Fan,Gamma,F4,S4,3,CC3,n4,Bob\n";
+using testing::DECEMBER_REGISTER;
+using testing::NOVEMBER_REGISTER;
 
 class Profiles : public testing::Wizard {
   protected:
@@ -43,7 +36,7 @@ class Profiles : public testing::Wizard {
     // Family, then (step 3 shown again, so "Cost Center" is offered) only
     // "Cost Center" carried.
     void convert_november() {
-        drive_to_summary(NOVEMBER, {"North Plant", "South Plant"},
+        drive_to_summary(NOVEMBER_REGISTER, {"North Plant", "South Plant"},
                          {{"OEM", "Description"}, {"Product Family", "(Not mapped)"}});
         click_back();
         ASSERT_EQ(app.current_page, 3);
@@ -86,11 +79,7 @@ class Profiles : public testing::Wizard {
     QString changes_text() { return find<QLabel>("profileChanges")->text(); }
 };
 
-const json DECEMBER_INVENTORY = json::parse(R"([
-    ["Asset", "Sample ID", "Physical Location", "Item Description", "Make", "Model / Version",
-     "OEM", "Product Family", "Serial Number", "Exact OEM Part Number", "Cost Center"],
-    ["North Plant", 1, "Hall A", "Pump", "Acme", "X1", "Pump", "", "S1", "P001", "CC1"],
-    ["P003", 2, "Hall D", "Fan", "Gamma", "F4", "Fan", "", "S4", "P003", "CC3"]])");
+const json DECEMBER_INVENTORY = json::parse(testing::DECEMBER_INVENTORY_JSON);
 
 json inventory_rows(const QString& path) {
     const json book = testing_workbook::read_workbook(QFile::encodeName(path).toStdString());
@@ -106,7 +95,7 @@ TEST_F(Profiles, NextMonthInOneClickWithEveryChangeShown) {
     ASSERT_TRUE(QFileInfo::exists(saved)) << "no profile saved by the export";
 
     back_to_load_page();
-    browse_to(write_file("december.csv", DECEMBER));
+    browse_to(write_file("december.csv", DECEMBER_REGISTER));
     ASSERT_TRUE(app.src_df.has_value());
     const QString banner = find<QLabel>("profileBannerText")->text();
     EXPECT_TRUE(
@@ -164,7 +153,7 @@ TEST_F(Profiles, NextMonthInOneClickWithEveryChangeShown) {
 TEST_F(Profiles, IgnoreLeavesTheProposalsAndNoMarkers) {
     convert_november();
     back_to_load_page();
-    browse_to(write_file("december.csv", DECEMBER));
+    browse_to(write_file("december.csv", DECEMBER_REGISTER));
     click(find<QPushButton>("profileIgnoreButton"));
     EXPECT_EQ(app.content->findChild<QFrame*>(QStringLiteral("profileBanner")), nullptr);
     click_next();
@@ -177,7 +166,7 @@ TEST_F(Profiles, IgnoreLeavesTheProposalsAndNoMarkers) {
 TEST_F(Profiles, APreviousMasterPickedByHandFillsTheMappingAndSaysNamesAreUnknown) {
     // November's master, written by the same writer the wizard uses.
     const SourceTable november = [&] {
-        browse_to(write_file("november.csv", NOVEMBER));
+        browse_to(write_file("november.csv", NOVEMBER_REGISTER));
         return *app.src_df;
     }();
     ConversionChoices c;
@@ -191,7 +180,7 @@ TEST_F(Profiles, APreviousMasterPickedByHandFillsTheMappingAndSaysNamesAreUnknow
     write_inventory_master(QFile::encodeName(master).toStdString(), build_output_rows(november, c),
                            c.col_map, c.fac_col, "", c.keep_optional);
 
-    browse_to(write_file("december.csv", DECEMBER));
+    browse_to(write_file("december.csv", DECEMBER_REGISTER));
     dialogs.open_answers.push_back(master);
     click(find<QPushButton>("useProfileButton"));
     ASSERT_EQ(app.current_page, 2);
@@ -219,7 +208,7 @@ void PrintTo(const BadAnswer& c, std::ostream* os) { *os << c.label; }
 class BadProfileInWizard : public Profiles, public ::testing::WithParamInterface<BadAnswer> {};
 
 TEST_P(BadProfileInWizard, ShowsTheMessageAndGoesOnWithoutItOnlyWhenTold) {
-    browse_to(write_file("december.csv", DECEMBER));
+    browse_to(write_file("december.csv", DECEMBER_REGISTER));
     const QString bad = write_file("newer.json", R"({"format_version": 7})");
     dialogs.open_answers.push_back(bad);
     dialogs.yes_no_answers = {GetParam().go_on};
