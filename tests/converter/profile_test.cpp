@@ -93,6 +93,18 @@ TEST_F(Profiles, NextMonthInOneClickWithEveryChangeShown) {
         QDir(app.profile_folder)
             .filePath(QString::fromStdString(profile_file_name(november_columns)));
     ASSERT_TRUE(QFileInfo::exists(saved)) << "no profile saved by the export";
+    // "Save profile…" writes the same choices where the user says.
+    dialogs.save_answers.push_back(dir.filePath("by_hand.json"));
+    click(find<QPushButton>("saveProfileButton"));
+    const Profile by_hand =
+        load_profile(QFile::encodeName(dir.filePath("by_hand.json")).toStdString());
+    EXPECT_EQ(by_hand.facility_names,
+              (FacilityMap{{"P001", "North Plant"}, {"P002", "South Plant"}}));
+    EXPECT_EQ(by_hand.carried, std::vector<std::string>{"Cost Center"});
+    // Saved a moment later, so only the time may differ.
+    const Profile automatic = load_profile(QFile::encodeName(saved).toStdString());
+    EXPECT_EQ(by_hand.mapping, automatic.mapping);
+    EXPECT_EQ(by_hand.source_columns, automatic.source_columns);
 
     back_to_load_page();
     browse_to(write_file("december.csv", DECEMBER_REGISTER));
