@@ -74,6 +74,7 @@ void ConverterApp::_show_load_page() {
     info_line->addStretch(1);
     ui::stack(column, load_info_frame, ui::space_v(18, 18), ui::Place::fill);
     if (src_df) _refresh_load_info();
+    _build_profile_bar(page);
 
     QFrame* notes = ui::frame(page, page_bg);
     auto* note_column = ui::column_layout(notes);
@@ -150,6 +151,7 @@ void ConverterApp::load_file(const QString& path) {
         _refresh_load_info();
         status_var.set(to_qstring(loaded_text(*src_df)));
         folders_.open = QFileInfo(path).absolutePath();
+        _find_matching_profile();
     };
     work->start(QStringLiteral("Reading"), read, accept);
 }

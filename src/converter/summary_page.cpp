@@ -102,6 +102,7 @@ void ConverterApp::_build_summary_page(const ConversionSummary& summary,
                             8),
               ui::space_v(4, 0));
     _build_review_row(page, summary, std::move(problems));
+    _build_save_profile_button(page);
     column->addStretch(1);
 }
 
@@ -232,6 +233,7 @@ void ConverterApp::_export_done(const QString& shown_path) {
     confirmed_output_ = QFileInfo(shown_path).absoluteFilePath();
     folders_.save = QFileInfo(shown_path).absolutePath();
     _set_export_button(QStringLiteral("Done  ✓"), QColor(palette::GREEN_FG), true);
+    _save_profile_automatically();
     const QString count = to_qstring(text::with_thousands(_rows.size()));
     const QString file_name = QFileInfo(shown_path).fileName();
     status_var.set(to_qstring(exported_text(_rows.size(), to_utf8(file_name))));

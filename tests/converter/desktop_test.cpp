@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QUrl>
 #include <memory>
 
@@ -192,7 +193,11 @@ TEST_P(DefaultFolder, DesktopElseDocumentsElseHome) {
         ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
         dirs.write(c.user_dirs);
     }
+    // Qt's test mode ignores the desktop's folder names; this test is about them.
+    const bool test_mode = QStandardPaths::isTestModeEnabled();
+    QStandardPaths::setTestModeEnabled(false);
     const QString folder = default_save_folder();
+    QStandardPaths::setTestModeEnabled(test_mode);
     qputenv("HOME", old_home);
     qputenv("XDG_CONFIG_HOME", old_config);
     EXPECT_EQ(folder, QDir::cleanPath(home.filePath(QString::fromUtf8(c.expected))));
