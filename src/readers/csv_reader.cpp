@@ -10,7 +10,9 @@
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/refusals.hpp"
+#include "sheet_limits.hpp"
 #include "text/byte_order_mark.hpp"
+#include "text/number_text.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
@@ -206,11 +208,25 @@ char csv_separator(std::string_view text) {
     return ',';
 }
 
+std::string too_many_columns_message() {
+    return too_large_message("The header row has more than " +
+                             text::with_thousands(SHEET_MAX_COLUMNS) +
+                             " fields, more columns than an Excel sheet can hold.");
+}
+
 SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits) {
     CsvScanner scanner(text, separator);
     if (!scanner.next_record()) return SourceTable{};
     std::vector<std::string> header;
-    scanner.read_record([&](std::string_view field) { header.emplace_back(field); });
+    std::uint64_t header_bytes = 0;
+    scanner.read_record([&](std::string_view field) {
+        // As wide as a workbook's sheet may be, and the names count as text.
+        if (header.size() == SHEET_MAX_COLUMNS) throw Error(too_many_columns_message());
+        header_bytes += field.size();
+        if (header_bytes > limits.max_text_bytes)
+            throw Error(too_much_text_message("file", limits.max_text_bytes));
+        header.emplace_back(field);
+    });
     SourceTable table(make_column_names(std::move(header)));
     const std::size_t columns = table.column_count();
     // One line per record is the rule, so reserving by the line count and
@@ -258,7 +274,7 @@ SourceTable parse_delimited(std::string_view text, char separator, const ReadLim
 }
 
 SourceTable read_csv_file(const std::string& path, const ReadLimits& limits) {
-    std::string bytes = read_file_bytes(path);
+    std::string bytes = read_text_file(path, {limits.max_text_bytes, limits.max_line_bytes});
     ContentKind kind = sniff_content(std::string_view(bytes).substr(0, SNIFF_BYTES));
     if (kind == ContentKind::zip || kind == ContentKind::ole) {
         throw Error(

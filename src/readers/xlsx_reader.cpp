@@ -12,6 +12,7 @@
 #include "readers/sheet_builder.hpp"
 #include "readers/xml/xml_fragments.hpp"
 #include "text/ascii.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 namespace {
@@ -128,6 +129,13 @@ class WorkbookHandler : public XmlHandler {
     bool seen_sheet_ = false;
 };
 
+// What a real workbook holds at most, so that a tiny part listing millions
+// of entries is refused before it fills memory: more distinct texts than a
+// million-row register of sixteen columns has cells, and some sixteen times
+// the 65,490 cell formats Excel allows.
+constexpr std::uint64_t MAX_SHARED_TEXTS = std::uint64_t{1} << 24;
+constexpr std::uint64_t MAX_CELL_FORMATS = std::uint64_t{1} << 20;
+
 // ---- strings ----------------------------------------------------------------
 
 void append_utf8(std::string& out, char32_t cp) {
@@ -217,15 +225,17 @@ class StringItemText {
 };
 
 // The workbook's shared texts, in one arena. Held whole while the sheet is
-// read, so they get the same cap as the table's text.
+// read, so they get the same cap as the table's text, and a cap on their
+// number: a tiny part can list millions of empty texts.
 class SharedStrings {
   public:
-    explicit SharedStrings(std::uint64_t max_text_bytes) : max_text_bytes_(max_text_bytes) {}
+    explicit SharedStrings(std::uint64_t max_text_bytes)
+        : max_text_bytes_(std::min<std::uint64_t>(max_text_bytes, UINT32_MAX)) {}
 
     void add(std::string_view s) {
-        check_room(s.size());
+        check_room(1, s.size());
         arena_.append(s);
-        ends_.push_back(arena_.size());
+        ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
     }
     void append(SharedStrings&& later) {
         if (ends_.empty()) {
@@ -233,10 +243,10 @@ class SharedStrings {
             ends_ = std::move(later.ends_);
             return;
         }
-        check_room(later.arena_.size());
-        const std::size_t shift = arena_.size();
+        check_room(later.ends_.size(), later.arena_.size());
+        const auto shift = static_cast<std::uint32_t>(arena_.size());
         arena_.append(later.arena_);
-        for (std::size_t end : later.ends_) ends_.push_back(shift + end);
+        for (std::uint32_t end : later.ends_) ends_.push_back(shift + end);
     }
     std::size_t size() const { return ends_.size(); }
     std::string_view at(std::size_t i) const {
@@ -245,8 +255,13 @@ class SharedStrings {
     }
 
   private:
-    void check_room(std::size_t more) const {
-        if (arena_.size() + more <= max_text_bytes_) return;
+    void check_room(std::size_t more_items, std::size_t more_bytes) const {
+        if (ends_.size() + more_items > MAX_SHARED_TEXTS) {
+            throw Error(too_large_message("The workbook holds more than " +
+                                          text::with_thousands(MAX_SHARED_TEXTS) +
+                                          " shared texts, more than this program can hold."));
+        }
+        if (arena_.size() + more_bytes <= max_text_bytes_) return;
         throw Error(too_large_message("The workbook holds more than " +
                                       std::to_string(max_text_bytes_ >> 20) +
                                       " MB of shared text, more than this program can hold."));
@@ -254,7 +269,7 @@ class SharedStrings {
 
     std::uint64_t max_text_bytes_;
     std::string arena_;
-    std::vector<std::size_t> ends_;
+    std::vector<std::uint32_t> ends_;  // the arena stays below 4 GB
 };
 
 class SharedStringsHandler : public XmlHandler {
@@ -297,9 +312,13 @@ class StylesHandler : public XmlHandler {
             const char* id = plain_attribute(attrs, "numFmtId");
             const char* code = plain_attribute(attrs, "formatCode");
             if (id && code) custom_[parse_id(id)] = number_format_kind(code);
+            check_count(custom_.size());
         } else if (name == "cellXfs") {
             in_cell_xfs_ = true;
+            // A declared count past the limit is refused before any is read.
+            check_count(count_attribute(attrs, "count", 0));
         } else if (name == "xf" && in_cell_xfs_) {
+            check_count(xf_format_ids_.size() + 1);
             const char* id = plain_attribute(attrs, "numFmtId");
             xf_format_ids_.push_back(id ? parse_id(id) : 0);
         }
@@ -311,6 +330,12 @@ class StylesHandler : public XmlHandler {
     void on_text(std::string_view) override {}
 
   private:
+    static void check_count(std::uint64_t formats) {
+        if (formats <= MAX_CELL_FORMATS) return;
+        throw Error(damaged_workbook_message("its styles list more than " +
+                                             text::with_thousands(MAX_CELL_FORMATS) +
+                                             " cell formats, more than a workbook can hold."));
+    }
     static unsigned parse_id(std::string_view s) {
         unsigned id = 0;
         std::from_chars(s.data(), s.data() + s.size(), id);
@@ -510,14 +535,13 @@ class SheetHandler : public XmlHandler {
 
     void set_number() {
         if (value_.empty()) return set({});  // a formula without a cached result
-        double number = 0;
-        auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), number);
-        if (ec != std::errc() || end != value_.data() + value_.size()) return set(value_);
+        const std::optional<double> number = stored_number(value_);
+        if (!number) return set(value_);
         const NumberFormatKind kind = format_kind();
         if (kind != NumberFormatKind::number) {
-            if (auto date = serial_date_text(number, date1904_, kind)) return set(*date);
+            if (auto date = serial_date_text(*number, date1904_, kind)) return set(*date);
         }
-        set(number_text(number));
+        set(number_text(*number));
     }
 
     void set(std::string_view text) { builder_.set_cell(cell_row_, cell_col_, text); }

@@ -1,6 +1,10 @@
 #pragma once
-// Reading the user's file from disk, with messages that name it.
+// Reading the user's file from disk, with messages that name it. Only regular
+// files are read: a pipe, socket or device is refused before it is opened for
+// reading, so nothing is read twice, nothing waits for a writer, and no
+// endless stream fills memory.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -8,6 +12,16 @@ namespace kestrune {
 
 // The whole file. Throws kestrune::Error when it cannot be opened or read.
 std::string read_file_bytes(const std::string& path);
+
+// How much a text file (CSV, tab text) may hold, checked as it is read.
+struct TextFileLimits {
+    std::uint64_t max_bytes;
+    std::uint64_t max_line_bytes;  // bytes between two line breaks
+};
+
+// The whole file, refused (kestrune::Error) as soon as it is known to pass
+// `limits`: by its size before a byte is read, or by what has been read.
+std::string read_text_file(const std::string& path, const TextFileLimits& limits);
 
 // The whole file, handed to `on_chunk` piece by piece, for readers that
 // stream. Throws kestrune::Error when it cannot be opened or read.

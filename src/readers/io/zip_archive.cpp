@@ -2,7 +2,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "error.hpp"
@@ -33,6 +36,27 @@ ZipArchive::ZipArchive(const std::string& path, ZipLimits limits) : limits_(limi
         zip_error_fini(&ze);
         throw Error(
             damaged_workbook_message("it cannot be opened as a zip package (" + reason + ")."));
+    }
+    try {
+        refuse_repeated_names();
+    } catch (...) {
+        zip_discard(archive_);
+        throw;
+    }
+}
+
+// Two entries of one name: which one a reader takes is up to the reader, so
+// two programs could see two different workbooks in one file.
+void ZipArchive::refuse_repeated_names() const {
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    std::unordered_set<std::string_view> names;
+    names.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (name && !names.insert(name).second) {
+            throw Error(damaged_workbook_message("it holds two parts named " +
+                                                 std::string(name).substr(0, 200) + "."));
+        }
     }
 }
 

@@ -34,6 +34,8 @@ class ZipArchive {
                       const std::function<void(const char*, std::size_t)>& on_chunk);
 
   private:
+    void refuse_repeated_names() const;
+
     zip* archive_;
     ZipLimits limits_;
     std::uint64_t inflated_total_ = 0;
