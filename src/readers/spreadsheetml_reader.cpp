@@ -30,10 +30,12 @@ std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, const char*
 }
 
 // An index may skip ahead but never go back over what its sheet has placed:
-// a cell read there would land on another's.
-[[noreturn]] void refuse_backwards(const std::string& what, std::uint64_t at, std::uint64_t after) {
-    throw Error(damaged_workbook_message("it places " + what + " " + std::to_string(at + 1) +
-                                         " after " + what + " " + std::to_string(after) + "."));
+// a cell read there would land on another's. `reached` is 1-based.
+[[noreturn]] void refuse_backwards(const std::string& what, std::uint64_t index,
+                                   std::uint64_t reached) {
+    throw Error(damaged_workbook_message("its sheet goes back to " + what + " " +
+                                         std::to_string(index + 1) + " after reaching " + what +
+                                         " " + std::to_string(reached) + "."));
 }
 
 std::string data_text(std::string_view type, std::string_view text) {
@@ -77,7 +79,7 @@ class WorkbookHandler : public XmlHandler {
         } else if (name == "Cell" && in_row_ && !in_cell_) {
             in_cell_ = true;
             if (auto index = position_attribute(attrs, "Index")) {
-                if (*index < col_) refuse_backwards("cell", *index, col_);
+                if (*index < col_) refuse_backwards("column", *index, col_);
                 col_ = *index;
             }
             merge_across_ = std::min(count_attribute(attrs, "MergeAcross", 0), SHEET_MAX_COLUMNS);
