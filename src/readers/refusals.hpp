@@ -45,6 +45,11 @@ inline constexpr const char* OUT_OF_MEMORY_MESSAGE =
     "There is not enough memory to read this file. Close other programs and try again, or "
     "split the file into smaller parts.";
 
+// What the user sees when reading fails in a way no refusal foresees.
+inline constexpr const char* READ_FAULT_MESSAGE =
+    "The file could not be read because of a fault in this program. Please report it, with "
+    "the file if you can.";
+
 // A table past what this program holds. `problem` is a whole sentence; the
 // advice to split the file is added here.
 std::string too_large_message(std::string_view problem);

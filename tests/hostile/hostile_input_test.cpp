@@ -143,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 64 MiB in one field: read whole, in a few times its size.
         HostileCase{"EnormousLine", "enormous_line.csv", Source::generated,
                     "columns=Plant|Notes rows=1 [P1|x*67108864]", Limits{512, 30}},
+        // The same file in too little memory: refused in our words, not the
+        // library's. (A sanitizer's build has no address-space limit.)
+        HostileCase{"OutOfMemoryInOurWords", "enormous_line.csv", Source::generated,
+                    "refused:there is not enough memory to read this file", Limits{160, 30}, "",
+                    "columns=Plant|Notes rows=1 [P1|x*67108864]"},
         // Files far bigger than their text may be are refused by their size,
         // before a byte is read; the sparse ones cost no disk.
         HostileCase{"SparseFileOf6GiB", "sparse_6_gib.csv", Source::generated,
