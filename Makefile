@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run clean test-sanitize fuzz
+.PHONY: deps configure build test run clean test-sanitize fuzz package
 
 deps:
 	scripts/install-deps
@@ -16,6 +16,10 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The platform's installer into $(BUILD)/: on Debian the .deb (docs/packaging.md).
+package: build
+	cd $(BUILD) && cpack
 
 # The whole suite again under AddressSanitizer + UBSan, in its own build dir.
 # Leak checking stays on for every suite, the wizard's included; the
@@ -40,7 +44,6 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Started from the repository root so the window finds kestrune_icon.ico.
 run: build
 	$(BUILD)/src/kestrune-converter
 

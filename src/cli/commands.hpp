@@ -1,5 +1,5 @@
 #pragma once
-// The three subcommands. Each writes its result to `out` and throws Refused
+// The subcommands. Each writes its result to `out` and throws Refused
 // or UsageError (cli/outcome.hpp) when it cannot finish.
 #include <optional>
 #include <ostream>
@@ -24,10 +24,16 @@ struct ConvertOptions {
     std::vector<std::string> unmaps;      // FIELD
     std::vector<std::string> carries;     // COLUMN
     std::vector<std::string> no_carries;  // COLUMN
+    std::optional<std::string> problems;  // the CSV file of the problem rows
 };
 
 // The wizard's conversion with its defaults and the given corrections;
 // prints the summary and writes the workbook.
 void run_convert(const ConvertOptions& options, std::ostream& out);
+
+// The rows added, removed and changed from one inventory master to the next,
+// as text or as one JSON object.
+void run_compare(const std::string& old_path, const std::string& new_path, bool as_json,
+                 std::ostream& out);
 
 }  // namespace kestrune::cli

@@ -9,12 +9,15 @@
 #include "cli/checked_load.hpp"
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
+#include "cli/problem_counts.hpp"
+#include "conversion/choices.hpp"
 #include "conversion/facility_stats.hpp"
-#include "conversion/output_rows.hpp"
+#include "conversion/load_checks.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
 #include "text/utf8.hpp"
 #include "workbook/inventory_writer.hpp"
+#include "workbook/problems_csv.hpp"
 
 namespace kestrune::cli {
 
@@ -34,23 +37,6 @@ std::string quoted_list(const std::vector<std::string>& items) {
     std::string out;
     for (const std::string& item : items) out += (out.empty() ? "'" : ", '") + item + "'";
     return out.empty() ? "(none)" : out;
-}
-
-// A list for a message, cut short when a column holds thousands of values.
-std::string quoted_list_head(const std::vector<std::string>& items, std::size_t shown) {
-    if (items.size() <= shown) return quoted_list(items);
-    std::vector<std::string> head(items.begin(), items.begin() + static_cast<long>(shown));
-    return quoted_list(head) + " … and " + std::to_string(items.size() - shown) + " more";
-}
-
-std::string with_thousands(std::size_t n) {
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
 }
 
 std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
@@ -132,108 +118,94 @@ void require_column(const SourceTable& table, const std::string& column, std::st
                          ". Columns in this file: " + quoted_list(table.columns()) + ".");
 }
 
-// The proposal, with the hand choices applied as the column page applies them:
-// the proposed column keeps its confidence, any other column gets 100.
+// Why --rename cannot name `value`: it is not a listed value of the facility column.
+std::string unlisted_value_message(const SourceTable& table, const std::string& fac_col,
+                                   const std::string& value,
+                                   const std::vector<std::string>& listed) {
+    std::vector<std::string> shown;
+    for (const std::string& v : listed)
+        if (std::find(shown.begin(), shown.end(), v) == shown.end()) shown.push_back(v);
+    bool in_column = false;
+    for (const std::string& raw : table.distinct_values(fac_col))
+        in_column = in_column || text::trim(raw) == value;
+    if (in_column)
+        return "Facility value '" + value + "' cannot be renamed: only the first " +
+               std::to_string(MAX_LISTED_FACILITIES) + " values of '" + fac_col +
+               "' are listed for naming, and the others keep their own text. Listed: " +
+               quoted_list(shown) + ".";
+    return "Unknown facility value '" + value + "' in --rename. Values of '" + fac_col +
+           "': " + quoted_list(shown) + ".";
+}
+
+// The proposal, with the hand choices applied as the column page applies them.
 ColumnMap corrected_mapping(const SourceTable& table, const Corrections& corrections) {
     ColumnMap col_map = match_columns(table.columns());
     for (const FieldChoice& choice : corrections.fields) {
+        if (choice.column) require_column(table, *choice.column, choice.option);
         FieldMapping& entry = col_map[std::string(choice.field)];
-        if (!choice.column) {
-            entry = FieldMapping{};
-            continue;
-        }
-        require_column(table, *choice.column, choice.option);
-        if (entry.column != choice.column) entry = FieldMapping{choice.column, 100};
+        entry = hand_choice(entry, choice.column);
     }
     return col_map;
 }
 
-struct FacilityChoice {
-    std::optional<std::string> fac_col;
-    int confidence = 0;
-    FacilityMap fac_map;
-    std::string single_facility;
-};
-
-// The trimmed, non-blank facility texts in order of first appearance.
-std::vector<std::string> facility_values(const SourceTable& table, const std::string& fac_col) {
-    std::vector<std::string> values;
-    for (const std::string& raw : table.distinct_values(fac_col)) {
-        std::string value = trimmed(raw);
-        if (!value.empty() && std::find(values.begin(), values.end(), value) == values.end())
-            values.push_back(std::move(value));
-    }
-    return values;
-}
-
-FacilityChoice choose_facility(const SourceTable& table, const ConvertOptions& options,
-                               const Corrections& corrections) {
-    FacilityChoice choice;
+// The asset names the facility step allows: with a detected facility column
+// its listed values, each renamed or keeping its own text; without one, the
+// single name, which must then be given.
+void choose_facility(const SourceTable& table, const ConvertOptions& options,
+                     const Corrections& corrections, ConversionChoices& choices) {
+    FacilityMatch detected = detect_facility_col(table.columns());
     if (options.facility) {
+        if (detected.column)
+            throw UsageError("This file has a facility column, '" + *detected.column +
+                             "', and its values give the asset names: rename them with "
+                             "--rename VALUE=ASSET. --facility is for a file without one.");
         if (!corrections.renames.empty())
             throw UsageError(
                 "--rename renames values of the facility column; with --facility every row "
                 "gets that one name.");
-        choice.single_facility = trimmed(*options.facility);
-        return choice;
+        choices.single_facility = trimmed(*options.facility);
+        return;
     }
-    FacilityMatch detected = detect_facility_col(table.columns());
     if (!detected.column)
         throw Refused(
             "No facility/plant column detected. Enter the facility name that applies to all "
             "rows in this export with --facility NAME.");
-    choice.fac_col = detected.column;
-    choice.confidence = detected.confidence;
-    // Every value is named as itself unless renamed, and an unnamed value
-    // passes through trimmed anyway, so the map needs only the renames.
-    if (corrections.renames.empty()) return choice;
-    std::vector<std::string> values = facility_values(table, *choice.fac_col);
+    choices.fac_col = detected.column;
+    choices.fac_confidence = detected.confidence;
+    const std::vector<std::string> listed = listed_facility_values(table, *choices.fac_col);
+    choices.fac_map = default_facility_names(listed);
     for (const auto& [value, asset] : corrections.renames) {
-        if (std::find(values.begin(), values.end(), value) == values.end())
-            throw UsageError("Unknown facility value '" + value + "' in --rename. Values of '" +
-                             *choice.fac_col + "': " + quoted_list_head(values, 40) + ".");
-        choice.fac_map[value] = asset;
+        if (!choices.fac_map.contains(value))
+            throw UsageError(unlisted_value_message(table, *choices.fac_col, value, listed));
+        choices.fac_map[value] = asset;
     }
-    return choice;
 }
 
-// Why a column is not offered for carrying through, or nothing when it is.
-std::optional<std::string> carry_refusal(const std::string& column, const ColumnMap& col_map,
-                                         const std::optional<std::string>& fac_col) {
-    if (fac_col == column) return "it is the facility column";
-    for (std::string_view field : MAPPABLE_FIELDS)
-        if (mapping_of(col_map, field).column == column)
-            return "it is the column of " + std::string(field);
-    return std::nullopt;
-}
-
-// The ticked carry-through columns in source order: the Stock Quantity
-// column by default, as the column page ticks it, then the options.
-std::vector<std::string> carried_columns(const SourceTable& table, const ColumnMap& col_map,
-                                         const std::optional<std::string>& fac_col,
+// The ticked carry-through columns in source order: the column page's
+// default tick, changed by the options as its boxes can be.
+std::vector<std::string> carried_columns(const SourceTable& table, const ConversionChoices& choices,
                                          const ConvertOptions& options) {
-    std::vector<std::string> offered;
-    for (const std::string& column : table.columns())
-        if (!carry_refusal(column, col_map, fac_col)) offered.push_back(column);
-
+    auto listed = [](const std::vector<std::string>& list, const std::string& column) {
+        return std::find(list.begin(), list.end(), column) != list.end();
+    };
     auto check = [&](const std::string& column, std::string_view option) {
         require_column(table, column, option);
-        if (auto why = carry_refusal(column, col_map, fac_col))
-            throw UsageError("'" + column + "' cannot be carried through: " + *why +
-                             ". Columns that can be carried: " + quoted_list(offered) + ".");
+        if (!can_be_carried(column, choices.fac_col))
+            throw UsageError("'" + column +
+                             "' cannot be carried through: it is the facility column.");
     };
     for (const std::string& column : options.carries) check(column, "--carry");
     for (const std::string& column : options.no_carries) check(column, "--no-carry");
 
-    auto listed = [](const std::vector<std::string>& list, const std::string& column) {
-        return std::find(list.begin(), list.end(), column) != list.end();
-    };
-    std::optional<std::string> stock = mapping_of(col_map, STOCK_QUANTITY).column;
+    const std::vector<std::string> offered =
+        carry_candidates(table.columns(), choices.col_map, choices.fac_col);
     std::vector<std::string> keep;
-    for (const std::string& column : offered) {
-        bool ticked = (column == stock || listed(options.carries, column)) &&
-                      !listed(options.no_carries, column);
-        if (ticked) keep.push_back(column);
+    for (const std::string& column : table.columns()) {
+        if (!can_be_carried(column, choices.fac_col)) continue;
+        const bool by_default =
+            listed(offered, column) && carried_by_default(column, choices.col_map);
+        if ((by_default || listed(options.carries, column)) && !listed(options.no_carries, column))
+            keep.push_back(column);
     }
     return keep;
 }
@@ -248,73 +220,52 @@ std::string cell_text(std::string_view text, std::size_t width) {
     return out;
 }
 
-// The on-screen summary table's columns and their widths in characters.
-constexpr std::pair<std::string_view, std::size_t> SUMMARY_COLUMNS[] = {
-    {"Facility / Asset", 22},   {"Rows", 7},          {"Fields Mapped", 14},
-    {"Unmapped Mandatory", 26}, {"Dup. Serials", 12}, {"Status", 13}};
-
-void print_table_row(std::ostream& out, const std::vector<std::string>& values) {
+void print_table_row(std::ostream& out, const SummaryLine& values) {
     std::string line;
     for (std::size_t i = 0; i < values.size(); ++i)
-        line += cell_text(values[i], SUMMARY_COLUMNS[i].second);
+        line += cell_text(values[i], static_cast<std::size_t>(SUMMARY_COLUMNS[i].chars));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out << line << '\n';
 }
 
-void print_choices(std::ostream& out, const SourceTable& table, const ColumnMap& col_map,
-                   const FacilityChoice& facility, const std::vector<std::string>& keep) {
-    out << "Loaded: " << with_thousands(table.row_count()) << " rows × " << table.column_count()
-        << " columns.\n";
-    if (facility.fac_col)
-        out << "Facility column: '" << *facility.fac_col << "' (" << facility.confidence
-            << "% confidence)\n";
+void print_choices(std::ostream& out, const SourceTable& table, const ConversionChoices& c) {
+    out << loaded_text(table) << '\n';
+    if (c.fac_col)
+        out << "Facility column: '" << *c.fac_col << "' (" << c.fac_confidence << "% confidence)\n";
     else
-        out << "Facility / Asset Name: '" << facility.single_facility << "' for every row\n";
-    for (const auto& [value, asset] : facility.fac_map)
-        out << "  '" << value << "' → '" << asset << "'\n";
+        out << "Facility / Asset Name: '" << c.single_facility << "' for every row\n";
+    for (const auto& [value, asset] : c.fac_map)
+        if (value != asset) out << "  '" << value << "' → '" << asset << "'\n";
     out << "Column mapping:\n";
     for (std::string_view field : MATCHED_FIELDS) {
-        FieldMapping m = mapping_of(col_map, field);
+        FieldMapping m = mapping_of(c.col_map, field);
         out << "  " << cell_text(field, 22);
         if (m.column)
             out << "← '" << *m.column << "' (" << m.confidence << "%)\n";
         else
             out << "(Not mapped)\n";
     }
-    out << "Carried through: " << (keep.empty() ? "none" : quoted_list(keep)) << "\n\n";
+    std::vector<std::string_view> critical = unmapped_critical_fields(c.col_map);
+    if (!critical.empty())
+        out << "Not mapped: " << joined(critical, ", ")
+            << ". These are important for the screening engine.\n";
+    out << "Carried through: " << (c.keep_optional.empty() ? "none" : quoted_list(c.keep_optional))
+        << "\n\n";
 }
 
-void print_summary(std::ostream& out, const ColumnMap& col_map, const FacilityStats& stats) {
-    std::vector<std::string_view> unmapped = unmapped_mandatory_fields(col_map);
-    std::string unmapped_text = unmapped.empty() ? "None" : joined(unmapped, ", ");
-    std::string mapped = std::to_string(mapped_count(col_map)) + " / 10";
-
-    std::vector<std::string> titles;
-    for (const auto& [title, width] : SUMMARY_COLUMNS) titles.emplace_back(title);
+void print_summary(std::ostream& out, const ConversionSummary& summary) {
+    SummaryLine titles;
+    for (std::size_t i = 0; i < titles.size(); ++i) titles[i] = SUMMARY_COLUMNS[i].title;
     print_table_row(out, titles);
-    std::size_t total_rows = 0, total_duplicates = 0;
-    for (const FacilityEntry& f : stats) {
-        print_table_row(out,
-                        {f.asset, std::to_string(f.count), mapped, unmapped_text,
-                         std::to_string(f.duplicates), is_ready(col_map, f) ? "Ready" : "Review"});
-        total_rows += f.count;
-        total_duplicates += f.duplicates;
-    }
-    print_table_row(
-        out, {"TOTAL", std::to_string(total_rows), "", "", std::to_string(total_duplicates), ""});
-
-    if (!unmapped.empty())
-        out << "⚠  Unmapped fields: " << unmapped_text
-            << "  — these columns will be blank in the output.\n";
-    if (total_duplicates != 0)
-        out << "⚠  " << total_duplicates
-            << " duplicate serial number(s) detected. Review before uploading.\n";
+    for (const FacilitySummary& f : summary.facilities)
+        print_table_row(out, summary_line(summary, f));
+    print_table_row(out, total_line(summary));
+    for (const auto& warning : {summary.unmapped_warning, summary.duplicate_warning})
+        if (warning) out << *warning << '\n';
 }
 
 struct Conversion {
-    ColumnMap col_map;
-    FacilityChoice facility;
-    std::vector<std::string> keep;
+    ConversionChoices choices;
     OutputRows rows;
 };
 
@@ -324,29 +275,33 @@ Conversion convert_source(const ConvertOptions& options, std::ostream& out) {
     Corrections corrections = parse_corrections(options);
     SourceTable table = load_checked(options.input);
     Conversion c;
-    c.col_map = corrected_mapping(table, corrections);
-    c.facility = choose_facility(table, options, corrections);
-    c.keep = carried_columns(table, c.col_map, c.facility.fac_col, options);
-    c.rows = build_output_rows(table, c.col_map, c.facility.fac_col, c.facility.fac_map,
-                               c.facility.single_facility, c.keep);
-    print_choices(out, table, c.col_map, c.facility, c.keep);
+    c.choices.col_map = corrected_mapping(table, corrections);
+    choose_facility(table, options, corrections, c.choices);
+    c.choices.keep_optional = carried_columns(table, c.choices, options);
+    c.rows = build_output_rows(table, c.choices);
+    print_choices(out, table, c.choices);
     return c;
 }
 
 }  // namespace
 
 void run_convert(const ConvertOptions& options, std::ostream& out) {
-    auto [col_map, facility, keep, rows] = convert_source(options, out);
-    print_summary(out, col_map, compute_facility_stats(rows, col_map));
+    if (options.problems) check_problems_target(*options.problems, options.input, options.output);
+    auto [choices, rows] = convert_source(options, out);
+    print_summary(out, summarize(rows, choices.col_map));
+    const std::vector<Problem> problems = list_problem_rows(rows, choices.col_map);
+    print_problem_counts(out, count_problems(problems));
     out.flush();
 
     try {
-        write_inventory_master(options.output, rows, col_map, facility.fac_col,
-                               facility.single_facility, keep);
+        if (options.problems) save_problems_csv(*options.problems, problems);
+        write_inventory_master(options.output, rows, choices.col_map, choices.fac_col,
+                               choices.single_facility, choices.keep_optional);
     } catch (const std::exception& e) {
         throw Refused(std::string("Could not save file:\n") + e.what());
     }
-    out << "\nExported " << with_thousands(rows.size()) << " rows → " << options.output << '\n';
+    out << '\n' << exported_text(rows.size(), options.output) << '\n';
+    if (options.problems) out << "Problem rows → " << *options.problems << '\n';
 }
 
 }  // namespace kestrune::cli

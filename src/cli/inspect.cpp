@@ -2,6 +2,7 @@
 
 #include "cli/checked_load.hpp"
 #include "cli/commands.hpp"
+#include "cli/problem_counts.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
 
@@ -33,6 +34,7 @@ void run_inspect(const std::string& path, std::ostream& out) {
         doc["mapping"].push_back(
             {{"field", field}, {"column", column_or_null(m.column)}, {"confidence", m.confidence}});
     }
+    doc["problems"] = problem_counts_json(default_problem_counts(table, col_map, facility));
     out << doc.dump(2) << '\n';
 }
 

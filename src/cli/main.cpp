@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "build_info.hpp"
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
 
@@ -47,7 +48,9 @@ constexpr const char* CONVERT_FOOTER =
     "when it is not the column of a master field or the facility column; nothing else is\n"
     "carried.\n\n"
     "--facility NAME gives every row the asset name NAME. A register without a facility\n"
-    "column needs it; with a detected facility column it replaces that column's values.\n"
+    "column needs it; with a detected facility column it is refused, as the wizard offers\n"
+    "no such choice: --rename names that column's values instead. Only the first 40\n"
+    "distinct values are listed for naming, as in the wizard; the others keep their text.\n"
     "--map keeps the proposed confidence when COLUMN is the proposed column; any other\n"
     "column is a choice by hand, with confidence 100 in the summary sheet.\n\n"
     "FIELD is one of: Physical Location, Item Description, Make, \"Model / Version\", OEM,\n"
@@ -56,6 +59,13 @@ constexpr const char* CONVERT_FOOTER =
     "Example:\n"
     "  kestrune-cli convert export.xlsx -o inventory_master.xlsx \\\n"
     "      --map \"Model / Version=Type\" --unmap OEM --carry \"Cost Center\"";
+
+constexpr const char* COMPARE_FOOTER =
+    "\nReads the Inventory sheet of two masters written by convert or the wizard. Rows pair by\n"
+    "(Asset, Serial Number) where the serial is not empty and unique within its asset in\n"
+    "both; other rows by (Asset, Physical Location, Make, Model / Version) when one row on\n"
+    "each side holds it, and are listed as unpaired when more do. Sample ID is not compared.\n"
+    "A file that is no inventory master is refused with exit status 1.";
 
 // Each occurrence of a repeatable option takes exactly one value, so
 // `--carry Qty register.csv` cannot swallow the file name.
@@ -75,6 +85,8 @@ int main(int argc, char** argv) {
     app.get_formatter()->column_width(26);
     app.footer(FOOTER);
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("kestrune-cli ") + kestrune::VERSION,
+                         "Print the version and exit");
 
     std::string path;
     CLI::App* inspect = app.add_subcommand(
@@ -100,7 +112,7 @@ int main(int argc, char** argv) {
         ->required();
     convert
         ->add_option("--facility", options.facility,
-                     "One asset name for every row (needed when no facility column is found)")
+                     "One asset name for every row (only when no facility column is found)")
         ->type_name("NAME");
     repeatable(convert, "--rename", options.renames,
                "Give facility value VALUE the asset name ASSET (repeatable)", "VALUE=ASSET");
@@ -109,9 +121,23 @@ int main(int argc, char** argv) {
     repeatable(convert, "--unmap", options.unmaps, "Leave FIELD without a column (repeatable)",
                "FIELD");
     repeatable(convert, "--carry", options.carries,
-               "Copy COLUMN into the output under its own name (repeatable)", "COLUMN");
+               "Copy COLUMN into the output under its own name; any column but the facility column "
+               "(repeatable)",
+               "COLUMN");
     repeatable(convert, "--no-carry", options.no_carries,
                "Do not carry COLUMN, e.g. the Stock Quantity column (repeatable)", "COLUMN");
+
+    convert->add_option("--problems", options.problems, "Also write the problem rows to this CSV file")
+        ->type_name("FILE.csv");
+
+    std::string old_master, new_master;
+    bool compare_json = false;
+    CLI::App* compare = app.add_subcommand(
+        "compare", "List the rows added, removed and changed between two inventory masters");
+    compare->footer(COMPARE_FOOTER);
+    compare->add_option("OLD", old_master, "The earlier master")->type_name("")->required();
+    compare->add_option("NEW", new_master, "The later master")->type_name("")->required();
+    compare->add_flag("--json", compare_json, "Print one JSON object instead of text");
 
     try {
         app.parse(argc, argv);
@@ -123,6 +149,7 @@ int main(int argc, char** argv) {
         if (*inspect) kestrune::cli::run_inspect(path, std::cout);
         if (*dump) kestrune::cli::run_dump(path, std::cout);
         if (*convert) kestrune::cli::run_convert(options, std::cout);
+        if (*compare) kestrune::cli::run_compare(old_master, new_master, compare_json, std::cout);
         std::cout.flush();
     } catch (const kestrune::cli::UsageError& e) {
         std::cerr << e.what() << '\n';

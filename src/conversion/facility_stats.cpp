@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "matching/vocabulary.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 
@@ -59,6 +60,51 @@ std::string mapped_count_text(const ColumnMap& col_map) {
 
 bool is_ready(const ColumnMap& col_map, const FacilityEntry& facility) {
     return unmapped_mandatory_fields(col_map).empty() && facility.duplicates == 0;
+}
+
+std::string_view status_text(bool ready) { return ready ? "Ready" : "Review"; }
+
+std::string_view sheet_status_text(bool ready) { return ready ? "Ready" : "Review Required"; }
+
+ConversionSummary summarize(const OutputRows& rows, const ColumnMap& col_map) {
+    ConversionSummary summary;
+    summary.mapped = mapped_count_text(col_map);
+    summary.unmapped = unmapped_fields_text(col_map);
+    for (const FacilityEntry& entry : compute_facility_stats(rows, col_map)) {
+        summary.facilities.push_back({entry, is_ready(col_map, entry)});
+        summary.total_rows += entry.count;
+        summary.total_duplicates += entry.duplicates;
+    }
+    if (!unmapped_mandatory_fields(col_map).empty())
+        summary.unmapped_warning = "⚠  Unmapped fields: " + summary.unmapped +
+                                   "  — these columns will be blank in the output.";
+    if (summary.total_duplicates != 0)
+        summary.duplicate_warning = "⚠  " + std::to_string(summary.total_duplicates) +
+                                    " duplicate serial number(s) detected. Review before "
+                                    "uploading.";
+    return summary;
+}
+
+SummaryLine summary_line(const ConversionSummary& summary, const FacilitySummary& facility) {
+    return {facility.asset,
+            std::to_string(facility.count),
+            summary.mapped,
+            summary.unmapped,
+            std::to_string(facility.duplicates),
+            std::string(status_text(facility.ready))};
+}
+
+std::string exported_text(std::size_t rows, std::string_view where) {
+    return "Exported " + text::with_thousands(rows) + " rows → " + std::string(where);
+}
+
+SummaryLine total_line(const ConversionSummary& summary) {
+    return {std::string(TOTAL_LABEL),
+            std::to_string(summary.total_rows),
+            "",
+            "",
+            std::to_string(summary.total_duplicates),
+            ""};
 }
 
 }  // namespace kestrune

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QStringList>
 
+#include "conversion/choices.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
@@ -14,8 +15,11 @@ namespace kestrune {
 
 namespace {
 
+constexpr const char* DESCRIPTION =
+    "Verify how your source columns map to the Inventory Master. Use the "
+    "dropdowns to correct any mismatches.";
+
 constexpr const char* NOT_MAPPED = "(Not mapped)";
-constexpr const char* AUTO_GREY = "#e8e8e8";
 
 // Column widths of the mapping table, in characters: field, source, match.
 constexpr int FIELD_CHARS = 26;
@@ -23,17 +27,32 @@ constexpr int SOURCE_CHARS = 32;
 constexpr int MATCH_CHARS = 10;
 constexpr int STOCK_STATUS_CHARS = 14;
 
-struct Band {
+// How a mapping row looks: its face, the colour and text of its match label,
+// and the sizes that differ between the field rows and the Stock Quantity row.
+struct RowLook {
     QColor bg;
     QColor fg;
-    QString text;
+    QString badge;
+    int label_inner_v = 6;
+    int badge_chars = MATCH_CHARS;
 };
 
-Band band_of(const FieldMapping& m) {
+QString percent(int confidence) { return QStringLiteral("%1%").arg(confidence); }
+
+RowLook field_look(const FieldMapping& m) {
     if (!m.column) return {QColor(palette::RED_BG), QColor(palette::RED_FG), QStringLiteral("—")};
-    const QString pct = QStringLiteral("%1%").arg(m.confidence);
-    if (m.confidence >= 75) return {QColor(palette::GREEN_BG), QColor(palette::GREEN_FG), pct};
-    return {QColor(palette::AMBER_BG), QColor(palette::AMBER_FG), pct};
+    if (m.confidence >= 75)
+        return {QColor(palette::GREEN_BG), QColor(palette::GREEN_FG), percent(m.confidence)};
+    return {QColor(palette::AMBER_BG), QColor(palette::AMBER_FG), percent(m.confidence)};
+}
+
+// Green whenever a column is mapped: the field is optional, any confidence will do.
+RowLook stock_look(const FieldMapping& m) {
+    if (m.column)
+        return {QColor(palette::GREEN_BG), QColor(palette::GREEN_FG), percent(m.confidence), 5,
+                STOCK_STATUS_CHARS};
+    return {QColor(palette::AMBER_BG), QColor(palette::AMBER_FG), QStringLiteral("Not detected"), 5,
+            STOCK_STATUS_CHARS};
 }
 
 // One line of the mapping table: a frame in `bg` whose widgets stand side by side.
@@ -54,17 +73,31 @@ QLabel* add_cell(QFrame* row, const QString& text, const QFont& font, const QCol
     return cell;
 }
 
-// The read-only list of "(Not mapped)" and every source column, bound to `var`,
-// added to the right of the row.
-void add_mapping_list(QFrame* row, const std::vector<std::string>& headers, const FieldMapping& m,
-                      BoundText& var) {
+// The row of `field`: its name, the read-only list of "(Not mapped)" and every
+// source column, bound to a new entry of `col_vars`, and the match label.
+QFrame* mapping_list_row(QWidget* parent, std::string_view field, const QString& label_text,
+                         const RowLook& look, ConverterApp& app) {
+    QFrame* row = table_row(parent, look.bg);
+    row->setObjectName(QStringLiteral("mappingRow"));
+    row->setProperty("field", to_qstring(field));
+    add_cell(row, label_text, ui::arial(9, true), QColor(palette::BRAND_DARK), look.bg, FIELD_CHARS,
+             10, look.label_inner_v);
+
+    const FieldMapping m = mapping_of(app.col_map, field);
+    auto& var =
+        *app.col_vars.emplace_back(std::string(field), std::make_unique<BoundText>()).second;
     QComboBox* list = ui::drop_down(row, ui::arial(9), SOURCE_CHARS);
     list->setObjectName(QStringLiteral("mappingList"));
     list->addItem(QString::fromUtf8(NOT_MAPPED));
-    for (const auto& h : headers) list->addItem(to_qstring(h));
+    for (const auto& h : app.src_headers) list->addItem(to_qstring(h));
     var.set(m.column ? to_qstring(*m.column) : QString::fromUtf8(NOT_MAPPED));
     var.bind(list);
     ui::line_up(line_of(row), list, {4, 6, 4, 4});
+
+    add_cell(row, look.badge, ui::arial(8, true), look.fg, look.bg, look.badge_chars, 8, 0)
+        ->setObjectName(QStringLiteral("matchLabel"));
+    line_of(row)->addStretch(1);
+    return row;
 }
 
 void add_swatch(QHBoxLayout* legend, QWidget* parent, const QColor& colour, const QString& text) {
@@ -75,6 +108,40 @@ void add_swatch(QHBoxLayout* legend, QWidget* parent, const QColor& colour, cons
         legend,
         ui::label(parent, text, ui::arial(8), QColor(palette::TEXT_DARK), QColor(palette::PAGE_BG)),
         {0, 14, 0, 0});
+}
+
+void add_legend(QVBoxLayout* column, QWidget* page) {
+    QFrame* legend = ui::frame(page, QColor(palette::PAGE_BG));
+    auto* legend_line = ui::row_layout(legend);
+    add_swatch(legend_line, legend, QColor(palette::GREEN_BG), QStringLiteral("High confidence"));
+    add_swatch(legend_line, legend, QColor(palette::AMBER_BG), QStringLiteral("Review suggested"));
+    add_swatch(legend_line, legend, QColor(palette::RED_BG),
+               QStringLiteral("Not mapped — action required"));
+    add_swatch(legend_line, legend, QColor(palette::AUTO_GREY), QStringLiteral("Automatic"));
+    ui::stack(column, legend, ui::space_v(0, 8));
+}
+
+void add_table_header(QVBoxLayout* column, QWidget* page) {
+    const QColor band(palette::BRAND_DARK);
+    QFrame* header = table_row(page, band);
+    const std::pair<const char*, int> titles[] = {{"Inventory Master Field", FIELD_CHARS},
+                                                  {"Mapped From Source Column", SOURCE_CHARS},
+                                                  {"Match", MATCH_CHARS}};
+    for (auto [title, chars] : titles) {
+        add_cell(header, QString::fromUtf8(title), ui::arial(9, true), QColor(palette::WHITE), band,
+                 chars, 8, 4);
+    }
+    line_of(header)->addStretch(1);
+    ui::stack(column, header, {}, ui::Place::fill);
+}
+
+// A thin line across the page, then a section title.
+void add_section_title(QVBoxLayout* column, QWidget* page, const QString& title,
+                       const char* colour) {
+    ui::stack(column, ui::rule(page, QColor(palette::DIVIDER), 1), ui::space_v(6, 4),
+              ui::Place::fill);
+    ui::stack(column,
+              ui::label(page, title, ui::arial(9, true), QColor(colour), QColor(palette::PAGE_BG)));
 }
 
 }  // namespace
@@ -96,45 +163,25 @@ void ConverterApp::_show_column_page() {
     _set_step(3);
     status_var.set(QStringLiteral("Review column mapping. Adjust any mismatches."));
 
-    const QColor page_bg(palette::PAGE_BG);
-    const QColor band(palette::BRAND_DARK);
-    QFrame* page = ui::page_frame(content, ui::space(30, 18));
+    QFrame* page =
+        ui::titled_page(content, ui::space(30, 18), "Column Mapping Review", DESCRIPTION, 8);
     auto* column = static_cast<QVBoxLayout*>(page->layout());
+    add_legend(column, page);
+    add_table_header(column, page);
 
-    ui::stack(column, ui::heading(page, QStringLiteral("Column Mapping Review")));
-    ui::stack(column,
-              ui::grey_text(page,
-                            QStringLiteral("Verify how your source columns map to the Inventory "
-                                           "Master. Use the dropdowns to correct any mismatches."),
-                            9),
-              ui::space_v(3, 8));
+    col_vars.clear();
+    _build_mapping_rows(page);
+    _build_stock_row(page);
+    _build_carry_boxes(page);
+}
 
-    QFrame* legend = ui::frame(page, page_bg);
-    auto* legend_line = ui::row_layout(legend);
-    add_swatch(legend_line, legend, QColor(palette::GREEN_BG), QStringLiteral("High confidence"));
-    add_swatch(legend_line, legend, QColor(palette::AMBER_BG), QStringLiteral("Review suggested"));
-    add_swatch(legend_line, legend, QColor(palette::RED_BG),
-               QStringLiteral("Not mapped — action required"));
-    add_swatch(legend_line, legend, QColor(AUTO_GREY), QStringLiteral("Automatic"));
-    ui::stack(column, legend, ui::space_v(0, 8));
-
-    QFrame* header = table_row(page, band);
-    const std::pair<const char*, int> titles[] = {{"Inventory Master Field", FIELD_CHARS},
-                                                  {"Mapped From Source Column", SOURCE_CHARS},
-                                                  {"Match", MATCH_CHARS}};
-    for (auto [title, chars] : titles) {
-        add_cell(header, QString::fromUtf8(title), ui::arial(9, true), QColor(palette::WHITE), band,
-                 chars, 8, 4);
-    }
-    line_of(header)->addStretch(1);
-    ui::stack(column, header, {}, ui::Place::fill);
-
+void ConverterApp::_build_mapping_rows(QWidget* page) {
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
     ScrollablePanel panel = _make_scrollable(page, std::nullopt);
     panel.outer->setObjectName(QStringLiteral("mappingPanel"));
     ui::stack(column, panel.outer, ui::space_v(0, 6), ui::Place::fill, 1);
     auto* rows = static_cast<QVBoxLayout*>(panel.inner->layout());
 
-    col_vars.clear();
     for (std::string_view field : MANDATORY_FIELDS) {
         const QString label_text = to_qstring(field) + QStringLiteral(" *");
         QFrame* row = nullptr;
@@ -143,69 +190,37 @@ void ConverterApp::_show_column_page() {
                 field == "Sample ID" ? QStringLiteral("Auto-generated (sequential)")
                 : fac_col ? QStringLiteral("Facility column: '%1'").arg(to_qstring(*fac_col))
                           : QStringLiteral("Manual: '%1'").arg(single_fac.value());
-            row = table_row(panel.inner, QColor(AUTO_GREY));
-            _mapping_auto_row(row, QString::fromUtf8(AUTO_GREY), label_text, source,
+            row = table_row(panel.inner, QColor(palette::AUTO_GREY));
+            _mapping_auto_row(row, QString::fromUtf8(palette::AUTO_GREY), label_text, source,
                               QStringLiteral("Auto"));
         } else {
-            const FieldMapping m = mapping_of(col_map, field);
-            const Band b = band_of(m);
-            row = table_row(panel.inner, b.bg);
-            row->setObjectName(QStringLiteral("mappingRow"));
-            row->setProperty("field", to_qstring(field));
-            add_cell(row, label_text, ui::arial(9, true), QColor(palette::BRAND_DARK), b.bg,
-                     FIELD_CHARS, 10, 6);
-            auto& var =
-                col_vars.emplace_back(std::string(field), std::make_unique<BoundText>()).second;
-            add_mapping_list(row, src_headers, m, *var);
-            add_cell(row, b.text, ui::arial(8, true), b.fg, b.bg, MATCH_CHARS, 8, 0)
-                ->setObjectName(QStringLiteral("matchLabel"));
-            line_of(row)->addStretch(1);
+            row = mapping_list_row(panel.inner, field, label_text,
+                                   field_look(mapping_of(col_map, field)), *this);
         }
         ui::stack(rows, row, {}, ui::Place::fill);
     }
+}
 
-    const QColor divider(palette::DIVIDER);
-    ui::stack(column, ui::rule(page, divider, 1), ui::space_v(6, 4), ui::Place::fill);
-    ui::stack(
-        column,
-        ui::label(page, QStringLiteral("Stock Quantity (optional — used for spares analysis)"),
-                  ui::arial(9, true), QColor(palette::BRAND_MID), page_bg));
-    // Green whenever a column is mapped: the field is optional, any confidence will do.
-    const FieldMapping stock = mapping_of(col_map, STOCK_QUANTITY);
-    const QColor stock_bg(stock.column ? palette::GREEN_BG : palette::AMBER_BG);
-    QFrame* stock_row = table_row(page, stock_bg);
-    stock_row->setObjectName(QStringLiteral("mappingRow"));
-    stock_row->setProperty("field", to_qstring(STOCK_QUANTITY));
-    add_cell(stock_row, to_qstring(STOCK_QUANTITY), ui::arial(9, true), QColor(palette::BRAND_DARK),
-             stock_bg, FIELD_CHARS, 10, 5);
-    auto& stock_var =
-        col_vars.emplace_back(std::string(STOCK_QUANTITY), std::make_unique<BoundText>()).second;
-    add_mapping_list(stock_row, src_headers, stock, *stock_var);
-    add_cell(
-        stock_row,
-        stock.column ? QStringLiteral("%1%").arg(stock.confidence) : QStringLiteral("Not detected"),
-        ui::arial(8, true), QColor(stock.column ? palette::GREEN_FG : palette::AMBER_FG), stock_bg,
-        STOCK_STATUS_CHARS, 8, 0)
-        ->setObjectName(QStringLiteral("matchLabel"));
-    line_of(stock_row)->addStretch(1);
-    ui::stack(column, stock_row, ui::space_v(2, 0), ui::Place::fill);
+void ConverterApp::_build_stock_row(QWidget* page) {
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
+    add_section_title(column, page,
+                      QStringLiteral("Stock Quantity (optional — used for spares analysis)"),
+                      palette::BRAND_MID);
+    QFrame* row = mapping_list_row(page, STOCK_QUANTITY, to_qstring(STOCK_QUANTITY),
+                                   stock_look(mapping_of(col_map, STOCK_QUANTITY)), *this);
+    ui::stack(column, row, ui::space_v(2, 0), ui::Place::fill);
+}
 
-    // Columns already used as a master field or as the facility are not offered;
-    // the Stock Quantity column is, and starts ticked.
-    std::vector<std::string> listed;
-    for (const auto& h : src_headers) {
-        bool used = fac_col && *fac_col == h;
-        for (std::string_view f : MAPPABLE_FIELDS)
-            used = used || mapping_of(col_map, f).column == h;
-        if (!used) listed.push_back(h);
-    }
+void ConverterApp::_build_carry_boxes(QWidget* page) {
+    const std::vector<std::string> listed = carry_candidates(src_headers, col_map, fac_col);
     // With nothing to list, the selection of an earlier showing stays in force.
     if (listed.empty()) return;
 
-    ui::stack(column, ui::rule(page, divider, 1), ui::space_v(6, 4), ui::Place::fill);
-    ui::stack(column,
-              ui::label(page, QStringLiteral("Additional columns to carry through (optional)"),
-                        ui::arial(9, true), QColor(palette::TEXT_DARK), page_bg));
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
+    const QColor page_bg(palette::PAGE_BG);
+    add_section_title(column, page,
+                      QStringLiteral("Additional columns to carry through (optional)"),
+                      palette::TEXT_DARK);
     ui::stack(column,
               ui::grey_text(page,
                             QStringLiteral("These columns won't be screened but will appear in "
@@ -222,7 +237,8 @@ void ConverterApp::_show_column_page() {
     grid->setVerticalSpacing(2 * 1);
     carry_vars.clear();
     for (std::size_t j = 0; j < listed.size(); ++j) {
-        const bool is_stock = stock.column == listed[j];
+        // Only the Stock Quantity column starts ticked, and it says so.
+        const bool is_stock = carried_by_default(listed[j], col_map);
         auto* box =
             new QCheckBox(is_stock ? to_qstring(listed[j]) + QStringLiteral("  ← Stock Quantity")
                                    : to_qstring(listed[j]),
@@ -245,18 +261,13 @@ void ConverterApp::_validate_columns() {
     const ColumnMap before = col_map;
     for (const auto& [field, var] : col_vars) {
         const std::string chosen = to_utf8(var->value());
-        if (chosen == NOT_MAPPED) {
-            col_map[field] = FieldMapping{};
-        } else if (mapping_of(before, field).column == chosen) {
-            col_map[field] = mapping_of(before, field);
-        } else {
-            col_map[field] = FieldMapping{chosen, 100};
-        }
+        col_map[field] =
+            hand_choice(mapping_of(before, field),
+                        chosen == NOT_MAPPED ? std::nullopt : std::optional<std::string>(chosen));
     }
     QStringList missing;
-    for (const char* critical : {"Make", "Model / Version", "Serial Number"}) {
-        if (!mapping_of(col_map, critical).column) missing << QString::fromUtf8(critical);
-    }
+    for (std::string_view critical : unmapped_critical_fields(col_map))
+        missing << to_qstring(critical);
     if (!missing.isEmpty()) {
         const QString text = QStringLiteral(
                                  "The following fields are not mapped:\n%1\n\nThese are important "

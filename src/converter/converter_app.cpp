@@ -9,14 +9,13 @@
 #include <array>
 
 #include "converter/palette.hpp"
+#include "converter/qt_text.hpp"
 #include "converter/scroll_canvas.hpp"
 #include "converter/ui_style.hpp"
 
 namespace kestrune {
 
 namespace {
-
-const QColor DOT_UNLIT("#3d6a8a");
 
 constexpr int HEADER_HEIGHT = 56;
 constexpr int FOOTER_HEIGHT = 52;
@@ -52,10 +51,8 @@ ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
     setMinimumSize(720, 620);
     ui::set_colours(this, QColor(palette::TEXT_DARK), QColor(palette::PAGE_BG));
 
-    // Relative to the working directory; a missing or unreadable file leaves
-    // the platform's default icon.
-    QIcon icon(QStringLiteral("kestrune_icon.ico"));
-    if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
+    // A Qt resource compiled into the program (src/CMakeLists.txt).
+    setWindowIcon(QIcon(QStringLiteral(":/kestrune_icon.ico")));
 
     auto* root = new QWidget(this);
     ui::column_layout(root);
@@ -85,21 +82,22 @@ void ConverterApp::_build_header() {
                           QColor(palette::WHITE), band),
                 ui::space(18, 8));
     ui::line_up(row, ui::label(header, QStringLiteral("Inventory Converter"), ui::arial(10),
-                               QColor("#a8c5e8"), band));
+                               QColor(palette::HEADER_SUBTITLE), band));
     row->addStretch(1);
 
     step_dots = ui::frame(header, band);
     step_dots->setObjectName(QStringLiteral("stepDots"));
     auto* dots = ui::row_layout(step_dots);
     for (int i = 0; i < 4; ++i) {
-        QLabel* dot = ui::label(step_dots, QStringLiteral("●"), ui::arial(8), DOT_UNLIT, band);
+        QLabel* dot = ui::label(step_dots, QStringLiteral("●"), ui::arial(8),
+                                QColor(palette::DOT_UNLIT), band);
         ui::line_up(dots, dot, ui::space(2, 0));
         _dot_labels.push_back(dot);
     }
     ui::line_up(row, step_dots, ui::space(6, 0));
 
-    step_lbl =
-        ui::label(header, QStringLiteral("Step 1 of 4"), ui::arial(9), QColor("#7fb3d3"), band);
+    step_lbl = ui::label(header, QStringLiteral("Step 1 of 4"), ui::arial(9),
+                         QColor(palette::STEP_LABEL), band);
     step_lbl->setObjectName(QStringLiteral("stepLabel"));
     ui::line_up(row, step_lbl, ui::space(20, 0));
 
@@ -114,8 +112,9 @@ void ConverterApp::_build_footer() {
     footer->setFixedHeight(FOOTER_HEIGHT);
     auto* row = ui::row_layout(footer);
 
-    btn_back = ui::flat_button(footer, QStringLiteral("← Back"), ui::arial(9),
-                               {QColor(palette::TEXT_DARK), QColor("#b0bec5"), 18, 6}, false);
+    btn_back =
+        ui::flat_button(footer, QStringLiteral("← Back"), ui::arial(9),
+                        {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 18, 6}, false);
     btn_back->setObjectName(QStringLiteral("backButton"));
     ui::on_click(btn_back, [this] { _back(); });
     ui::line_up(row, btn_back, ui::space(14, 10));
@@ -145,7 +144,7 @@ void ConverterApp::_set_step(int n, const QString& next_label) {
     btn_next->setEnabled(true);
     ui::set_button_colours(btn_next, QColor(palette::WHITE), QColor(palette::BRAND_ACCENT));
     for (int i = 0; i < static_cast<int>(_dot_labels.size()); ++i) {
-        ui::set_colours(_dot_labels[i], i < n ? QColor(palette::WHITE) : DOT_UNLIT,
+        ui::set_colours(_dot_labels[i], i < n ? QColor(palette::WHITE) : QColor(palette::DOT_UNLIT),
                         QColor(palette::BRAND_DARK));
     }
 }
@@ -181,6 +180,11 @@ ScrollablePanel ConverterApp::_make_scrollable(QWidget* parent, std::optional<in
     ui::column_layout(inner)->setSizeConstraint(QLayout::SetFixedSize);
     canvas->setWidget(inner);
     return {outer, canvas, inner};
+}
+
+ConversionChoices ConverterApp::conversion_choices() const {
+    return {col_map,       fac_col, fac_confidence, fac_map, trimmed_utf8(single_fac.value()),
+            _keep_optional};
 }
 
 }  // namespace kestrune

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "build_info.hpp"
+#include "conversion/choices.hpp"
+#include "conversion/facility_stats.hpp"
 #include "conversion/output_rows.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
@@ -24,7 +27,7 @@
 namespace kestrune {
 
 inline constexpr const char* APP_TITLE = "Kestrune Inventory Converter";
-inline constexpr const char* APP_VERSION = "1.0";
+inline constexpr const char* APP_VERSION = VERSION;
 
 // What _make_scrollable returns: the outer frame, the canvas and the inner frame.
 struct ScrollablePanel {
@@ -93,14 +96,24 @@ class ConverterApp : public QMainWindow {
 
     // ---- step 3 (column_page.cpp) ----
     void _show_column_page();
+    void _build_mapping_rows(QWidget* page);
+    void _build_stock_row(QWidget* page);
+    void _build_carry_boxes(QWidget* page);
     void _mapping_auto_row(QFrame* row, const QString& bg, const QString& label_text,
                            const QString& source_text, const QString& badge_text);
     void _validate_columns();
 
     // ---- step 4 (summary_page.cpp) ----
     void _show_summary_page();
+    void _build_summary_table(QWidget* page, const ConversionSummary& summary);
+    void _build_output_row(QWidget* page);
     void _choose_output();
     void _do_export();
+    // The export button's face: its text and colour, and whether it takes clicks.
+    void _set_export_button(const QString& text, const QColor& face, bool enabled);
+
+    // The choices the wizard state holds, as the conversion takes them.
+    ConversionChoices conversion_choices() const;
 
     Dialogs& dialogs() { return dialogs_; }
 

@@ -1,18 +1,16 @@
 // Step 2: what the master field "Asset" holds, from the facility column's
 // values or from one name for all rows.
+#include "conversion/choices.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
 #include "matching/matcher.hpp"
 #include "readers/source_table.hpp"
-#include "text/utf8.hpp"
 
 namespace kestrune {
 
 namespace {
-
-constexpr std::size_t MAX_LISTED_FACILITIES = 40;
 
 // The entry of `text` among the facility entries, or nullptr.
 std::unique_ptr<BoundText>* slot_of(decltype(ConverterApp::_fac_vars)& vars,
@@ -93,15 +91,7 @@ void ConverterApp::_build_facility_table(QWidget* page) {
     panel.outer->setObjectName(QStringLiteral("facilityPanel"));
     ui::stack(column, panel.outer, ui::space_v(4, 4), ui::Place::fill, 1);
 
-    // Distinct as stored, then trimmed: two texts that differ only in
-    // surrounding white space get a row each.
-    _fac_unique.clear();
-    for (const std::string& value : src_df->distinct_values(*fac_col)) {
-        std::string_view name = text::trim(value);
-        if (name.empty()) continue;
-        _fac_unique.emplace_back(name);
-        if (_fac_unique.size() == MAX_LISTED_FACILITIES) break;
-    }
+    _fac_unique = listed_facility_values(*src_df, *fac_col);
 
     _fac_vars.clear();
     auto* rows = static_cast<QVBoxLayout*>(panel.inner->layout());

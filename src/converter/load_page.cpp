@@ -5,15 +5,21 @@
 #include <QStringList>
 #include <exception>
 
+#include "conversion/load_checks.hpp"
 #include "conversion/loader.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 
 namespace {
+
+constexpr const char* DESCRIPTION =
+    "Select an Excel or CSV export from SAP, Maximo, or any plant register "
+    "system.";
 
 constexpr std::size_t PREVIEW_COLUMNS = 8;
 
@@ -26,21 +32,14 @@ void ConverterApp::_show_load_page() {
 
     const QColor page_bg(palette::PAGE_BG);
     const QColor grey(palette::TEXT_GREY);
-    QFrame* page = ui::page_frame(content, ui::space(44, 32));
+    QFrame* page =
+        ui::titled_page(content, ui::space(44, 32), "Load Source Spreadsheet", DESCRIPTION, 18);
     auto* column = static_cast<QVBoxLayout*>(page->layout());
-
-    ui::stack(column, ui::heading(page, QStringLiteral("Load Source Spreadsheet")));
-    ui::stack(column,
-              ui::grey_text(page,
-                            QStringLiteral("Select an Excel or CSV export from SAP, Maximo, or any "
-                                           "plant register system."),
-                            9),
-              ui::space_v(3, 18));
 
     QFrame* path_row = ui::frame(page, page_bg);
     auto* path_line = ui::row_layout(path_row);
     QLineEdit* path_entry =
-        ui::entry(path_row, ui::arial(9), {62, 5, QColor(QStringLiteral("#f0f0f0"))});
+        ui::entry(path_row, ui::arial(9), {62, 5, QColor(palette::READ_ONLY_FACE)});
     path_entry->setObjectName(QStringLiteral("sourcePathEntry"));
     path_entry->setReadOnly(true);
     src_file_path.bind(path_entry);
@@ -92,7 +91,7 @@ void ConverterApp::_refresh_load_info() {
     }
     ui::set_colours(load_info_lbl, QColor(palette::TEXT_DARK), QColor(palette::LIGHT_BG));
     load_info_lbl->setText(QStringLiteral("  Rows: %1     Columns: %2\n\n  Detected columns:\n  %3")
-                               .arg(with_thousands(table.row_count()))
+                               .arg(to_qstring(text::with_thousands(table.row_count())))
                                .arg(table.column_count())
                                .arg(preview_text));
 }
@@ -111,15 +110,14 @@ void ConverterApp::_browse() {
     } catch (const std::exception& e) {
         busy.end();
         dialogs().error(this, QStringLiteral("Load Error"),
-                        QStringLiteral("Could not read file:\n") + QString::fromUtf8(e.what()));
+                        to_qstring(READ_FAILURE_PREFIX) + QString::fromUtf8(e.what()));
         return;
     }
     const bool size_ok = check_table_size(table);
     const HeaderCheck header = check_header_row(table);
     busy.end();
     if (!size_ok) {
-        dialogs().error(this, QStringLiteral("Invalid File"),
-                        QStringLiteral("File appears empty or has too few columns."));
+        dialogs().error(this, QStringLiteral("Invalid File"), to_qstring(TABLE_SIZE_PROBLEM));
         return;
     }
     if (!header.accepted) {
@@ -131,60 +129,51 @@ void ConverterApp::_browse() {
     src_df = std::move(table);
     src_headers = src_df->columns();
     _refresh_load_info();
-    status_var.set(QStringLiteral("Loaded: %1 rows × %2 columns.")
-                       .arg(with_thousands(src_df->row_count()))
-                       .arg(src_df->column_count()));
+    status_var.set(to_qstring(loaded_text(*src_df)));
 }
 
 void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t total_cols) {
-    const QColor face("#1a0000");
+    const HeaderCheck header{unnamed_count, total_cols, false};
+    const QColor face(palette::ALARM_FACE);
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("headerWarningDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("⚠ Header Problem Detected"));
     dialog->setFixedSize(520, 400);
-    ui::set_colours(dialog, QColor("#ffcccc"), face);
+    ui::set_colours(dialog, QColor(palette::ALARM_TEXT), face);
     dialog->setWindowModality(Qt::ApplicationModal);
 
     auto* column = ui::column_layout(dialog);
+    ui::stack(
+        column,
+        ui::label(dialog, QStringLiteral("⚠"), ui::arial(42), QColor(palette::ALARM_SIGN), face),
+        ui::space_v(24, 4), ui::Place::centre);
     ui::stack(column,
-              ui::label(dialog, QStringLiteral("⚠"), ui::arial(42), QColor("#ff4444"), face),
-              ui::space_v(24, 4), ui::Place::centre);
-    ui::stack(column,
-              ui::label(dialog, QStringLiteral("HEADER ROW PROBLEM DETECTED"), ui::arial(13, true),
-                        QColor("#ff6666"), face),
+              ui::label(dialog, to_qstring(HEADER_PROBLEM_HEADING), ui::arial(13, true),
+                        QColor(palette::ALARM_TITLE), face),
               {}, ui::Place::centre);
-    ui::stack(column, ui::rule(dialog, QColor("#ff2222"), 2), {32, 32, 10, 10}, ui::Place::fill);
+    ui::stack(column, ui::rule(dialog, QColor(palette::ALARM_RULE), 2), {32, 32, 10, 10},
+              ui::Place::fill);
 
-    QLabel* message =
-        ui::label(dialog,
-                  QStringLiteral("%1 of %2 columns have no recognisable name.\n\n"
-                                 "This usually means your spreadsheet has merged or grouped\n"
-                                 "headers across multiple rows. The converter requires a\n"
-                                 "single header row in Row 1 with one clear name per column.\n\n"
-                                 "Please fix your spreadsheet and try again.")
-                      .arg(unnamed_count)
-                      .arg(total_cols),
-                  ui::arial(10), QColor("#ffcccc"), face);
+    QLabel* message = ui::label(dialog, to_qstring(header_problem_message(header)), ui::arial(10),
+                                QColor(palette::ALARM_TEXT), face);
     message->setObjectName(QStringLiteral("headerWarningMessage"));
     message->setAlignment(Qt::AlignHCenter);
     message->setWordWrap(true);
     message->setFixedWidth(440);
     ui::stack(column, message, ui::space(32, 0), ui::Place::centre);
 
-    ui::stack(column, ui::rule(dialog, QColor("#3a0000"), 1), {32, 32, 10, 0}, ui::Place::fill);
-    QLabel* how_to = ui::label(dialog,
-                               QStringLiteral("How to fix:  Delete any merged/grouped header rows "
-                                              "above your data.\nEnsure Row 1 contains your "
-                                              "actual column names."),
-                               ui::arial(9), QColor("#ff9999"), face);
+    ui::stack(column, ui::rule(dialog, QColor(palette::ALARM_DIVIDER), 1), {32, 32, 10, 0},
+              ui::Place::fill);
+    QLabel* how_to = ui::label(dialog, to_qstring(HEADER_PROBLEM_HOW_TO), ui::arial(9),
+                               QColor(palette::ALARM_HOW_TO), face);
     how_to->setObjectName(QStringLiteral("headerWarningHowTo"));
     how_to->setAlignment(Qt::AlignHCenter);
     ui::stack(column, how_to, ui::space_v(8, 0), ui::Place::centre);
 
-    QPushButton* close = ui::flat_button(dialog, QStringLiteral("Close — Fix Spreadsheet First"),
-                                         ui::arial(10, true),
-                                         {QColor(palette::WHITE), QColor("#cc0000"), 20, 8}, true);
+    QPushButton* close = ui::flat_button(
+        dialog, QStringLiteral("Close — Fix Spreadsheet First"), ui::arial(10, true),
+        {QColor(palette::WHITE), QColor(palette::ALARM_BUTTON), 20, 8}, true);
     close->setObjectName(QStringLiteral("headerWarningClose"));
     ui::on_click(close, [dialog] { dialog->close(); });
     ui::stack(column, close, ui::space_v(18, 18), ui::Place::centre);

@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStringList>
 #include <exception>
 
 #include "conversion/facility_stats.hpp"
@@ -10,29 +9,28 @@
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
+#include "text/number_text.hpp"
 #include "workbook/inventory_writer.hpp"
 
 namespace kestrune {
 
 namespace {
 
+constexpr const char* DESCRIPTION =
+    "Review before exporting. This summary will also be saved as a second "
+    "sheet in the output file for your records.";
+
 constexpr const char* OUTPUT_NAME = "inventory_master.xlsx";
 
-// Widths of the summary table's six columns, in characters.
-constexpr int COLUMN_CHARS[6] = {22, 7, 14, 26, 12, 13};
-
-const QColor BUTTON_GREY("#b0bec5");
-const QColor EXPORTING_GREY("#aaaaaa");
-
-// One line of the summary table: six labels of the table's column widths,
+// One line of the summary table: a label per column, of the column's width,
 // inner space 6 across and `inner_v` down.
-QFrame* table_line(QWidget* parent, const QStringList& texts, const QFont& font, const QColor& fg,
+QFrame* table_line(QWidget* parent, const SummaryLine& texts, const QFont& font, const QColor& fg,
                    const QColor& bg, int inner_v) {
     QFrame* row = ui::frame(parent, bg);
     auto* line = ui::row_layout(row);
-    for (int i = 0; i < 6; ++i) {
-        QLabel* cell = ui::label(row, texts[i], font, fg, bg);
-        ui::set_label_box(cell, COLUMN_CHARS[i], 6, inner_v);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        QLabel* cell = ui::label(row, to_qstring(texts[i]), font, fg, bg);
+        ui::set_label_box(cell, SUMMARY_COLUMNS[i].chars, 6, inner_v);
         line->addWidget(cell);
     }
     line->addStretch(1);
@@ -59,91 +57,68 @@ void ConverterApp::_show_summary_page() {
     for (const auto& [column, flag] : carry_vars) {
         if (flag->value()) _keep_optional.push_back(column);
     }
-    _rows = build_output_rows(*src_df, col_map, fac_col, fac_map, trimmed_utf8(single_fac.value()),
-                              _keep_optional);
+    const ConversionChoices choices = conversion_choices();
+    _rows = build_output_rows(*src_df, choices);
+    const ConversionSummary summary = summarize(_rows, choices.col_map);
 
-    QStringList unmapped;
-    for (std::string_view f : unmapped_mandatory_fields(col_map)) unmapped << to_qstring(f);
-    const QString unmapped_text = unmapped.join(QStringLiteral(", "));
-    const QString mapped_text = QStringLiteral("%1 / 10").arg(mapped_count(col_map));
-    const FacilityStats stats = compute_facility_stats(_rows, col_map);
-    std::size_t total_rows = 0;
-    std::size_t total_dups = 0;
-    for (const FacilityEntry& f : stats) {
-        total_rows += f.count;
-        total_dups += f.duplicates;
-    }
-
-    const QColor page_bg(palette::PAGE_BG);
-    const QColor band(palette::BRAND_DARK);
-    QFrame* page = ui::page_frame(content, ui::space(30, 18));
+    QFrame* page =
+        ui::titled_page(content, ui::space(30, 18), "Conversion Summary", DESCRIPTION, 12);
     auto* column = static_cast<QVBoxLayout*>(page->layout());
-    ui::stack(column, ui::heading(page, QStringLiteral("Conversion Summary")));
-    ui::stack(
-        column,
-        ui::grey_text(page,
-                      QStringLiteral("Review before exporting. This summary will also be saved "
-                                     "as a second sheet in the output file for your records."),
-                      9),
-        ui::space_v(3, 12));
+    _build_summary_table(page, summary);
 
-    ui::stack(column,
-              table_line(page,
-                         {QStringLiteral("Facility / Asset"), QStringLiteral("Rows"),
-                          QStringLiteral("Fields Mapped"), QStringLiteral("Unmapped Mandatory"),
-                          QStringLiteral("Dup. Serials"), QStringLiteral("Status")},
-                         ui::arial(9, true), QColor(palette::WHITE), band, 5),
-              {}, ui::Place::fill);
-
-    QFrame* table = ui::frame(page, page_bg, true);
-    table->setObjectName(QStringLiteral("summaryTable"));
-    auto* table_rows = ui::column_layout(table);
-    const QColor text_dark(palette::TEXT_DARK);
-    for (std::size_t i = 0; i < stats.size(); ++i) {
-        const FacilityEntry& f = stats[i];
-        const bool ready = is_ready(col_map, f);
-        const QColor bg(i % 2 == 0 ? palette::WHITE : palette::LIGHT_BG);
-        QFrame* row = table_line(table,
-                                 {to_qstring(f.asset), QString::number(f.count), mapped_text,
-                                  unmapped.isEmpty() ? QStringLiteral("None") : unmapped_text,
-                                  QString::number(f.duplicates),
-                                  ready ? QStringLiteral("Ready") : QStringLiteral("Review")},
-                                 ui::arial(9), text_dark, bg, 5);
-        row->setObjectName(QStringLiteral("summaryRow"));
-        auto* status = static_cast<QLabel*>(row->layout()->itemAt(5)->widget());
-        status->setFont(ui::arial(9, true));
-        ui::set_colours(status, QColor(ready ? palette::GREEN_FG : palette::AMBER_FG), bg);
-        ui::stack(table_rows, row, {}, ui::Place::fill);
-    }
-    QFrame* total = table_line(table,
-                               {QStringLiteral("TOTAL"), QString::number(total_rows), QString(),
-                                QString(), QString::number(total_dups), QString()},
-                               ui::arial(9, true), band, QColor(palette::LIGHT_BG), 4);
-    total->setObjectName(QStringLiteral("summaryTotalRow"));
-    ui::stack(table_rows, total, {}, ui::Place::fill);
-    ui::stack(column, table, {}, ui::Place::fill);
-
-    if (!unmapped.isEmpty()) {
-        add_warning(column, page, "unmappedWarning",
-                    QStringLiteral("⚠  Unmapped fields: %1  — these columns will be blank in the "
-                                   "output.")
-                        .arg(unmapped_text),
-                    8);
-    }
-    if (total_dups != 0) {
-        add_warning(column, page, "duplicateWarning",
-                    QStringLiteral("⚠  %1 duplicate serial number(s) detected. Review before "
-                                   "uploading.")
-                        .arg(total_dups),
-                    2);
-    }
+    if (summary.unmapped_warning)
+        add_warning(column, page, "unmappedWarning", to_qstring(*summary.unmapped_warning), 8);
+    if (summary.duplicate_warning)
+        add_warning(column, page, "duplicateWarning", to_qstring(*summary.duplicate_warning), 2);
     ui::stack(column, ui::rule(page, QColor(palette::DIVIDER), 1), ui::space_v(12, 8),
               ui::Place::fill);
 
+    _build_output_row(page);
+    ui::stack(column,
+              ui::grey_text(page,
+                            QStringLiteral("Output includes two sheets: 'Inventory' (ready for the "
+                                           "screening engine) and 'Conversion Summary'."),
+                            8),
+              ui::space_v(4, 0));
+    column->addStretch(1);
+}
+
+void ConverterApp::_build_summary_table(QWidget* page, const ConversionSummary& summary) {
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
+    const QColor band(palette::BRAND_DARK);
+    SummaryLine titles;
+    for (std::size_t i = 0; i < titles.size(); ++i) titles[i] = SUMMARY_COLUMNS[i].title;
+    ui::stack(column, table_line(page, titles, ui::arial(9, true), QColor(palette::WHITE), band, 5),
+              {}, ui::Place::fill);
+
+    QFrame* table = ui::frame(page, QColor(palette::PAGE_BG), true);
+    table->setObjectName(QStringLiteral("summaryTable"));
+    auto* table_rows = ui::column_layout(table);
+    for (std::size_t i = 0; i < summary.facilities.size(); ++i) {
+        const FacilitySummary& f = summary.facilities[i];
+        const QColor bg(i % 2 == 0 ? palette::WHITE : palette::LIGHT_BG);
+        QFrame* row = table_line(table, summary_line(summary, f), ui::arial(9),
+                                 QColor(palette::TEXT_DARK), bg, 5);
+        row->setObjectName(QStringLiteral("summaryRow"));
+        auto* status = static_cast<QLabel*>(row->layout()->itemAt(5)->widget());
+        status->setFont(ui::arial(9, true));
+        ui::set_colours(status, QColor(f.ready ? palette::GREEN_FG : palette::AMBER_FG), bg);
+        ui::stack(table_rows, row, {}, ui::Place::fill);
+    }
+    QFrame* total = table_line(table, total_line(summary), ui::arial(9, true), band,
+                               QColor(palette::LIGHT_BG), 4);
+    total->setObjectName(QStringLiteral("summaryTotalRow"));
+    ui::stack(table_rows, total, {}, ui::Place::fill);
+    ui::stack(column, table, {}, ui::Place::fill);
+}
+
+void ConverterApp::_build_output_row(QWidget* page) {
     if (out_path_var.value().isEmpty()) {
         out_path_var.set(QDir::toNativeSeparators(
             QDir(QDir::homePath()).filePath(QStringLiteral("Desktop/") + OUTPUT_NAME)));
     }
+    const QColor page_bg(palette::PAGE_BG);
+    const QColor text_dark(palette::TEXT_DARK);
     QFrame* out_row = ui::frame(page, page_bg);
     auto* out_line = ui::row_layout(out_row);
     ui::line_up(
@@ -155,20 +130,12 @@ void ConverterApp::_show_summary_page() {
     out_path_var.bind(path_entry);
     ui::line_up(out_line, path_entry, {0, 10, 0, 0});
     QPushButton* change = ui::flat_button(out_row, QStringLiteral("Change…"), ui::arial(8),
-                                          {text_dark, BUTTON_GREY, 10, 4}, true);
+                                          {text_dark, QColor(palette::BUTTON_GREY), 10, 4}, true);
     change->setObjectName(QStringLiteral("changeButton"));
     ui::on_click(change, [this] { _choose_output(); });
     ui::line_up(out_line, change);
     out_line->addStretch(1);
-    ui::stack(column, out_row, {}, ui::Place::fill);
-
-    ui::stack(column,
-              ui::grey_text(page,
-                            QStringLiteral("Output includes two sheets: 'Inventory' (ready for the "
-                                           "screening engine) and 'Conversion Summary'."),
-                            8),
-              ui::space_v(4, 0));
-    column->addStretch(1);
+    ui::stack(static_cast<QVBoxLayout*>(page->layout()), out_row, {}, ui::Place::fill);
 }
 
 void ConverterApp::_choose_output() {
@@ -180,6 +147,12 @@ void ConverterApp::_choose_output() {
     if (auto chosen = dialogs().save_file(this, req)) out_path_var.set(*chosen);
 }
 
+void ConverterApp::_set_export_button(const QString& text, const QColor& face, bool enabled) {
+    btn_next->setEnabled(enabled);
+    btn_next->setText(text);
+    ui::set_button_colours(btn_next, QColor(palette::WHITE), face);
+}
+
 void ConverterApp::_do_export() {
     const std::string path = trimmed_utf8(out_path_var.value());
     if (path.empty()) {
@@ -187,31 +160,25 @@ void ConverterApp::_do_export() {
                           QStringLiteral("Please specify a save location."));
         return;
     }
-    const QColor white(palette::WHITE);
+    const ConversionChoices choices = conversion_choices();
     try {
-        btn_next->setEnabled(false);
-        btn_next->setText(QStringLiteral("Exporting…"));
-        ui::set_button_colours(btn_next, white, EXPORTING_GREY);
+        _set_export_button(QStringLiteral("Exporting…"), QColor(palette::EXPORTING_GREY), false);
         // Draw the busy button before the window blocks on the write.
         QCoreApplication::processEvents();
         ui::BusyCursor busy;
-        write_inventory_master(path, _rows, col_map, fac_col, trimmed_utf8(single_fac.value()),
-                               _keep_optional);
+        write_inventory_master(path, _rows, choices.col_map, choices.fac_col,
+                               choices.single_facility, choices.keep_optional);
     } catch (const std::exception& e) {
-        btn_next->setEnabled(true);
-        btn_next->setText(QStringLiteral("Export →"));
-        ui::set_button_colours(btn_next, white, QColor(palette::BRAND_ACCENT));
+        _set_export_button(QStringLiteral("Export →"), QColor(palette::BRAND_ACCENT), true);
         dialogs().error(this, QStringLiteral("Export Failed"),
                         QStringLiteral("Could not save file:\n") + QString::fromUtf8(e.what()));
         return;
     }
-    btn_next->setEnabled(true);
-    btn_next->setText(QStringLiteral("Done  ✓"));
-    ui::set_button_colours(btn_next, white, QColor(palette::GREEN_FG));
+    _set_export_button(QStringLiteral("Done  ✓"), QColor(palette::GREEN_FG), true);
     const QString shown_path = to_qstring(path);
-    const QString count = with_thousands(_rows.size());
+    const QString count = to_qstring(text::with_thousands(_rows.size()));
     status_var.set(
-        QStringLiteral("Exported %1 rows → %2").arg(count, QFileInfo(shown_path).fileName()));
+        to_qstring(exported_text(_rows.size(), to_utf8(QFileInfo(shown_path).fileName()))));
 
     const QString report = QStringLiteral(
                                "inventory_master.xlsx saved successfully.\n\nRows:    %1\nOutput:  "

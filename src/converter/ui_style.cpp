@@ -147,6 +147,15 @@ QFrame* page_frame(QWidget* content, Outer outer) {
     return page;
 }
 
+QFrame* titled_page(QWidget* content, Outer outer, const QString& title, const QString& description,
+                    int below) {
+    QFrame* page = page_frame(content, outer);
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
+    stack(column, heading(page, title));
+    stack(column, grey_text(page, description, 9), space_v(3, below));
+    return page;
+}
+
 FlatButton::FlatButton(const QString& text, const FlatLook& look, QWidget* parent)
     : QPushButton(text, parent), inner_h_(look.inner_h), inner_v_(look.inner_v) {
     setFlat(true);

@@ -15,9 +15,14 @@ inline bool is_plain_integer(double value) {
 
 // 1234567 -> "1,234,567", whatever the user's locale.
 inline std::string with_thousands(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
+    // Appended digit by digit: GCC 12 warns falsely (-Wrestrict) on insert() here.
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 }  // namespace kestrune::text

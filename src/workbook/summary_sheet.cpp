@@ -18,32 +18,30 @@ constexpr Font AUTO_FONT{9, false, true, 0x595959};
 constexpr std::size_t LAST_MERGED_COL = 7;  // G: only widens the merged rows
 constexpr double WIDTHS[] = {28, 10, 16, 30, 16, 16};
 
-void write_facility_rows(Sheet& sheet, const FacilityStats& stats, const ColumnMap& col_map) {
-    const std::string mapped = mapped_count_text(col_map);
-    const std::string unmapped = unmapped_fields_text(col_map);
+void write_facility_rows(Sheet& sheet, const ConversionSummary& summary) {
     std::size_t row = 5;
-    double total_rows = 0, total_duplicates = 0;
-    for (const FacilityEntry& facility : stats) {
+    for (const FacilitySummary& facility : summary.facilities) {
         const Fill& band = band_fill(row);
-        const bool ready = is_ready(col_map, facility);
         cell(sheet, row, 1, facility.asset, &BODY_FONT, &band, &CENTER, &THIN);
         cell(sheet, row, 2, static_cast<double>(facility.count), &BODY_FONT, &band, &CENTER, &THIN);
-        cell(sheet, row, 3, mapped, &BODY_FONT, &band, &CENTER, &THIN);
-        cell(sheet, row, 4, unmapped, &BODY_FONT, &band, &LEFT, &THIN);
+        cell(sheet, row, 3, summary.mapped, &BODY_FONT, &band, &CENTER, &THIN);
+        cell(sheet, row, 4, summary.unmapped, &BODY_FONT, &band, &LEFT, &THIN);
         cell(sheet, row, 5, static_cast<double>(facility.duplicates), &BODY_FONT, &band, &CENTER,
              &THIN);
-        cell(sheet, row, 6, ready ? "Ready" : "Review Required", ready ? &GREEN_FONT : &AMBER_FONT,
-             ready ? &GREEN_FILL : &AMBER_FILL, &CENTER, &THIN);
-        total_rows += static_cast<double>(facility.count);
-        total_duplicates += static_cast<double>(facility.duplicates);
+        cell(sheet, row, 6, sheet_status_text(facility.ready),
+             facility.ready ? &GREEN_FONT : &AMBER_FONT, facility.ready ? &GREEN_FILL : &AMBER_FILL,
+             &CENTER, &THIN);
         ++row;
     }
-    cell(sheet, row, 1, "TOTAL", &BOLD_FONT, &LIGHT_FILL, &CENTER, &THIN);
-    cell(sheet, row, 2, total_rows, &BOLD_FONT, &LIGHT_FILL, &CENTER, &THIN);
-    cell(sheet, row, 3, "", &BOLD_FONT, &LIGHT_FILL, &CENTER, &THIN);
-    cell(sheet, row, 4, "", &BOLD_FONT, &LIGHT_FILL, &CENTER, &THIN);
-    cell(sheet, row, 5, total_duplicates, &BOLD_FONT, &LIGHT_FILL, &CENTER, &THIN);
-    cell(sheet, row, 6, "", &BOLD_FONT, &LIGHT_FILL, &CENTER, &THIN);
+    auto total = [&](std::size_t col, auto value) {
+        cell(sheet, row, col, value, &BOLD_FONT, &LIGHT_FILL, &CENTER, &THIN);
+    };
+    total(1, TOTAL_LABEL);
+    total(2, static_cast<double>(summary.total_rows));
+    total(3, "");
+    total(4, "");
+    total(5, static_cast<double>(summary.total_duplicates));
+    total(6, "");
 }
 
 void write_mapping_reference(Sheet& sheet, std::size_t title_row, const ColumnMap& col_map,
@@ -104,8 +102,8 @@ std::string generated_text(std::time_t when) {
 std::string summary_sheet(StyleBook& styles, const OutputRows& rows, const ColumnMap& col_map,
                           const std::optional<std::string>& fac_col,
                           std::string_view single_facility, std::time_t generated) {
-    const FacilityStats stats = compute_facility_stats(rows, col_map);
-    const std::size_t reference_title_row = 7 + stats.size();
+    const ConversionSummary summary = summarize(rows, col_map);
+    const std::size_t reference_title_row = 7 + summary.facilities.size();
     const std::size_t last_row = reference_title_row + 1 + MANDATORY_FIELDS.size();
 
     std::string xml;
@@ -128,7 +126,7 @@ std::string summary_sheet(StyleBook& styles, const OutputRows& rows, const Colum
     for (std::size_t c = 0; c < headers.size(); ++c)
         cell(sheet, 4, c + 1, headers[c], &HDR_FONT, &HDR_FILL, &CENTER, &THIN);
 
-    write_facility_rows(sheet, stats, col_map);
+    write_facility_rows(sheet, summary);
     write_mapping_reference(sheet, reference_title_row, col_map, fac_col, single_facility);
     sheet.end(std::nullopt);
     return xml;

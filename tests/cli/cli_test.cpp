@@ -1,80 +1,33 @@
 // End-to-end: runs the built kestrune-cli on small fixtures and checks its
 // exit status, its output streams and, read back by openpyxl, the workbook.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "temp_folder.hpp"
+#include "cli/cli_run.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace kestrune::testing;
 using nlohmann::json;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string shell_quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// "{data}" and "{tmp}" in an argument stand for the fixture and scratch folders.
-std::string expand(std::string arg, const fs::path& tmp) {
-    for (auto [key, value] :
-         {std::pair<std::string, std::string>{"{data}", KESTRUNE_TEST_DATA "/cli"},
-          {"{tmp}", tmp.string()}}) {
-        for (auto at = arg.find(key); at != std::string::npos; at = arg.find(key))
-            arg.replace(at, key.size(), value);
-    }
-    return arg;
-}
-
-Outcome run_command(const std::string& program, const std::vector<std::string>& args,
-                    const fs::path& tmp) {
-    std::string command = shell_quoted(program);
-    for (const std::string& arg : args) command += " " + shell_quoted(expand(arg, tmp));
-    fs::path out = tmp / "stdout.txt", err = tmp / "stderr.txt";
-    command += " >" + shell_quoted(out.string()) + " 2>" + shell_quoted(err.string());
-    int raw = std::system(command.c_str());
-    Outcome run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(out);
-    run.err = slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-}
-
-Outcome run_cli(const std::vector<std::string>& args, const fs::path& tmp) {
-    return run_command(KESTRUNE_CLI, args, tmp);
-}
 
 // Both sheets as openpyxl reads them: {"sheets": [...], "Inventory": [[...]], ...}.
 json read_back(const fs::path& workbook, const fs::path& tmp) {
     Outcome run = run_command("/usr/bin/python3",
-                              {KESTRUNE_TEST_TOOLS "/cli_read_back.py", workbook.string()}, tmp);
+                              {KESTRUNE_TEST_TOOLS "/read_workbook.py", workbook.string()}, tmp);
     EXPECT_EQ(run.status, 0) << run.err;
-    return json::parse(run.out);
+    json book = json::object();
+    book["sheets"] = json::array();
+    const json read = json::parse(run.out);
+    for (const json& sheet : read.at("sheets")) {
+        book["sheets"].push_back(sheet.at("title"));
+        book[sheet.at("title").get<std::string>()] = sheet.at("rows");
+    }
+    return book;
 }
 
 json column_of(const json& sheet, const std::string& name) {
@@ -143,8 +96,12 @@ TEST(CliInspect, PlantRegisterGivesProposedMappingAndFacilityColumn) {
           mapping("Item Description", "Description", 100), mapping("Make", "Manufacturer", 100),
           mapping("Model / Version", "Model number", 100), mapping("OEM", "Manufacturer", 40),
           mapping("Product Family", nullptr, 0), mapping("Serial Number", "ManufSerialNo", 76),
-          mapping("Exact OEM Part Number", "Material", 70),
-          mapping("Stock Quantity", "Qty", 100)}}};
+          mapping("Exact OEM Part Number", "Material", 70), mapping("Stock Quantity", "Qty", 100)}},
+        {"problems",
+         {{"duplicate_serial", 2},
+          {"blank_critical", 0},
+          {"suspect_serial", 0},
+          {"blank_asset", 0}}}};
     EXPECT_EQ(json::parse(run.out), expected);
 }
 
@@ -228,6 +185,17 @@ TEST(CliConvert, PlantRegisterWithTheWizardsDefaults) {
               (json{"P002", 2, "9 / 10", "Product Family", 0, "Review Required"}));
 }
 
+// The Asset column of many_plants.csv: F01 … F41, with the given rows renamed.
+json many_plants_assets(const std::map<int, std::string>& renamed) {
+    json assets = json::array();
+    for (int i = 0; i < 41; ++i) {
+        auto it = renamed.find(i);
+        std::string own = (i < 9 ? "F0" : "F") + std::to_string(i + 1);
+        assets.push_back(it == renamed.end() ? own : it->second);
+    }
+    return assets;
+}
+
 struct OptionCase {
     std::string label;
     std::vector<std::string> args;  // after FILE -o OUT
@@ -288,12 +256,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "Asset",
                    {"P001", "South", "P001", "South"},
                    ""},
-        OptionCase{"facility_replaces_detected_column",
-                   {"--facility", "Site X"},
+        // The wizard lists the facility column in every mapping list, but
+        // never offers it for carrying through.
+        OptionCase{"stock_quantity_on_facility_column_is_not_carried",
+                   {"--map", "Stock Quantity=Plant"},
                    "plant.csv",
-                   {"Qty"},
+                   {},
                    "Asset",
-                   {"Site X", "Site X", "Site X", "Site X"},
+                   {"P001", "P002", "P001", "P002"},
+                   "Carried through: 'Plant'"},
+        // The wizard's boxes follow the mapping as step 3 is shown: a column
+        // ticked there and then chosen for a field is carried as well.
+        OptionCase{"carry_a_mapped_column",
+                   {"--carry", "Manufacturer"},
+                   "plant.csv",
+                   {"Manufacturer", "Qty"},
+                   "Manufacturer",
+                   {"Northwind Controls", "Acme Automation", "Volta Drives", "Brightline"},
+                   ""},
+        OptionCase{"rename_the_last_listed_value",
+                   {"--rename", "F40=Last Listed"},
+                   "many_plants.csv",
+                   {},
+                   "Asset",
+                   many_plants_assets({{39, "Last Listed"}}),
                    ""},
         OptionCase{"map_fills_unmapped_field",
                    {"--map", "Product Family=Remarks"},
@@ -360,8 +346,15 @@ TEST_P(RefusalTest, ExitsWithStatusAndMessageAndWritesNothing) {
     }
 }
 
+// The wizard's header-problem dialog, its three parts as one text.
 const std::string HEADER_PROBLEM =
-    "HEADER ROW PROBLEM DETECTED\n2 of 4 columns have no recognisable name.\n\n";
+    "HEADER ROW PROBLEM DETECTED\n2 of 4 columns have no recognisable name.\n\n"
+    "This usually means your spreadsheet has merged or grouped\n"
+    "headers across multiple rows. The converter requires a\n"
+    "single header row in Row 1 with one clear name per column.\n\n"
+    "Please fix your spreadsheet and try again.\n\n"
+    "How to fix:  Delete any merged/grouped header rows above your data.\n"
+    "Ensure Row 1 contains your actual column names.";
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusalTest,
@@ -381,13 +374,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"convert", "{data}/one_column.csv", "-o", "{tmp}/out.xlsx"},
                     1,
                     "File appears empty or has too few columns."},
-        RefusalCase{
-            "header_problem", {"inspect", "{data}/header_problem.csv"}, 1, HEADER_PROBLEM, true},
+        RefusalCase{"header_problem", {"inspect", "{data}/header_problem.csv"}, 1, HEADER_PROBLEM},
         RefusalCase{"header_problem_convert",
                     {"convert", "{data}/header_problem.csv", "-o", "{tmp}/out.xlsx"},
                     1,
-                    HEADER_PROBLEM,
-                    true},
+                    HEADER_PROBLEM},
         RefusalCase{"no_facility_column",
                     {"convert", "{data}/no_facility.csv", "-o", "{tmp}/out.xlsx"},
                     1,
@@ -425,17 +416,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "--unmap", "OEM"},
                     2,
                     "'OEM' is given twice: --map OEM=Remarks and --unmap OEM."},
-        RefusalCase{
-            "carry_mapped_column",
-            {"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx", "--carry", "Manufacturer"},
-            2,
-            "'Manufacturer' cannot be carried through: it is the column of Make. Columns "
-            "that can be carried: 'Qty', 'Remarks'."},
         RefusalCase{"carry_facility_column",
                     {"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx", "--carry", "Plant"},
                     2,
-                    "'Plant' cannot be carried through: it is the facility column.",
-                    true},
+                    "'Plant' cannot be carried through: it is the facility column."},
         RefusalCase{"carry_unknown_column",
                     {"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx", "--no-carry", "Qty "},
                     2,
@@ -452,6 +436,21 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             "Unknown facility value 'P003' in --rename. Values of 'Plant': 'P001', "
             "'P002'."},
+        // The wizard has no way to put one name on every row of a register
+        // with a facility column, so neither has the command line.
+        RefusalCase{"facility_with_detected_facility_column",
+                    {"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx", "--facility", "Site X"},
+                    2,
+                    "This file has a facility column, 'Plant', and its values give the asset "
+                    "names: rename them with --rename VALUE=ASSET. --facility is for a file "
+                    "without one."},
+        RefusalCase{
+            "rename_beyond_the_listed_values",
+            {"convert", "{data}/many_plants.csv", "-o", "{tmp}/out.xlsx", "--rename", "F41=Beyond"},
+            2,
+            "Facility value 'F41' cannot be renamed: only the first 40 values of 'Plant' "
+            "are listed for naming, and the others keep their own text. Listed: 'F01', ",
+            true},
         RefusalCase{"rename_to_blank",
                     {"convert", "{data}/plant.csv", "-o", "{tmp}/out.xlsx", "--rename", "P001= "},
                     2,
@@ -484,7 +483,7 @@ TEST(CliHelp, NamesEveryCommandAndOption) {
     kestrune::testing::TempFolder tmp;
     Outcome top = run_cli({"--help"}, tmp.path());
     EXPECT_EQ(top.status, 0);
-    for (const char* word : {"inspect", "dump", "convert", "Exit status"})
+    for (const char* word : {"inspect", "dump", "convert", "compare", "Exit status"})
         EXPECT_NE(top.out.find(word), std::string::npos) << word;
     Outcome convert = run_cli({"convert", "--help"}, tmp.path());
     EXPECT_EQ(convert.status, 0);

@@ -117,5 +117,49 @@ TEST(SummaryValuesOfAnEmptyMap, CountMissingEntriesAsUnmapped) {
     EXPECT_EQ(mapped_count(m), 4);
 }
 
+// The texts every front end shows, from one set of rows and one mapping.
+TEST(Summarize, FiguresLinesAndWarnings) {
+    const OutputRows rows = rows_of({{"N", "A1"}, {"S", "B2"}, {"N", "A1"}, {"N", "C3"}});
+    ColumnMap m{{"Serial Number", {"SN", 100}}};
+    const ConversionSummary partial = summarize(rows, m);
+    EXPECT_EQ(partial.mapped, "3 / 10");
+    EXPECT_EQ(partial.unmapped,
+              "Physical Location, Item Description, Make, Model / Version, OEM, Product Family, "
+              "Exact OEM Part Number");
+    ASSERT_EQ(partial.facilities.size(), 2u);
+    EXPECT_EQ(summary_line(partial, partial.facilities[0]),
+              (SummaryLine{"N", "3", "3 / 10", partial.unmapped, "1", "Review"}));
+    EXPECT_EQ(summary_line(partial, partial.facilities[1]),
+              (SummaryLine{"S", "1", "3 / 10", partial.unmapped, "0", "Review"}));
+    EXPECT_EQ(total_line(partial), (SummaryLine{"TOTAL", "4", "", "", "1", ""}));
+    EXPECT_EQ(partial.unmapped_warning, "⚠  Unmapped fields: " + partial.unmapped +
+                                            "  — these columns will be blank in the output.");
+    EXPECT_EQ(partial.duplicate_warning,
+              "⚠  1 duplicate serial number(s) detected. Review before uploading.");
+
+    for (std::string_view field : MAPPABLE_FIELDS) m[std::string(field)] = {"SN", 100};
+    const ConversionSummary complete = summarize(rows, m);
+    EXPECT_EQ(complete.unmapped, "None");
+    EXPECT_EQ(complete.unmapped_warning, std::nullopt);
+    EXPECT_FALSE(complete.facilities[0].ready);
+    EXPECT_TRUE(complete.facilities[1].ready);
+    EXPECT_EQ(summary_line(complete, complete.facilities[1]),
+              (SummaryLine{"S", "1", "10 / 10", "None", "0", "Ready"}));
+    EXPECT_EQ(sheet_status_text(true), "Ready");
+    EXPECT_EQ(sheet_status_text(false), "Review Required");
+
+    const ConversionSummary unique = summarize(rows_of({{"N", "A1"}, {"N", "B2"}}), m);
+    EXPECT_EQ(unique.duplicate_warning, std::nullopt);
+    EXPECT_EQ(summarize(rows_of({}), m).facilities.size(), 0u);
+    EXPECT_EQ(total_line(summarize(rows_of({}), m)), (SummaryLine{"TOTAL", "0", "", "", "0", ""}));
+}
+
+TEST(Summarize, CountsAboveAThousandHaveNoSeparators) {
+    std::vector<std::pair<std::string_view, std::string_view>> cells(1234, {"N", ""});
+    const ConversionSummary s = summarize(rows_of(cells), {});
+    EXPECT_EQ(summary_line(s, s.facilities[0])[1], "1234");
+    EXPECT_EQ(total_line(s)[1], "1234");
+}
+
 }  // namespace
 }  // namespace kestrune

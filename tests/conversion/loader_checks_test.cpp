@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/loader.hpp"
+#include "conversion/load_checks.hpp"
 
 namespace kestrune {
 namespace {

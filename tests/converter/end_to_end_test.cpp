@@ -14,28 +14,26 @@ namespace {
 
 using Sheet = std::vector<QStringList>;
 
-// Every sheet as rows of cell texts; numbers as Python prints them, empty cells "".
-constexpr const char* DUMP_WORKBOOK = R"(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-def text(v):
-    return "" if v is None else str(v)
-print(json.dumps({ws.title: [[text(v) for v in row] for row in ws.iter_rows(values_only=True)]
-                  for ws in wb.worksheets}))
-)";
-
-std::map<QString, Sheet> read_back(const QString& path) {
+// The workbook as tests/tools/read_workbook.py reports it, read by openpyxl.
+QJsonObject read_workbook(const QString& path) {
     QProcess py;
-    py.start("/usr/bin/python3", {"-c", DUMP_WORKBOOK, path});
+    py.start("/usr/bin/python3", {QStringLiteral(KESTRUNE_TEST_TOOLS "/read_workbook.py"), path});
     EXPECT_TRUE(py.waitForFinished(60000));
     EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+}
+
+// Every sheet as rows of cell texts; numbers as whole numbers, empty cells "".
+std::map<QString, Sheet> read_back(const QString& path) {
     std::map<QString, Sheet> out;
-    const QJsonObject sheets = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
-    for (const QString& name : sheets.keys()) {
-        for (const auto& row : sheets[name].toArray()) {
+    for (const auto& value : read_workbook(path)["sheets"].toArray()) {
+        const QJsonObject sheet = value.toObject();
+        Sheet& rows = out[sheet["title"].toString()];
+        for (const auto& row : sheet["rows"].toArray()) {
             QStringList cells;
-            for (const auto& c : row.toArray()) cells << c.toString();
-            out[name].push_back(cells);
+            for (const auto& c : row.toArray())
+                cells << (c.isDouble() ? QString::number(c.toDouble(), 'g', 17) : c.toString());
+            rows.push_back(cells);
         }
     }
     return out;
@@ -152,6 +150,107 @@ TEST_F(EndToEnd, SingleFacilityNameIsUsedTrimmed) {
     // Proposals left in place keep the matcher's confidence.
     EXPECT_EQ(row_starting(summary, "Item Description").mid(0, 3),
               (QStringList{"Item Description", "Equipment", "78%"}));
+}
+
+// The same choices made with the command line's options, to `out`.
+void convert_with_cli(const QString& source, const QString& out, const QStringList& options) {
+    QProcess cli;
+    cli.start(QStringLiteral(KESTRUNE_CLI), QStringList{"convert", source, "-o", out} + options);
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+}
+
+std::string compact(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// Sheet by sheet and cell by cell, values and styles, and every sheet
+// setting; only the generation time may differ.
+void expect_same_workbooks(const QString& wizard_path, const QString& cli_path) {
+    const QJsonObject wizard = read_workbook(wizard_path), cli = read_workbook(cli_path);
+    EXPECT_EQ(wizard["active"], cli["active"]);
+    const QJsonArray a = wizard["sheets"].toArray(), b = cli["sheets"].toArray();
+    ASSERT_EQ(a.size(), 2);
+    ASSERT_EQ(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QJsonObject wa = a[i].toObject(), cb = b[i].toObject();
+        const std::string title = wa["title"].toString().toStdString();
+        QJsonObject wizard_cells = wa.take("cells").toObject();
+        QJsonObject cli_cells = cb.take("cells").toObject();
+        wa.remove("rows");
+        cb.remove("rows");
+        EXPECT_EQ(compact(wa), compact(cb)) << title;
+        QStringList coordinates = wizard_cells.keys() + cli_cells.keys();
+        coordinates.removeDuplicates();
+        EXPECT_GT(coordinates.size(), 20) << title;
+        for (const QString& at : coordinates) {
+            QJsonObject x = wizard_cells[at].toObject(), y = cli_cells[at].toObject();
+            if (title == "Conversion Summary" && at == "A2") {
+                EXPECT_TRUE(x.take("value").toString().startsWith("Generated: "));
+                EXPECT_TRUE(y.take("value").toString().startsWith("Generated: "));
+            }
+            EXPECT_EQ(compact(x), compact(y)) << title << " " << at.toStdString();
+        }
+    }
+}
+
+TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForAFacilityColumn) {
+    load("plant_register.csv");
+    auto entries = app.content->findChildren<QLineEdit*>("facilityNameEntry");
+    ASSERT_EQ(entries.size(), 3);
+    type_into(entries[0], "North Works");
+    type_into(entries[2], "South Yard");  // the later of the two S2 rows names them
+    click_next();
+    ASSERT_EQ(app.current_page, 3);
+    mapping_list("Product Family")->setCurrentText("Cost Centre");
+    mapping_list("OEM")->setCurrentText("Manufacturer");
+    // On to step 4 and back: step 3 is rebuilt and now offers Notes, freed from OEM.
+    click_next();
+    ASSERT_EQ(app.current_page, 4);
+    click_back();
+    ASSERT_EQ(app.current_page, 3);
+    for (auto* box : app.content->findChildren<QCheckBox*>("carryBox")) {
+        if (box->text() == "Notes") click(box);
+    }
+    const QString wizard_out = out_path("wizard.xlsx");
+    export_to(wizard_out);
+
+    const QString cli_out = out_path("cli.xlsx");
+    convert_with_cli(
+        fixture("plant_register.csv"), cli_out,
+        {"--rename", "N1=North Works", "--rename", "S2=South Yard", "--map",
+         "Product Family=Cost Centre", "--map", "OEM=Manufacturer", "--carry", "Notes"});
+    expect_same_workbooks(wizard_out, cli_out);
+    const Sheet inventory = read_back(cli_out)["Inventory"];
+    ASSERT_EQ(inventory.size(), 5u);
+    EXPECT_EQ(inventory[0].mid(10), (QStringList{"Qty", "Notes"}));
+    EXPECT_EQ(inventory[2][0], "South Yard");
+}
+
+TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForOneFacilityName) {
+    load("register_no_plant.csv");
+    type_into(find<QLineEdit>("singleFacilityEntry"), "  Harbour Plant  ");
+    click_next();
+    ASSERT_EQ(app.current_page, 3);
+    mapping_list("Physical Location")->setCurrentText("Comment");
+    mapping_list("OEM")->setCurrentText("(Not mapped)");
+    // Qty's box, ticked as the page was shown, stays ticked when Qty is then
+    // chosen for a field: the command line asks for it with --carry.
+    mapping_list("Exact OEM Part Number")->setCurrentText("Qty");
+    const QString wizard_out = out_path("wizard.xlsx");
+    export_to(wizard_out);
+
+    const QString cli_out = out_path("cli.xlsx");
+    convert_with_cli(fixture("register_no_plant.csv"), cli_out,
+                     {"--facility", "  Harbour Plant  ", "--map", "Physical Location=Comment",
+                      "--unmap", "OEM", "--map", "Exact OEM Part Number=Qty", "--carry", "Qty"});
+    expect_same_workbooks(wizard_out, cli_out);
+    const Sheet inventory = read_back(cli_out)["Inventory"];
+    ASSERT_EQ(inventory.size(), 4u);
+    EXPECT_EQ(inventory[0].mid(10), (QStringList{"Qty"}));
+    EXPECT_EQ(inventory[1][0], "Harbour Plant");
+    EXPECT_EQ(inventory[1][2], "ok");
+    EXPECT_EQ(inventory[1][9], "4");
 }
 
 }  // namespace

@@ -132,10 +132,14 @@ TEST_F(FacilityStep, EveryNextOnStepOneProposesTheMappingAfresh) {
     enter_with("Plant", {"North"});
     const ColumnMap proposed = app.col_map;
     EXPECT_EQ(proposed, match_columns({"Plant", "Make"}));
-    app.col_map["Make"] = {"Plant", 100};  // as a correction on step 3 would leave it
-    app.fac_col.reset();
+    // A correction on step 3, taken into the state by going on to step 4.
+    click_next();
+    set_lists_and_go_on({{"Make", "Plant"}}, {});
+    ASSERT_EQ(mapping_of(app.col_map, "Make"), (FieldMapping{"Plant", 100}));
+    app.fac_col.reset();  // no page clears it; it stands for any state left behind
 
-    click_back();
+    for (int step = 4; step > 1; --step) click_back();
+    ASSERT_EQ(app.current_page, 1);
     click_next();
     EXPECT_EQ(app.col_map, proposed);
     EXPECT_EQ(app.fac_col, std::optional<std::string>("Plant"));

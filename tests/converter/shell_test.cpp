@@ -156,35 +156,33 @@ TEST_F(Wizard, EveryTextOfEveryStepAsksForArial) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-// The icon is read from the working directory; anything wrong with it is ignored.
+// The icon is compiled in: a working directory without it, or with a damaged
+// file of that name, changes nothing.
 struct IconCase {
     const char* name;
-    enum { none, garbage, ours } file;
+    bool garbage_in_working_dir;
 };
 void PrintTo(const IconCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowIcon : public ::testing::TestWithParam<IconCase> {};
 
-TEST_P(WindowIcon, ComesFromTheWorkingDirectoryWhenUsable) {
+TEST_P(WindowIcon, IsOursWhereverTheProgramStarts) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString target = dir.filePath("kestrune_icon.ico");
-    if (GetParam().file == IconCase::garbage) {
-        QFile f(target);
+    if (GetParam().garbage_in_working_dir) {
+        QFile f(dir.filePath("kestrune_icon.ico"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not an icon");
-    } else if (GetParam().file == IconCase::ours) {
-        ASSERT_TRUE(QFile::copy(KESTRUNE_TEST_DATA "/../../kestrune_icon.ico", target));
     }
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     testing::ScriptedDialogs dialogs;
     {
         ConverterApp app(dialogs);
-        const bool ours = GetParam().file == IconCase::ours;
-        EXPECT_EQ(app.testAttribute(Qt::WA_SetWindowIcon), ours);
-        if (ours) {
-            EXPECT_TRUE(app.windowIcon().availableSizes().contains(QSize(32, 32)));
+        EXPECT_TRUE(app.testAttribute(Qt::WA_SetWindowIcon));
+        const QList<QSize> sizes = app.windowIcon().availableSizes();
+        for (int side : {16, 32, 48, 256}) {
+            EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
         }
         EXPECT_EQ(app.current_page, 1);
     }
@@ -192,10 +190,9 @@ TEST_P(WindowIcon, ComesFromTheWorkingDirectoryWhenUsable) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, WindowIcon,
-                         ::testing::Values(IconCase{"NoFile", IconCase::none},
-                                           IconCase{"Unreadable", IconCase::garbage},
-                                           IconCase{"Ours", IconCase::ours}));
+INSTANTIATE_TEST_SUITE_P(WorkingDirectory, WindowIcon,
+                         ::testing::Values(IconCase{"Empty", false},
+                                           IconCase{"DamagedIconFile", true}));
 
 // A panel of 80 rows on the content area, scrolled half-way down.
 class Panel : public Wizard {

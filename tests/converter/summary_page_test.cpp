@@ -11,24 +11,39 @@
 namespace kestrune {
 namespace {
 
-ColumnMap all_mapped() {
-    ColumnMap m;
-    for (std::string_view f : MAPPABLE_FIELDS) m[std::string(f)] = {"Tag", 100};
-    m["Serial Number"] = {"S/N", 100};
-    return m;
+// Every mappable field on Tag but Serial Number on S/N, Stock Quantity not mapped.
+std::vector<std::pair<QString, QString>> all_mapped() {
+    std::vector<std::pair<QString, QString>> lists;
+    for (std::string_view f : MAPPABLE_FIELDS)
+        lists.emplace_back(QString::fromUtf8(f.data(), static_cast<qsizetype>(f.size())),
+                           f == "Serial Number" ? "S/N" : "Tag");
+    lists.emplace_back("Stock Quantity", "(Not mapped)");
+    return lists;
 }
+
+const QByteArray REGISTER =
+    "Plant,Tag,S/N,Notes,Cost\n"
+    "N,t1,A,n1,c1\n"
+    "E,t2,B,n2,c2\n"
+    "N,t3,A,n3,c3\n"
+    "W,t4,C,n4,c4\n";
 
 class SummaryPage : public testing::Wizard {
   protected:
+    // Steps 1 to 3 clicked through: facilities N, E, W named North, East,
+    // West, every field mapped, nothing carried.
     void SetUp() override {
         Wizard::SetUp();
-        load_table(testing::make_table(
-            {"Plant", "Tag", "S/N"},
-            {{"N", "t1", "A"}, {"E", "t2", "B"}, {"N", "t3", "A"}, {"W", "t4", "C"}}));
-        app.fac_col = "Plant";
-        app.fac_map = {{"N", "North"}, {"E", "East"}, {"W", "West"}};
-        app.col_map = all_mapped();
+        drive_to_summary(REGISTER, {"North", "East", "West"}, all_mapped());
     }
+    // Back to step 3, the lists and boxes changed, and on to step 4 again.
+    void change_step_three(const std::vector<std::pair<QString, QString>>& lists,
+                           const QStringList& ticks = {}) {
+        click_back();
+        ASSERT_EQ(app.current_page, 3);
+        set_lists_and_go_on(lists, ticks);
+    }
+    void type_path(const QString& path) { type_into(find<QLineEdit>("outputPathEntry"), path); }
     std::vector<QFrame*> facility_rows() {
         auto rows = app.content->findChildren<QFrame*>("summaryRow");
         return {rows.begin(), rows.end()};
@@ -42,7 +57,6 @@ class SummaryPage : public testing::Wizard {
 };
 
 TEST_F(SummaryPage, TableAlternatesRowsAndTotalsWithDuplicateWarningOnly) {
-    app._show_summary_page();
     std::vector<QFrame*> rows = facility_rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(texts_of(rows[0]), (QStringList{"North", "2", "10 / 10", "None", "1", "Review"}));
@@ -62,9 +76,8 @@ TEST_F(SummaryPage, TableAlternatesRowsAndTotalsWithDuplicateWarningOnly) {
 }
 
 TEST_F(SummaryPage, UnmappedFieldWarnsAndEveryFacilityNeedsReview) {
-    app.col_map["Product Family"] = {};
-    app.col_map["Serial Number"] = {"Tag", 100};  // no duplicates now
-    app._show_summary_page();
+    change_step_three(
+        {{"Product Family", "(Not mapped)"}, {"Serial Number", "Tag"}});  // no duplicates now
     for (QFrame* row : facility_rows()) {
         EXPECT_EQ(texts_of(row)[2], "9 / 10");
         EXPECT_EQ(texts_of(row)[3], "Product Family");
@@ -78,25 +91,26 @@ TEST_F(SummaryPage, UnmappedFieldWarnsAndEveryFacilityNeedsReview) {
 }
 
 TEST_F(SummaryPage, TickedCarryColumnsAreKeptInTheirOrder) {
-    app.carry_vars.emplace_back("Tag", std::make_unique<BoundFlag>(false));
-    app.carry_vars.emplace_back("Plant", std::make_unique<BoundFlag>(true));
-    app._show_summary_page();
-    EXPECT_EQ(app._keep_optional, (std::vector<std::string>{"Plant"}));
+    change_step_three({}, {"Cost"});
+    EXPECT_EQ(app._keep_optional, (std::vector<std::string>{"Cost"}));
     EXPECT_EQ(app._rows.columns().size(), 11u);
+    // Source order, whatever the order of the ticks.
+    change_step_three({}, {"Cost", "Notes"});
+    EXPECT_EQ(app._keep_optional, (std::vector<std::string>{"Notes", "Cost"}));
+    EXPECT_EQ(app._rows.columns().size(), 12u);
 }
 
 TEST_F(SummaryPage, DefaultPathOnlyWhileEmptyAndChosenPathSurvivesBackAndNext) {
-    app._show_summary_page();
     EXPECT_EQ(app.out_path_var.value(),
               QDir::toNativeSeparators(QDir::homePath() + "/Desktop/inventory_master.xlsx"));
     EXPECT_EQ(app.content->findChild<QLineEdit*>("outputPathEntry")->text(),
               app.out_path_var.value());
 
     dialogs.save_answers = {std::nullopt, in_dir("picked.xlsx")};
-    app._choose_output();
+    click(find<QPushButton>("changeButton"));
     EXPECT_EQ(app.out_path_var.value(),
               QDir::toNativeSeparators(QDir::homePath() + "/Desktop/inventory_master.xlsx"));
-    app._choose_output();
+    click(find<QPushButton>("changeButton"));
     ASSERT_EQ(dialogs.save_requests.size(), 2u);
     const SaveFileRequest& req = dialogs.save_requests[1];
     EXPECT_EQ(req.title, "Save inventory_master as…");
@@ -105,17 +119,16 @@ TEST_F(SummaryPage, DefaultPathOnlyWhileEmptyAndChosenPathSurvivesBackAndNext) {
     EXPECT_EQ(req.initial_path, QDir(QDir::homePath()).filePath("inventory_master.xlsx"));
     EXPECT_EQ(app.content->findChild<QLineEdit*>("outputPathEntry")->text(), in_dir("picked.xlsx"));
 
-    app._back();
+    click_back();
     ASSERT_EQ(app.current_page, 3);
-    app._next();
+    click_next();
     ASSERT_EQ(app.current_page, 4);
     EXPECT_EQ(app.out_path_var.value(), in_dir("picked.xlsx"));
 }
 
 TEST_F(SummaryPage, BlankPathWarnsAndChangesNothing) {
-    app._show_summary_page();
-    app.out_path_var.set("  \t ");
-    app._do_export();
+    type_path("  \t ");
+    click_next();
     EXPECT_EQ(dialogs.shown, (std::vector<testing::ShownBox>{
                                  {"warning", "No Path", "Please specify a save location."}}));
     EXPECT_EQ(app.btn_next->text(), "Export →");
@@ -123,10 +136,9 @@ TEST_F(SummaryPage, BlankPathWarnsAndChangesNothing) {
 }
 
 TEST_F(SummaryPage, UnwritablePathFailsAndRestoresExportButton) {
-    app._show_summary_page();
     const QString path = in_dir("missing-folder/out.xlsx");
-    app.out_path_var.set(path);
-    app._do_export();
+    type_path(path);
+    click_next();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "error");
     EXPECT_EQ(dialogs.shown[0].title, "Export Failed");
@@ -140,13 +152,16 @@ TEST_F(SummaryPage, UnwritablePathFailsAndRestoresExportButton) {
 }
 
 TEST_F(SummaryPage, SuccessReportsWithSeparatorsAndSecondClickExportsAgain) {
-    std::vector<std::vector<std::string_view>> many(1234, {"N", "t", "x"});
-    load_table(testing::make_table({"Plant", "Tag", "S/N"}, many));
-    app._show_summary_page();
+    // Back to step 1 and through again with a register of 1,234 rows.
+    QByteArray many = "Plant,Tag,S/N\n";
+    for (int i = 0; i < 1234; ++i) many += "N,t,x\n";
+    for (int step = 4; step > 1; --step) click_back();
+    ASSERT_EQ(app.current_page, 1);
+    drive_to_summary(many, {"North"}, all_mapped());
     const QString path = in_dir("out.xlsx");
-    app.out_path_var.set("  " + path + " ");
+    type_path("  " + path + " ");
     dialogs.yes_no_answers = {true, false};
-    app._do_export();
+    click_next();
 
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(app.btn_next->text(), "Done  ✓");
@@ -164,19 +179,18 @@ TEST_F(SummaryPage, SuccessReportsWithSeparatorsAndSecondClickExportsAgain) {
     EXPECT_TRUE(page_texts().contains("1234"));
 
     QFile::remove(path);
-    app._next();  // "Done  ✓" exports again
+    click_next();  // "Done  ✓" exports again
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.opened_folders.size(), 1u);
 }
 
 TEST_F(SummaryPage, FolderThatCannotBeOpenedIsNotAnExportFailure) {
-    app._show_summary_page();
     const QString path = in_dir("out.xlsx");
-    app.out_path_var.set(path);
+    type_path(path);
     dialogs.yes_no_answers = {true};
     dialogs.open_folder_ok = false;
-    app._do_export();
+    click_next();
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(app.btn_next->text(), "Done  ✓");
     EXPECT_TRUE(app.status_var.value().contains(path));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -113,6 +114,44 @@ class Wizard : public ::testing::Test {
     QComboBox* mapping_list(const QString& field) {
         QFrame* row = mapping_row(field);
         return row ? row->findChild<QComboBox*>(QStringLiteral("mappingList")) : nullptr;
+    }
+
+    // From step 1 to step 4 as the user goes: loads `csv` through "Browse…",
+    // types `names` into the facility entries in their order, sets each
+    // mapping list of `lists` (field -> list text) and ticks the carry boxes
+    // whose text is in `ticks` (unticking the others), answering yes to any
+    // question on the way.
+    void drive_to_summary(const QByteArray& csv, const QStringList& names,
+                          const std::vector<std::pair<QString, QString>>& lists,
+                          const QStringList& ticks = {}) {
+        browse_to(write_file("register.csv", csv));
+        ASSERT_TRUE(app.src_df.has_value()) << "register not loaded";
+        click_next();
+        ASSERT_EQ(app.current_page, 2);
+        auto entries = app.content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
+        ASSERT_EQ(entries.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i) type_into(entries[i], names[i]);
+        click_next();
+        ASSERT_EQ(app.current_page, 3);
+        set_lists_and_go_on(lists, ticks);
+    }
+
+    // On step 3: sets the lists and the carry boxes, then "Next →" to step 4.
+    void set_lists_and_go_on(const std::vector<std::pair<QString, QString>>& lists,
+                             const QStringList& ticks) {
+        for (const auto& [field, text] : lists) {
+            QComboBox* list = mapping_list(field);
+            ASSERT_NE(list, nullptr);
+            ASSERT_GE(list->findText(text), 0) << "no " << text.toStdString() << " in the list";
+            list->setCurrentText(text);
+        }
+        for (auto* box : app.content->findChildren<QCheckBox*>(QStringLiteral("carryBox")))
+            box->setChecked(ticks.contains(box->text()));
+        dialogs.yes_no_answers = {true};
+        click_next();
+        ASSERT_EQ(app.current_page, 4);
+        dialogs.shown.clear();
+        dialogs.yes_no_answers.clear();
     }
 
     // Every label text on the current page.

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "conversion/load_checks.hpp"
 #include "conversion/loader.hpp"
 #include "fixtures.hpp"
 #include "readers/io/zip_archive.hpp"

@@ -4,8 +4,13 @@
 Usage: read_workbook.py FILE
 
 Per sheet: title, freeze panes, auto-filter range, merged ranges, column
-widths by letter, row heights, and every cell that holds a value or a style:
-value (with "_xHHHH_" escapes decoded, as Excel shows it), openpyxl data type, font, fill, border and alignment.
+widths by letter, row heights, every cell that holds a value or a style:
+value (with "_xHHHH_" escapes decoded, as Excel shows it), openpyxl data type,
+font, fill, border and alignment; and "rows", the values as a grid, top row
+first, empty cells as "" and whole numbers as integers.
+
+openpyxl is an independent reader: the tests do not check our writer with our
+own code.
 """
 import json
 import sys
@@ -41,6 +46,14 @@ def cell_json(c):
     }
 
 
+def plain(v):
+    if v is None:
+        return ""
+    if isinstance(v, float) and v.is_integer():
+        return int(v)
+    return unescape(v) if isinstance(v, str) else v
+
+
 def sheet_json(ws):
     cells = {}
     for row in ws.iter_rows():
@@ -58,6 +71,7 @@ def sheet_json(ws):
         "max_row": ws.max_row,
         "max_column": ws.max_column,
         "cells": cells,
+        "rows": [[plain(v) for v in row] for row in ws.iter_rows(values_only=True)],
     }
 
 
@@ -65,7 +79,7 @@ def main():
     wb = openpyxl.load_workbook(sys.argv[1])
     out = {"sheets": [sheet_json(ws) for ws in wb.worksheets],
            "active": wb.worksheets.index(wb.active)}
-    json.dump(out, sys.stdout)
+    json.dump(out, sys.stdout, ensure_ascii=False, default=str)
 
 
 if __name__ == "__main__":

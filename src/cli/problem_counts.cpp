@@ -1,0 +1,48 @@
+#include "cli/problem_counts.hpp"
+
+#include <filesystem>
+#include <string>
+
+#include "cli/outcome.hpp"
+#include "conversion/output_rows.hpp"
+
+namespace kestrune::cli {
+
+void print_problem_counts(std::ostream& out, const ProblemCounts& counts) {
+    out << "Problems:";
+    for (std::size_t i = 0; i < PROBLEM_KINDS.size(); ++i)
+        out << (i == 0 ? " " : ", ") << counts[i] << ' ' << problem_kind_name(PROBLEM_KINDS[i]);
+    out << '\n';
+}
+
+nlohmann::ordered_json problem_counts_json(const ProblemCounts& counts) {
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    for (std::size_t i = 0; i < PROBLEM_KINDS.size(); ++i)
+        doc[std::string(problem_kind_name(PROBLEM_KINDS[i]))] = counts[i];
+    return doc;
+}
+
+void check_problems_target(const std::string& problems, const std::string& input,
+                           const std::string& output) {
+    namespace fs = std::filesystem;
+    auto resolved = [](const std::string& path) {
+        std::error_code ec;
+        fs::path full = fs::weakly_canonical(path, ec);
+        return ec ? fs::absolute(path, ec).lexically_normal() : full;
+    };
+    auto same = [&](const std::string& other) { return resolved(problems) == resolved(other); };
+    if (same(input) || same(output))
+        throw UsageError("--problems " + problems +
+                         " would replace the register or the workbook; choose another file.");
+}
+
+ProblemCounts default_problem_counts(const SourceTable& table, const ColumnMap& col_map,
+                                     const FacilityMatch& facility) {
+    // Without a facility column the name is not known yet; any name that is
+    // not empty groups the rows as --facility would.
+    const OutputRows rows =
+        build_output_rows(table, col_map, facility.column, {}, "single facility", {});
+    return count_problems(list_problem_rows(rows, col_map));
+}
+
+}  // namespace kestrune::cli

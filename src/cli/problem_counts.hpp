@@ -1,0 +1,29 @@
+#pragma once
+// The problem counts that convert prints and inspect reports.
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "conversion/problem_review.hpp"
+#include "readers/source_table.hpp"
+#include "matching/column_map.hpp"
+
+namespace kestrune::cli {
+
+// "Problems: 2 duplicate_serial, 0 blank_critical, 1 suspect_serial, 0 blank_asset"
+void print_problem_counts(std::ostream& out, const ProblemCounts& counts);
+
+// {"duplicate_serial": n, "blank_critical": n, "suspect_serial": n, "blank_asset": n}
+nlohmann::ordered_json problem_counts_json(const ProblemCounts& counts);
+
+// UsageError when the problem file would replace the register or the workbook.
+void check_problems_target(const std::string& problems, const std::string& input,
+                           const std::string& output);
+
+// The counts of the rows that convert would build with its defaults from
+// `table`, the proposed `col_map` and the detected facility column (none:
+// one facility for every row, as with --facility).
+ProblemCounts default_problem_counts(const SourceTable& table, const ColumnMap& col_map,
+                                     const FacilityMatch& facility);
+
+}  // namespace kestrune::cli

@@ -1,0 +1,42 @@
+#pragma once
+// The two checks that decide whether a read table is accepted for
+// conversion, and the texts that tell the user why one was not.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "readers/source_table.hpp"
+
+namespace kestrune {
+
+// Put before a reader's refusal when a file cannot be read.
+inline constexpr std::string_view READ_FAILURE_PREFIX = "Could not read file:\n";
+
+// An accepted table in a line: "Loaded: 1,234 rows × 7 columns."
+std::string loaded_text(const SourceTable& table);
+
+// Ok (true) unless the table has no data rows or fewer than 2 columns.
+bool check_table_size(const SourceTable& table);
+
+inline constexpr std::string_view TABLE_SIZE_PROBLEM = "File appears empty or has too few columns.";
+
+struct HeaderCheck {
+    std::size_t unnamed_count = 0;
+    std::size_t total_cols = 0;
+    bool accepted = false;
+};
+
+// Refused when at least half of the column names are unnamed.
+HeaderCheck check_header_row(const SourceTable& table);
+
+// A refused header row, in three parts: a heading, what is wrong, how to fix it.
+inline constexpr std::string_view HEADER_PROBLEM_HEADING = "HEADER ROW PROBLEM DETECTED";
+std::string header_problem_message(const HeaderCheck& check);
+inline constexpr std::string_view HEADER_PROBLEM_HOW_TO =
+    "How to fix:  Delete any merged/grouped header rows above your data.\n"
+    "Ensure Row 1 contains your actual column names.";
+
+// The three parts as one text, for a place that shows plain text only.
+std::string header_problem_text(const HeaderCheck& check);
+
+}  // namespace kestrune

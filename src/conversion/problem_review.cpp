@@ -1,0 +1,260 @@
+#include "conversion/problem_review.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+
+#include "matching/vocabulary.hpp"
+#include "text/ascii.hpp"
+
+namespace kestrune {
+
+namespace {
+
+constexpr std::string_view ASSET = "Asset";
+constexpr std::string_view SERIAL_NUMBER = "Serial Number";
+constexpr std::array<std::string_view, 3> CRITICAL_FIELDS = {"Make", "Model / Version",
+                                                             SERIAL_NUMBER};
+
+// ---- the suspect-serial rule ------------------------------------------------
+
+constexpr std::string_view PLACEHOLDERS[] = {"N/A", "NA",  "-",       "--",  "?",
+                                             "0",   "TBD", "unknown", "none"};
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the run of digits at the start of `s`.
+std::size_t digit_run(std::string_view s) {
+    std::size_t n = 0;
+    while (n < s.size() && is_digit(s[n])) ++n;
+    return n;
+}
+
+bool all_digits(std::string_view s) { return !s.empty() && digit_run(s) == s.size(); }
+
+// 1.23457E+15: digits, optionally a decimal point or comma and digits, then
+// E, a sign and digits.
+bool is_scientific(std::string_view s) {
+    std::size_t i = digit_run(s);
+    if (i == 0) return false;
+    if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+        const std::size_t fraction = digit_run(s.substr(i + 1));
+        if (fraction == 0) return false;
+        i += 1 + fraction;
+    }
+    if (i + 3 > s.size() || (s[i] != 'E' && s[i] != 'e')) return false;
+    if (s[i + 1] != '+' && s[i + 1] != '-') return false;
+    return all_digits(s.substr(i + 2));
+}
+
+int number_of(std::string_view digits) {
+    int n = 0;
+    for (char c : digits) n = n * 10 + (c - '0');
+    return n;
+}
+
+// One part of a date: a number of one, two or four digits, or a month name.
+struct DatePart {
+    enum { small, year, month_name } type;
+    int value;           // the number, or the month 1..12
+    std::size_t digits;  // 0 for a month name
+};
+
+constexpr std::string_view MONTHS[] = {"january",   "february", "march",    "april",
+                                       "may",       "june",     "july",     "august",
+                                       "september", "october",  "november", "december"};
+
+std::optional<DatePart> date_part(std::string_view s) {
+    if (all_digits(s)) {
+        if (s.size() <= 2) return DatePart{DatePart::small, number_of(s), s.size()};
+        if (s.size() == 4) return DatePart{DatePart::year, number_of(s), s.size()};
+        return std::nullopt;
+    }
+    for (std::size_t m = 0; m < std::size(MONTHS); ++m) {
+        const bool abbreviation = s.size() == 3 && text::ascii_iequals(s, MONTHS[m].substr(0, 3));
+        if (abbreviation || text::ascii_iequals(s, MONTHS[m]))
+            return DatePart{DatePart::month_name, static_cast<int>(m) + 1, 0};
+    }
+    return std::nullopt;
+}
+
+bool can_be_day(const DatePart& p) {
+    return p.type == DatePart::small && p.value >= 1 && p.value <= 31;
+}
+bool can_be_month(const DatePart& p) {
+    return p.type == DatePart::month_name ||
+           (p.type == DatePart::small && p.value >= 1 && p.value <= 12);
+}
+// Two digits stand for a year too: Excel shows 05-Jan-24 and 1/5/24.
+bool can_be_year(const DatePart& p) {
+    return p.type == DatePart::year || (p.type == DatePart::small && p.digits == 2);
+}
+
+constexpr std::string_view DATE_SEPARATORS = "-/.";
+
+// The parts of `s` between its separators, which must all be the same one
+// of -, / and .; nothing when there is no separator or a mix of them.
+std::vector<std::string_view> split_date(std::string_view s) {
+    const std::size_t at = s.find_first_of(DATE_SEPARATORS);
+    if (at == std::string_view::npos) return {};
+    const char separator = s[at];
+    for (char c : s)
+        if (c != separator && DATE_SEPARATORS.find(c) != std::string_view::npos) return {};
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = s.find(separator, start);
+        parts.push_back(s.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+bool is_date_without_time(std::string_view s) {
+    std::vector<std::optional<DatePart>> parts;
+    for (std::string_view text : split_date(s)) parts.push_back(date_part(text));
+    if (std::any_of(parts.begin(), parts.end(), [](const auto& p) { return !p; })) return false;
+    auto is_month_name = [](const DatePart& p) { return p.type == DatePart::month_name; };
+    if (parts.size() == 3) {
+        const DatePart &a = *parts[0], &b = *parts[1], &c = *parts[2];
+        if (a.type == DatePart::year) return can_be_month(b) && can_be_day(c);
+        const bool day_month = can_be_day(a) && can_be_month(b);
+        const bool month_day = can_be_month(a) && can_be_day(b);
+        return (day_month || month_day) && can_be_year(c);
+    }
+    if (parts.size() == 2) {
+        // Without a year Excel writes the month as a name: 5-Jan, Jan-05, Jan-2024.
+        const DatePart &a = *parts[0], &b = *parts[1];
+        if (is_month_name(b)) return can_be_day(a);
+        if (is_month_name(a)) return can_be_day(b) || can_be_year(b);
+    }
+    return false;
+}
+
+// 13:45 or 13:45:00.
+bool is_time(std::string_view s) {
+    const std::size_t colon = s.find(':');
+    if (colon == 0 || colon > 2 || !all_digits(s.substr(0, colon)) ||
+        number_of(s.substr(0, colon)) > 23)
+        return false;
+    // Then one or two of ":MM", each below 60.
+    std::string_view rest = s.substr(colon);
+    for (int group = 0; group < 2 && !rest.empty(); ++group) {
+        if (rest.size() < 3 || rest[0] != ':' || !all_digits(rest.substr(1, 2)) ||
+            number_of(rest.substr(1, 2)) > 59)
+            return false;
+        rest.remove_prefix(3);
+    }
+    return rest.empty();
+}
+
+bool is_date(std::string_view s) {
+    const std::size_t space = s.find(' ');
+    if (space == std::string_view::npos) return is_date_without_time(s);
+    return is_date_without_time(s.substr(0, space)) && is_time(s.substr(space + 1));
+}
+
+// ---- the list -----------------------------------------------------------------
+
+void add_duplicate_serials(const OutputRows& rows, std::size_t asset_col, std::size_t serial_col,
+                           std::size_t first_source_row, std::vector<Problem>& out) {
+    struct Seen {
+        std::size_t first_row;
+        std::size_t count = 0;
+    };
+    // Same grouping as the facility statistics: exact asset names, exact
+    // serial texts, empty serials left out.
+    std::unordered_map<std::string_view, std::size_t> facility_index;
+    std::vector<std::unordered_map<std::string_view, Seen>> serials;
+    std::vector<std::size_t> facility_of(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        auto [it, added] = facility_index.try_emplace(rows.cell(r, asset_col), serials.size());
+        if (added) serials.emplace_back();
+        facility_of[r] = it->second;
+        const std::string_view serial = rows.cell(r, serial_col);
+        if (!serial.empty()) ++serials[it->second].try_emplace(serial, Seen{r}).first->second.count;
+    }
+    // (facility, first row of the serial, row) puts the rows in the promised order.
+    std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> found;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string_view serial = rows.cell(r, serial_col);
+        if (serial.empty()) continue;
+        const Seen& seen = serials[facility_of[r]].find(serial)->second;
+        if (seen.count >= 2) found.emplace_back(facility_of[r], seen.first_row, r);
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [facility, first, r] : found)
+        out.push_back({ProblemKind::duplicate_serial, first_source_row + r,
+                       std::string(rows.cell(r, asset_col)), SERIAL_NUMBER,
+                       std::string(rows.cell(r, serial_col))});
+}
+
+}  // namespace
+
+std::string_view problem_kind_name(ProblemKind kind) {
+    switch (kind) {
+        case ProblemKind::duplicate_serial:
+            return "duplicate_serial";
+        case ProblemKind::blank_critical:
+            return "blank_critical";
+        case ProblemKind::suspect_serial:
+            return "suspect_serial";
+        case ProblemKind::blank_asset:
+            return "blank_asset";
+    }
+    return {};
+}
+
+bool is_suspect_serial(std::string_view serial) {
+    for (std::string_view placeholder : PLACEHOLDERS)
+        if (text::ascii_iequals(serial, placeholder)) return true;
+    return is_scientific(serial) || is_date(serial);
+}
+
+std::vector<Problem> list_problem_rows(const OutputRows& rows, const ColumnMap& col_map,
+                                       std::size_t header_row) {
+    std::vector<Problem> problems;
+    const auto asset_col = rows.column_index(ASSET);
+    const auto serial_col = rows.column_index(SERIAL_NUMBER);
+    if (!asset_col || !serial_col) return problems;
+    const std::size_t first_source_row = header_row + 1;
+    auto add = [&](ProblemKind kind, std::size_t r, std::string_view field,
+                   std::string_view value) {
+        problems.push_back({kind, first_source_row + r, std::string(rows.cell(r, *asset_col)),
+                            field, std::string(value)});
+    };
+
+    add_duplicate_serials(rows, *asset_col, *serial_col, first_source_row, problems);
+
+    std::vector<std::size_t> critical_cols;
+    std::vector<std::string_view> critical_names;
+    for (std::string_view field : CRITICAL_FIELDS) {
+        const auto col = rows.column_index(field);
+        if (col && mapping_of(col_map, field).column) {
+            critical_cols.push_back(*col);
+            critical_names.push_back(field);
+        }
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t i = 0; i < critical_cols.size(); ++i)
+            if (rows.cell(r, critical_cols[i]).empty())
+                add(ProblemKind::blank_critical, r, critical_names[i], {});
+
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string_view serial = rows.cell(r, *serial_col);
+        if (!serial.empty() && is_suspect_serial(serial))
+            add(ProblemKind::suspect_serial, r, SERIAL_NUMBER, serial);
+    }
+
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows.cell(r, *asset_col).empty()) add(ProblemKind::blank_asset, r, ASSET, {});
+    return problems;
+}
+
+ProblemCounts count_problems(const std::vector<Problem>& problems) {
+    ProblemCounts counts{};
+    for (const Problem& p : problems) ++counts[static_cast<std::size_t>(p.kind)];
+    return counts;
+}
+
+}  // namespace kestrune
