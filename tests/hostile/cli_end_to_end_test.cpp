@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 // "exit <status>: <stdout and stderr>" or "signal <n>: ...". With `input`,
 // a shell command whose output is piped into the program.
 std::string run_cli(const std::string& args, const std::string& input = "") {
-    std::string command = (input.empty() ? "" : input + " | ") + "'" + KESTRUNE_CLI + "' " +
-                          args + " 2>&1";
+    std::string command =
+        (input.empty() ? "" : input + " | ") + "'" + KESTRUNE_CLI + "' " + args + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return "popen failed";
     std::string output;
@@ -100,7 +100,8 @@ TEST(CliInput, APipeIsRefusedWithStatusOne) {
     const fs::path& dir = folder.path();
     const fs::path fifo = dir / "register.csv";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string out = " -o '" + (dir / "inventory_master.xlsx").string() + "' --facility Plant";
+    const std::string out =
+        " -o '" + (dir / "inventory_master.xlsx").string() + "' --facility Plant";
     const std::string advice = ", not a file. Save the register to a file and load that file.";
     struct PipeCase {
         std::string args;
@@ -113,7 +114,8 @@ TEST(CliInput, APipeIsRefusedWithStatusOne) {
         Outcome outcome = run_bounded(
             [&] {
                 // 20,000 rows of tab text, piped in as a batch job would.
-                return run_cli(c.args, "{ printf 'Plant\\tSerial\\n'; seq 20000 | sed 's/.*/P&\\tS-&/'; }");
+                return run_cli(c.args,
+                               "{ printf 'Plant\\tSerial\\n'; seq 20000 | sed 's/.*/P&\\tS-&/'; }");
             },
             Limits{1024, 30});
         ASSERT_TRUE(outcome.finished) << describe(outcome);

@@ -157,8 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Within the size, one 2 GB line is refused after 128 MB of it; the
         // file's size is reserved, untouched, for the read.
         HostileCase{"SingleLineOf2GB", "single_line_2_gb.csv", Source::generated,
-                    "refused:a line of more than 128 mb|not a text export",
-                    Limits{200, 30, 4096}},
+                    "refused:a line of more than 128 mb|not a text export", Limits{200, 30, 4096}},
         HostileCase{"MillionColumns", "million_columns.csv", Source::generated,
                     "refused:header row has more than 16,384 fields", Limits{200, 10}}),
     [](const auto& info) { return info.param.name; });
@@ -243,9 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An index that goes back would merge two cells into one.
         HostileCase{"SpreadsheetMlRowIndexGoingBack", "row_index_backwards.xml", Source::generated,
                     "refused:damaged|goes back to row 2 after reaching row 2", Limits{200, 10}},
-        HostileCase{"SpreadsheetMlCellIndexGoingBack", "cell_index_backwards.xml",
-                    Source::generated, "refused:damaged|goes back to column 1 after reaching column 2",
-                    Limits{200, 10}},
+        HostileCase{
+            "SpreadsheetMlCellIndexGoingBack", "cell_index_backwards.xml", Source::generated,
+            "refused:damaged|goes back to column 1 after reaching column 2", Limits{200, 10}},
         // Tiny parts that list millions of entries. The shared texts parse
         // on every core, each thread with its own (untouched) malloc arena.
         HostileCase{"MillionsOfEmptySharedTexts", "many_shared_texts.xlsx", Source::generated,
@@ -355,17 +354,18 @@ TEST_P(TextLineLimit, RefusesOnlyALineLongerThanTheLimit) {
     std::fclose(f);
     std::string report;
     try {
-        report = "rows=" + std::to_string(read_table(path.string(),
-                                                     {.max_line_bytes = c.max_line_bytes})
-                                              .row_count());
+        report = "rows=" +
+                 std::to_string(
+                     read_table(path.string(), {.max_line_bytes = c.max_line_bytes}).row_count());
     } catch (const Error& e) {
         report = e.what();
     }
     if (c.rows)
         EXPECT_EQ(report, "rows=" + std::to_string(*c.rows));
     else
-        EXPECT_EQ(report, "The file has a line of more than 0 MB, longer than any row of a "
-                          "register. The file is damaged or is not a text export.");
+        EXPECT_EQ(report,
+                  "The file has a line of more than 0 MB, longer than any row of a "
+                  "register. The file is damaged or is not a text export.");
 }
 
 // A header, then `count` rows of a `width`-byte cell and one more, each line

@@ -27,7 +27,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 [[noreturn]] void refuse_not_a_file(const std::string& path, mode_t mode) {
     const std::string name = "\"" + file_display_name(path) + "\" is ";
     if (S_ISDIR(mode)) throw Error(name + "a folder, not a file.");
-    const char* what = S_ISFIFO(mode)  ? "a pipe"
+    const char* what = S_ISFIFO(mode)   ? "a pipe"
                        : S_ISSOCK(mode) ? "a socket"
                        : S_ISCHR(mode)  ? "a character device"
                        : S_ISBLK(mode)  ? "a block device"
@@ -43,7 +43,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // Only regular files: a pipe read to sniff its head could not be read again,
 // opening one would wait for its writer, and a device never ends.
 File open_for_reading(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     // Looked at before opening: a socket cannot be opened, a pipe would block.
     if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) refuse_not_a_file(path, st.st_mode);
     // Non-blocking in case the path became a pipe since; no effect on a file.
@@ -62,7 +62,7 @@ File open_for_reading(const std::string& path) {
 }
 
 std::uint64_t size_of(std::FILE* f) {
-    struct stat st{};
+    struct stat st {};
     return fstat(fileno(f), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
@@ -99,16 +99,15 @@ class LineLength {
     static const char* next_break(const char* from, const char* end) {
         const auto size = static_cast<std::size_t>(end - from);
         const void* lf = std::memchr(from, '\n', size);
-        const void* cr = std::memchr(from, '\r', lf ? static_cast<std::size_t>(
-                                                          static_cast<const char*>(lf) - from)
-                                                    : size);
+        const void* cr = std::memchr(
+            from, '\r', lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) : size);
         return static_cast<const char*>(cr ? cr : lf ? lf : end);
     }
     static std::size_t bytes_after_last_break(const char* data, std::size_t size) {
         const auto* lf = static_cast<const char*>(memrchr(data, '\n', size));
         const char* after = lf ? lf + 1 : data;
-        const auto* cr =
-            static_cast<const char*>(memrchr(after, '\r', static_cast<std::size_t>(data + size - after)));
+        const auto* cr = static_cast<const char*>(
+            memrchr(after, '\r', static_cast<std::size_t>(data + size - after)));
         if (cr) after = cr + 1;
         return static_cast<std::size_t>(data + size - after);
     }
