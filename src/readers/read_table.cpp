@@ -13,7 +13,8 @@
 #include "readers/refusals.hpp"
 #include "readers/spreadsheetml_reader.hpp"
 #include "readers/tab_text_reader.hpp"
-#include "readers/xls_reader.hpp"
+#include "readers/xls.hpp"
+#include "readers/xlsb.hpp"
 #include "readers/xlsx_reader.hpp"
 #include "text/ascii.hpp"
 
@@ -25,6 +26,8 @@ SourceTable read_zip_workbook(const std::string& path, const ReadLimits& limits)
     switch (sniff_package(archive)) {
         case PackageKind::office_open_xml:
             return read_xlsx(archive, limits);
+        case PackageKind::office_open_binary:
+            return read_xlsb(archive, limits);
         case PackageKind::open_document:
             return read_ods(archive, limits);
         case PackageKind::other:
@@ -33,12 +36,14 @@ SourceTable read_zip_workbook(const std::string& path, const ReadLimits& limits)
     throw Error(not_a_workbook_message(describe_content(ContentKind::zip)));
 }
 
+// The reader is chosen by what the file holds, not by its name.
 SourceTable read_workbook(const std::string& path, const ReadLimits& limits) {
     const ContentKind kind = sniff_content(read_file_head(path, SNIFF_BYTES));
     switch (kind) {
         case ContentKind::zip:
             return read_zip_workbook(path, limits);
         case ContentKind::ole:
+        case ContentKind::biff_worksheet:
             return read_xls(path, limits);
         case ContentKind::empty:
             throw Error(EMPTY_FILE_MESSAGE);

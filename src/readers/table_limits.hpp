@@ -20,6 +20,13 @@ inline constexpr std::uint64_t MAX_TABLE_TEXT_BYTES = std::uint64_t{2} << 30;
 // run of zeros), refused before it fills memory.
 inline constexpr std::uint64_t MAX_TEXT_LINE_BYTES = std::uint64_t{128} << 20;
 
+// What a real workbook holds at most, so that a tiny part listing millions
+// of entries is refused before it fills memory: more distinct shared texts
+// than a million-row register of sixteen columns has cells, and some sixteen
+// times the 65,490 cell formats Excel allows.
+inline constexpr std::uint64_t MAX_SHARED_TEXTS = std::uint64_t{1} << 24;
+inline constexpr std::uint64_t MAX_CELL_FORMATS = std::uint64_t{1} << 20;
+
 // What a reader may load before it refuses the file as too large.
 struct ReadLimits {
     std::uint64_t max_cells = MAX_TABLE_CELLS;
@@ -31,6 +38,10 @@ struct ReadLimits {
     // How far a zip package (.xlsx, .ods) may inflate.
     ZipLimits package = {};
 };
+
+// Throws kestrune::Error, the workbook being damaged, when its styles list
+// more than MAX_CELL_FORMATS cell formats.
+void check_cell_format_count(std::uint64_t formats);
 
 // Throws kestrune::Error when `rows` x `columns` exceeds `max_cells`.
 void check_cell_count(std::uint64_t rows, std::uint64_t columns,

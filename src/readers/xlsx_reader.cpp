@@ -8,98 +8,23 @@
 
 #include "error.hpp"
 #include "readers/cell_text.hpp"
+#include "readers/package_relationships.hpp"
 #include "readers/refusals.hpp"
+#include "readers/shared_strings.hpp"
 #include "readers/sheet_builder.hpp"
 #include "readers/xml/xml_fragments.hpp"
 #include "text/ascii.hpp"
 #include "text/number_text.hpp"
+#include "text/utf8.hpp"
 
 namespace kestrune {
 namespace {
 
-// ---- package structure ----------------------------------------------------
-
-struct Relationship {
-    std::string type;
-    std::string target;  // resolved to a part name inside the package
-};
-
-std::string folder_of(const std::string& part) {
-    const auto slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-}
-
-// A relationship target relative to the folder of its source part, or
-// absolute from the package root, as a part name ("xl/worksheets/sheet1.xml").
-std::string resolve_target(const std::string& source_folder, std::string_view target) {
-    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                                 : source_folder + std::string(target);
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (start <= joined.size()) {
-        std::size_t end = joined.find('/', start);
-        if (end == std::string::npos) end = joined.size();
-        std::string segment = joined.substr(start, end - start);
-        if (segment == "..") {
-            if (!segments.empty()) segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(std::move(segment));
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const auto& s : segments) out += (out.empty() ? "" : "/") + s;
-    return out;
-}
-
-class RelationshipsHandler : public XmlHandler {
-  public:
-    RelationshipsHandler(std::string source_folder,
-                         std::unordered_map<std::string, Relationship>& out)
-        : source_folder_(std::move(source_folder)), out_(out) {}
-
-    void on_start(std::string_view name, XmlAttributes attrs) override {
-        if (name != "Relationship") return;
-        const char* id = plain_attribute(attrs, "Id");
-        const char* type = plain_attribute(attrs, "Type");
-        const char* target = plain_attribute(attrs, "Target");
-        const char* mode = plain_attribute(attrs, "TargetMode");
-        if (!id || !type || !target || (mode && std::string_view(mode) == "External")) return;
-        out_[id] = {type, resolve_target(source_folder_, target)};
-    }
-    void on_end(std::string_view) override {}
-    void on_text(std::string_view) override {}
-
-  private:
-    std::string source_folder_;
-    std::unordered_map<std::string, Relationship>& out_;
-};
-
-// The relationships of `part`, by id; empty when the part has none.
-std::unordered_map<std::string, Relationship> relationships_of(ZipArchive& zip,
-                                                               const std::string& part) {
-    const std::string folder = folder_of(part);
-    const std::string rels = folder + "_rels/" + part.substr(folder.size()) + ".rels";
-    std::unordered_map<std::string, Relationship> out;
-    if (!zip.has_entry(rels)) return out;
-    RelationshipsHandler handler(folder, out);
-    parse_xml_entry(zip, rels, handler);
-    return out;
-}
-
-// Relationship types end the same way in the transitional and strict schemas.
-const Relationship* find_by_type(const std::unordered_map<std::string, Relationship>& rels,
-                                 std::string_view type_suffix) {
-    for (const auto& [id, rel] : rels)
-        if (std::string_view(rel.type).ends_with(type_suffix)) return &rel;
-    return nullptr;
-}
+// ---- workbook -------------------------------------------------------------
 
 bool xml_true(const char* value) {
     return value && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
 }
-
-[[noreturn]] void throw_not_a_workbook() { throw Error(OTHER_OFFICE_DOCUMENT_MESSAGE); }
 
 struct WorkbookInfo {
     bool is_workbook = false;
@@ -113,7 +38,9 @@ class WorkbookHandler : public XmlHandler {
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (depth_++ == 0) info_.is_workbook = name == "workbook";
-        if (name == "workbookPr") {
+        // Only the workbook's own properties: Excel 2010 and later write
+        // another workbookPr, of their own namespace, inside extLst.
+        if (name == "workbookPr" && depth_ == 2) {
             info_.date1904 = xml_true(plain_attribute(attrs, "date1904"));
         } else if (name == "sheet" && !seen_sheet_) {
             seen_sheet_ = true;
@@ -129,32 +56,7 @@ class WorkbookHandler : public XmlHandler {
     bool seen_sheet_ = false;
 };
 
-// What a real workbook holds at most, so that a tiny part listing millions
-// of entries is refused before it fills memory: more distinct texts than a
-// million-row register of sixteen columns has cells, and some sixteen times
-// the 65,490 cell formats Excel allows.
-constexpr std::uint64_t MAX_SHARED_TEXTS = std::uint64_t{1} << 24;
-constexpr std::uint64_t MAX_CELL_FORMATS = std::uint64_t{1} << 20;
-
 // ---- strings ----------------------------------------------------------------
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // The UTF-16 unit of an "_xHHHH_" escape at `s[i]`, or -1.
 long escape_at(std::string_view s, std::size_t i) {
@@ -193,7 +95,7 @@ void decode_escapes(std::string& s) {
             out += s[i++];
             continue;
         }
-        append_utf8(out, cp);
+        text::append_utf8(out, cp);
         i += used;
     }
     s = std::move(out);
@@ -222,54 +124,6 @@ class StringItemText {
   private:
     int phonetic_depth_ = 0;
     bool in_t_ = false;
-};
-
-// The workbook's shared texts, in one arena. Held whole while the sheet is
-// read, so they get the same cap as the table's text, and a cap on their
-// number: a tiny part can list millions of empty texts.
-class SharedStrings {
-  public:
-    explicit SharedStrings(std::uint64_t max_text_bytes)
-        : max_text_bytes_(std::min<std::uint64_t>(max_text_bytes, UINT32_MAX)) {}
-
-    void add(std::string_view s) {
-        check_room(1, s.size());
-        arena_.append(s);
-        ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
-    }
-    void append(SharedStrings&& later) {
-        if (ends_.empty()) {
-            arena_ = std::move(later.arena_);
-            ends_ = std::move(later.ends_);
-            return;
-        }
-        check_room(later.ends_.size(), later.arena_.size());
-        const auto shift = static_cast<std::uint32_t>(arena_.size());
-        arena_.append(later.arena_);
-        for (std::uint32_t end : later.ends_) ends_.push_back(shift + end);
-    }
-    std::size_t size() const { return ends_.size(); }
-    std::string_view at(std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(arena_).substr(begin, ends_[i] - begin);
-    }
-
-  private:
-    void check_room(std::size_t more_items, std::size_t more_bytes) const {
-        if (ends_.size() + more_items > MAX_SHARED_TEXTS) {
-            throw Error(too_large_message("The workbook holds more than " +
-                                          text::with_thousands(MAX_SHARED_TEXTS) +
-                                          " shared texts, more than this program can hold."));
-        }
-        if (arena_.size() + more_bytes <= max_text_bytes_) return;
-        throw Error(too_large_message("The workbook holds more than " +
-                                      std::to_string(max_text_bytes_ >> 20) +
-                                      " MB of shared text, more than this program can hold."));
-    }
-
-    std::uint64_t max_text_bytes_;
-    std::string arena_;
-    std::vector<std::uint32_t> ends_;  // the arena stays below 4 GB
 };
 
 class SharedStringsHandler : public XmlHandler {
@@ -312,13 +166,13 @@ class StylesHandler : public XmlHandler {
             const char* id = plain_attribute(attrs, "numFmtId");
             const char* code = plain_attribute(attrs, "formatCode");
             if (id && code) custom_[parse_id(id)] = number_format_kind(code);
-            check_count(custom_.size());
+            check_cell_format_count(custom_.size());
         } else if (name == "cellXfs") {
             in_cell_xfs_ = true;
             // A declared count past the limit is refused before any is read.
-            check_count(count_attribute(attrs, "count", 0));
+            check_cell_format_count(count_attribute(attrs, "count", 0));
         } else if (name == "xf" && in_cell_xfs_) {
-            check_count(xf_format_ids_.size() + 1);
+            check_cell_format_count(xf_format_ids_.size() + 1);
             const char* id = plain_attribute(attrs, "numFmtId");
             xf_format_ids_.push_back(id ? parse_id(id) : 0);
         }
@@ -330,12 +184,6 @@ class StylesHandler : public XmlHandler {
     void on_text(std::string_view) override {}
 
   private:
-    static void check_count(std::uint64_t formats) {
-        if (formats <= MAX_CELL_FORMATS) return;
-        throw Error(damaged_workbook_message("its styles list more than " +
-                                             text::with_thousands(MAX_CELL_FORMATS) +
-                                             " cell formats, more than a workbook can hold."));
-    }
     static unsigned parse_id(std::string_view s) {
         unsigned id = 0;
         std::from_chars(s.data(), s.data() + s.size(), id);
@@ -411,7 +259,8 @@ class SheetHandler : public XmlHandler {
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (in_cell_) {
             if (name == "v") {
-                wants_text_ = true;
+                // An inline string's text is its <is>, whatever <v> holds.
+                wants_text_ = type_ != CellType::inline_string;
             } else if (name == "is") {
                 in_inline_ = true;
                 inline_item_.reset();
@@ -513,9 +362,7 @@ class SheetHandler : public XmlHandler {
             auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
             if (ec != std::errc() || end != value_.data() + value_.size() ||
                 index >= strings_.size()) {
-                throw Error(damaged_workbook_message(
-                    "cell " + cell_reference(cell_row_, cell_col_) + " refers to shared text " +
-                    value_ + ", which the workbook lacks."));
+                throw Error(missing_shared_text_message(cell_row_, cell_col_, value_));
             }
             set(strings_.at(index));
         } else if (type_ == CellType::inline_string || type_ == CellType::formula_string) {
@@ -537,11 +384,7 @@ class SheetHandler : public XmlHandler {
         if (value_.empty()) return set({});  // a formula without a cached result
         const std::optional<double> number = stored_number(value_);
         if (!number) return set(value_);
-        const NumberFormatKind kind = format_kind();
-        if (kind != NumberFormatKind::number) {
-            if (auto date = serial_date_text(*number, date1904_, kind)) return set(*date);
-        }
-        set(number_text(*number));
+        set(formatted_number_text(*number, format_kind(), date1904_));
     }
 
     void set(std::string_view text) { builder_.set_cell(cell_row_, cell_col_, text); }
@@ -598,41 +441,26 @@ SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStr
 }  // namespace
 
 SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits) {
-    const auto package_rels = relationships_of(zip, "");
-    const Relationship* office = find_by_type(package_rels, "/officeDocument");
-    if (!office || !zip.has_entry(office->target)) throw_not_a_workbook();
-    const std::string workbook_part = office->target;
+    const std::string workbook_part = workbook_part_of(zip);
 
     WorkbookInfo info;
     {
         WorkbookHandler handler(info);
         parse_xml_entry(zip, workbook_part, handler);
     }
-    if (!info.is_workbook) throw_not_a_workbook();
+    if (!info.is_workbook) refuse_not_a_workbook();
     if (info.first_sheet_id.empty()) return SourceTable{};
 
-    const auto rels = relationships_of(zip, workbook_part);
-    auto sheet = rels.find(info.first_sheet_id);
-    if (sheet == rels.end() || !zip.has_entry(sheet->second.target)) {
-        throw Error(damaged_workbook_message("its first sheet is missing."));
-    }
-    if (!std::string_view(sheet->second.type).ends_with("/worksheet")) {
-        throw Error(
-            "The first sheet of this workbook is a chart or dialog sheet, not a "
-            "worksheet. Move the register's sheet to the front and save again.");
-    }
-
+    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, info.first_sheet_id);
     SharedStrings strings(limits.max_text_bytes);
-    if (const Relationship* rel = find_by_type(rels, "/sharedStrings");
-        rel && zip.has_entry(rel->target))
-        strings = read_shared_strings(zip, rel->target, limits.max_text_bytes);
+    if (parts.shared_strings)
+        strings = read_shared_strings(zip, *parts.shared_strings, limits.max_text_bytes);
     std::vector<NumberFormatKind> styles;
-    if (const Relationship* rel = find_by_type(rels, "/styles");
-        rel && zip.has_entry(rel->target)) {
+    if (parts.styles) {
         StylesHandler handler(styles);
-        parse_xml_entry(zip, rel->target, handler);
+        parse_xml_entry(zip, *parts.styles, handler);
     }
-    return read_sheet(zip, sheet->second.target, strings, styles, info.date1904, limits);
+    return read_sheet(zip, parts.sheet, strings, styles, info.date1904, limits);
 }
 
 }  // namespace kestrune

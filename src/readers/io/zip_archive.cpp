@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "error.hpp"
 #include "readers/refusals.hpp"
+#include "text/ascii.hpp"
 
 namespace kestrune {
 namespace {
@@ -22,6 +22,14 @@ std::string megabytes(std::uint64_t bytes) {
 [[noreturn]] void throw_too_large(const std::string& name, std::uint64_t limit) {
     throw Error("The workbook is too large to read: its part " + name + " unpacks to more than " +
                 megabytes(limit) + ". The file may be damaged or a zip bomb.");
+}
+
+// "xl\SharedStrings.xml" -> "xl/sharedstrings.xml".
+std::string part_key(std::string_view name) {
+    std::string key = text::ascii_lower(name);
+    for (char& c : key)
+        if (c == '\\') c = '/';
+    return key;
 }
 
 }  // namespace
@@ -38,39 +46,45 @@ ZipArchive::ZipArchive(const std::string& path, ZipLimits limits) : limits_(limi
             damaged_workbook_message("it cannot be opened as a zip package (" + reason + ")."));
     }
     try {
-        refuse_repeated_names();
+        index_part_names();
     } catch (...) {
         zip_discard(archive_);
         throw;
     }
 }
 
-// Two entries of one name: which one a reader takes is up to the reader, so
-// two programs could see two different workbooks in one file.
-void ZipArchive::refuse_repeated_names() const {
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
-    std::unordered_set<std::string_view> names;
-    names.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (name && !names.insert(name).second) {
+// Names as the package's readers look them up (any case, either slash). Two
+// entries of one name are refused: which one a reader takes is up to the
+// reader, so two programs could see two different workbooks in one file.
+void ZipArchive::index_part_names() {
+    const zip_int64_t entries = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
+        if (!name) continue;
+        if (!by_part_name_.emplace(part_key(name), static_cast<std::uint64_t>(i)).second) {
             throw Error(damaged_workbook_message("it holds two parts named " +
                                                  std::string(name).substr(0, 200) + "."));
         }
     }
 }
 
+std::int64_t ZipArchive::find(const std::string& name) const {
+    const zip_int64_t exact = zip_name_locate(archive_, name.c_str(), 0);
+    if (exact >= 0) return exact;
+    auto it = by_part_name_.find(part_key(name));
+    return it == by_part_name_.end() ? -1 : static_cast<std::int64_t>(it->second);
+}
+
 ZipArchive::~ZipArchive() { zip_discard(archive_); }
 
-bool ZipArchive::has_entry(const std::string& name) const {
-    return zip_name_locate(archive_, name.c_str(), 0) >= 0;
-}
+bool ZipArchive::has_entry(const std::string& name) const { return find(name) >= 0; }
 
 void ZipArchive::stream_entry(const std::string& name,
                               const std::function<void(const char*, std::size_t)>& on_chunk) {
+    const std::int64_t index = find(name);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(archive_, name.c_str(), 0, &st) != 0)
+    if (index < 0 || zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
         throw Error(damaged_workbook_message("its part " + name + " is missing."));
     // The declared size can lie, so it only refuses early; the bytes actually
     // inflated are counted below.
@@ -81,8 +95,8 @@ void ZipArchive::stream_entry(const std::string& name,
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         throw Error(PASSWORD_PROTECTED_MESSAGE);
 
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(archive_, name.c_str(), 0),
-                                                            &zip_fclose);
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
+        zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0), &zip_fclose);
     if (!file) {
         throw Error("The workbook part " + name + " cannot be read (" +
                     zip_error_strerror(zip_get_error(archive_)) + ").");
