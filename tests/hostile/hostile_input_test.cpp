@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"XlsChartsNestedWithoutEnd", "xls_deep_nesting.xls", Source::generated,
                     "refused:.xls|damaged|cut short", Limits{256, 10}},
         // The declared count is not trusted: what the records hold is read.
-        HostileCase{"XlsSharedTextCountOf4Billion", "xls_shared_text_count.xls",
-                    Source::generated, "columns=Plant rows=0", Limits{256, 10}},
+        HostileCase{"XlsSharedTextCountOf4Billion", "xls_shared_text_count.xls", Source::generated,
+                    "columns=Plant rows=0", Limits{256, 10}},
         // Repeats near 2^64: without a cap, the position would wrap around
         // onto data row 1, or a cell onto column A.
         HostileCase{"OdsRowRepeatThatWouldWrap", "row_repeat_wraps.ods", Source::generated,
