@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "error.hpp"
@@ -60,12 +61,17 @@ std::size_t line_of(std::string_view s, std::size_t offset) {
 class CsvScanner {
   public:
     CsvScanner(std::string_view text, char separator)
-        : p_(text.data()), end_(text.data() + text.size()), separator_(separator) {
+        : start_(text.data()),
+          p_(text.data()),
+          end_(text.data() + text.size()),
+          separator_(separator) {
         stop_bytes_[static_cast<unsigned char>(separator)] = true;
         stop_bytes_['\n'] = stop_bytes_['\r'] = stop_bytes_['"'] = true;
     }
 
     std::size_t line() const { return line_; }
+    // How far the scan has come, in bytes from the start of the text.
+    std::size_t offset() const { return static_cast<std::size_t>(p_ - start_); }
 
     // Skips lines that hold nothing or only spaces and tabs; false at the end.
     bool next_record() {
@@ -166,6 +172,7 @@ class CsvScanner {
         }
     }
 
+    const char* start_;
     const char* p_;
     const char* end_;
     const char separator_;
@@ -214,7 +221,10 @@ std::string too_many_columns_message() {
                              " fields, more columns than an Excel sheet can hold.");
 }
 
-SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits) {
+// `done_before(offset)` is told now and then that the text before `offset`
+// will not be read again.
+SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits,
+                          const std::function<void(std::size_t)>& done_before) {
     CsvScanner scanner(text, separator);
     if (!scanner.next_record()) return SourceTable{};
     std::vector<std::string> header;
@@ -236,8 +246,11 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
         text.begin(), text.end(), text.find('\n') != std::string_view::npos ? '\n' : '\r'));
     table.reserve((lines + 1) * columns, text.size());
 
+    const std::uint64_t max_text_bytes = std::min(limits.max_text_bytes, TextGrid::MAX_TEXT_BYTES);
+    constexpr std::uint64_t ROWS_PER_RELEASE = 1 << 14;
     std::uint64_t rows = 1;  // the header row counts towards the table's size
     while (scanner.next_record()) {
+        if (rows % ROWS_PER_RELEASE == 0) done_before(scanner.offset());
         check_cell_count(++rows, columns, limits.max_cells);
         const std::size_t line = scanner.line();
         std::size_t fields = 0;
@@ -254,34 +267,43 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
                         " fields but the header row has " + std::to_string(columns) + ".");
         }
         table.end_row();
-        if (table.text_bytes() > limits.max_text_bytes)
-            throw Error(too_much_text_message("file", limits.max_text_bytes));
+        if (table.text_bytes() > max_text_bytes)
+            throw Error(too_much_text_message("file", max_text_bytes));
     }
     return table;
+}
+
+SourceTable parse_csv_bytes(std::string_view bytes, const ReadLimits& limits,
+                            const std::function<void(std::size_t)>& done_before = {}) {
+    check_utf8(bytes);
+    const std::string_view text = text::without_utf8_bom(bytes);
+    const std::size_t bom = bytes.size() - text.size();
+    return parse_records(text, csv_separator(text), limits, [&](std::size_t offset) {
+        if (done_before) done_before(bom + offset);
+    });
 }
 
 }  // namespace
 
 SourceTable parse_csv(std::string_view text, const ReadLimits& limits) {
-    check_utf8(text);
-    text = text::without_utf8_bom(text);
-    return parse_records(text, csv_separator(text), limits);
+    return parse_csv_bytes(text, limits);
 }
 
 SourceTable parse_delimited(std::string_view text, char separator, const ReadLimits& limits) {
     check_utf8(text);
-    return parse_records(text::without_utf8_bom(text), separator, limits);
+    return parse_records(text::without_utf8_bom(text), separator, limits, [](std::size_t) {});
 }
 
 SourceTable read_csv_file(const std::string& path, const ReadLimits& limits) {
-    std::string bytes = read_text_file(path, {limits.max_text_bytes, limits.max_line_bytes});
-    ContentKind kind = sniff_content(std::string_view(bytes).substr(0, SNIFF_BYTES));
+    FileText file(path, {limits.max_text_bytes, limits.max_line_bytes});
+    const std::string_view bytes = file.text();
+    ContentKind kind = sniff_content(bytes.substr(0, SNIFF_BYTES));
     if (kind == ContentKind::zip || kind == ContentKind::ole) {
         throw Error(
             "This file is an Excel workbook or other Office document, not a CSV file. "
             "If it is a workbook, give it a name ending in .xlsx (or .xls).");
     }
-    return parse_csv(bytes, limits);
+    return parse_csv_bytes(bytes, limits, [&](std::size_t offset) { file.release_before(offset); });
 }
 
 }  // namespace kestrune

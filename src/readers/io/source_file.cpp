@@ -1,9 +1,11 @@
 #include "readers/io/source_file.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +118,32 @@ class LineLength {
     std::uint64_t run_ = 0;
 };
 
+// The limits of a text file: its size before it is read, then each piece
+// as it comes.
+class TextReadCheck {
+  public:
+    TextReadCheck(const TextFileLimits& limits, std::uint64_t file_size) : limits_(limits) {
+        if (file_size > limits.max_bytes)
+            throw Error(too_much_text_message("file", limits.max_bytes));
+    }
+
+    // `data` comes after `before`, all that was read so far.
+    void piece(std::string_view before, const char* data, std::size_t size) {
+        if (before.size() + size > limits_.max_bytes)
+            throw Error(too_much_text_message("file", limits_.max_bytes));
+        // Lines are looked at only once the file is longer than a line may be.
+        if (before.size() + size > limits_.max_line_bytes) {
+            if (!line_) line_.emplace(limits_.max_line_bytes, before);
+            if (!line_->fits(data, size))
+                throw Error(line_too_long_message(limits_.max_line_bytes));
+        }
+    }
+
+  private:
+    TextFileLimits limits_;
+    std::optional<LineLength> line_;
+};
+
 }  // namespace
 
 std::string file_display_name(const std::string& path) {
@@ -140,27 +168,66 @@ std::string read_file_bytes(const std::string& path) {
 std::string read_text_file(const std::string& path, const TextFileLimits& limits) {
     File f = open_for_reading(path);
     const std::uint64_t size = size_of(f.get());
-    if (size > limits.max_bytes) throw Error(too_much_text_message("file", limits.max_bytes));
+    TextReadCheck check(limits, size);
     std::string bytes;
     // One allocation of the file's size: regrowing would copy, and untouched
     // capacity costs no memory.
     bytes.reserve(size);
-    // Lines are looked at only once the file is longer than a line may be.
-    std::optional<LineLength> line;
     char buffer[1 << 16];
     for (;;) {
         std::size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-        if (bytes.size() + n > limits.max_bytes)
-            throw Error(too_much_text_message("file", limits.max_bytes));
-        if (bytes.size() + n > limits.max_line_bytes) {
-            if (!line) line.emplace(limits.max_line_bytes, bytes);
-            if (!line->fits(buffer, n)) throw Error(line_too_long_message(limits.max_line_bytes));
-        }
+        check.piece(bytes, buffer, n);
         bytes.append(buffer, n);
         if (n < sizeof buffer) break;
     }
     if (std::ferror(f.get())) throw_read_error(path);
     return bytes;
+}
+
+FileText::FileText(const std::string& path, const TextFileLimits& limits) {
+    File f = open_for_reading(path);
+    const std::uint64_t size = size_of(f.get());
+    TextReadCheck check(limits, size);
+    if (size > 0) {
+        void* memory =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory != MAP_FAILED) {
+            mapping_ = static_cast<char*>(memory);
+            mapped_bytes_ = size;
+            try {
+                // In pieces, each checked as it comes. A file that shrinks
+                // meanwhile is read as far as it goes.
+                constexpr std::size_t PIECE = std::size_t{1} << 20;
+                while (size_ < mapped_bytes_) {
+                    const std::size_t n = std::fread(
+                        mapping_ + size_, 1, std::min(PIECE, mapped_bytes_ - size_), f.get());
+                    if (n == 0) break;
+                    check.piece({mapping_, size_}, mapping_ + size_, n);
+                    size_ += n;
+                }
+                if (std::ferror(f.get())) throw_read_error(path);
+            } catch (...) {
+                munmap(mapping_, mapped_bytes_);
+                throw;
+            }
+            data_ = mapping_;
+            return;
+        }
+    }
+    copy_ = read_text_file(path, limits);
+    data_ = copy_.data();
+    size_ = copy_.size();
+}
+
+FileText::~FileText() {
+    if (mapping_) munmap(mapping_, mapped_bytes_);
+}
+
+void FileText::release_before(std::size_t offset) {
+    if (!mapping_) return;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t whole_pages = offset / page * page;
+    if (whole_pages > 0) madvise(mapping_, whole_pages, MADV_DONTNEED);
 }
 
 void stream_file_bytes(const std::string& path,
