@@ -3,6 +3,7 @@
 #include "cli/checked_load.hpp"
 #include "cli/commands.hpp"
 #include "cli/problem_counts.hpp"
+#include "cli/profile_use.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
 
@@ -16,7 +17,10 @@ nlohmann::ordered_json column_or_null(const std::optional<std::string>& column) 
 
 }  // namespace
 
-void run_inspect(const std::string& path, std::ostream& out) {
+void run_inspect(const std::string& path, const std::optional<std::string>& profile_path,
+                 std::ostream& out) {
+    const std::optional<Profile> profile =
+        profile_path ? std::optional<Profile>(load_profile_or_refuse(*profile_path)) : std::nullopt;
     SourceTable table = load_checked(path);
     const std::vector<std::string>& headers = table.columns();
     ColumnMap col_map = match_columns(headers);
@@ -35,6 +39,8 @@ void run_inspect(const std::string& path, std::ostream& out) {
             {{"field", field}, {"column", column_or_null(m.column)}, {"confidence", m.confidence}});
     }
     doc["problems"] = problem_counts_json(default_problem_counts(table, col_map, facility));
+    if (profile)
+        doc["profile"] = profile_changes_json(apply_profile(*profile, table, col_map, facility));
     out << doc.dump(2) << '\n';
 }
 

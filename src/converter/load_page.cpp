@@ -66,6 +66,7 @@ void ConverterApp::_show_load_page() {
     info_line->addStretch(1);
     ui::stack(column, load_info_frame, ui::space_v(18, 18), ui::Place::fill);
     if (src_df) _refresh_load_info();
+    _build_profile_bar(page);
 
     QFrame* notes = ui::frame(page, page_bg);
     auto* note_column = ui::column_layout(notes);
@@ -130,6 +131,7 @@ void ConverterApp::_browse() {
     src_headers = src_df->columns();
     _refresh_load_info();
     status_var.set(to_qstring(loaded_text(*src_df)));
+    _find_matching_profile();
 }
 
 void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t total_cols) {

@@ -32,9 +32,10 @@ struct WorkbookInfo {
     std::string first_sheet_id;  // relationship id; empty when there is no sheet
 };
 
+// Finds the first sheet, or with `wanted` the sheet of that name.
 class WorkbookHandler : public XmlHandler {
   public:
-    explicit WorkbookHandler(WorkbookInfo& info) : info_(info) {}
+    WorkbookHandler(WorkbookInfo& info, std::string_view wanted) : info_(info), wanted_(wanted) {}
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (depth_++ == 0) info_.is_workbook = name == "workbook";
@@ -43,6 +44,8 @@ class WorkbookHandler : public XmlHandler {
         if (name == "workbookPr" && depth_ == 2) {
             info_.date1904 = xml_true(plain_attribute(attrs, "date1904"));
         } else if (name == "sheet" && !seen_sheet_) {
+            const char* sheet_name = plain_attribute(attrs, "name");
+            if (!wanted_.empty() && (!sheet_name || sheet_name != wanted_)) return;
             seen_sheet_ = true;
             if (const char* id = prefixed_attribute(attrs, "id")) info_.first_sheet_id = id;
         }
@@ -52,6 +55,7 @@ class WorkbookHandler : public XmlHandler {
 
   private:
     WorkbookInfo& info_;
+    std::string_view wanted_;
     int depth_ = 0;
     bool seen_sheet_ = false;
 };
@@ -441,15 +445,23 @@ SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStr
 }  // namespace
 
 SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits) {
+    return read_xlsx_sheet(zip, {}, limits);
+}
+
+SourceTable read_xlsx_sheet(ZipArchive& zip, std::string_view sheet_name,
+                            const ReadLimits& limits) {
     const std::string workbook_part = workbook_part_of(zip);
 
     WorkbookInfo info;
     {
-        WorkbookHandler handler(info);
+        WorkbookHandler handler(info, sheet_name);
         parse_xml_entry(zip, workbook_part, handler);
     }
     if (!info.is_workbook) refuse_not_a_workbook();
-    if (info.first_sheet_id.empty()) return SourceTable{};
+    if (info.first_sheet_id.empty()) {
+        if (sheet_name.empty()) return SourceTable{};
+        throw Error("The workbook has no sheet named \"" + std::string(sheet_name) + "\".");
+    }
 
     const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, info.first_sheet_id);
     SharedStrings strings(limits.max_text_bytes);

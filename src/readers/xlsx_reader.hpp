@@ -4,6 +4,7 @@
 // systems), booleans, errors and cached formula results, in the transitional
 // and the strict namespaces.
 #include <string>
+#include <string_view>
 
 #include "readers/io/zip_archive.hpp"
 #include "readers/source_table.hpp"
@@ -14,5 +15,10 @@ namespace kestrune {
 // `archive` must be an OOXML package. Throws kestrune::Error with a message
 // for the user when it holds no workbook or a damaged one.
 SourceTable read_xlsx(ZipArchive& archive, const ReadLimits& limits = {});
+
+// The same for the sheet named `sheet_name` instead of the first one; throws
+// kestrune::Error when the workbook has no sheet of that name.
+SourceTable read_xlsx_sheet(ZipArchive& archive, std::string_view sheet_name,
+                            const ReadLimits& limits = {});
 
 }  // namespace kestrune
