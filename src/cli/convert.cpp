@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -309,10 +310,26 @@ Conversion convert_source(const ConvertOptions& options, const std::optional<Pro
     return c;
 }
 
+// UsageError when a file written beside the workbook (the problem rows, the
+// profile) would replace the register or the workbook itself.
+void check_side_file(std::string_view option, const std::string& path, const ConvertOptions& options) {
+    namespace fs = std::filesystem;
+    auto resolved = [](const std::string& name) {
+        std::error_code ec;
+        fs::path full = fs::weakly_canonical(name, ec);
+        return ec ? fs::absolute(name, ec).lexically_normal() : full;
+    };
+    auto same = [&](const std::string& other) { return resolved(path) == resolved(other); };
+    if (same(options.input) || same(options.output))
+        throw UsageError(std::string(option) + " " + path +
+                         " would replace the register or the workbook; choose another file.");
+}
+
 }  // namespace
 
 void run_convert(const ConvertOptions& options, std::ostream& out) {
-    if (options.problems) check_problems_target(*options.problems, options.input, options.output);
+    if (options.problems) check_side_file("--problems", *options.problems, options);
+    if (options.save_profile) check_side_file("--save-profile", *options.save_profile, options);
     const std::optional<Profile> profile =
         options.profile ? std::optional<Profile>(load_profile_or_refuse(*options.profile))
                         : std::nullopt;
