@@ -11,7 +11,9 @@
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/refusals.hpp"
+#include "sheet_limits.hpp"
 #include "text/byte_order_mark.hpp"
+#include "text/number_text.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
@@ -213,6 +215,12 @@ char csv_separator(std::string_view text) {
     return ',';
 }
 
+std::string too_many_columns_message() {
+    return too_large_message("The header row has more than " +
+                             text::with_thousands(SHEET_MAX_COLUMNS) +
+                             " fields, more columns than an Excel sheet can hold.");
+}
+
 // `done_before(offset)` is told now and then that the text before `offset`
 // will not be read again.
 SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits,
@@ -220,7 +228,15 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
     CsvScanner scanner(text, separator);
     if (!scanner.next_record()) return SourceTable{};
     std::vector<std::string> header;
-    scanner.read_record([&](std::string_view field) { header.emplace_back(field); });
+    std::uint64_t header_bytes = 0;
+    scanner.read_record([&](std::string_view field) {
+        // As wide as a workbook's sheet may be, and the names count as text.
+        if (header.size() == SHEET_MAX_COLUMNS) throw Error(too_many_columns_message());
+        header_bytes += field.size();
+        if (header_bytes > limits.max_text_bytes)
+            throw Error(too_much_text_message("file", limits.max_text_bytes));
+        header.emplace_back(field);
+    });
     SourceTable table(make_column_names(std::move(header)));
     const std::size_t columns = table.column_count();
     // One line per record is the rule, so reserving by the line count and
@@ -281,7 +297,7 @@ SourceTable parse_delimited(std::string_view text, char separator, const ReadLim
 }
 
 SourceTable read_csv_file(const std::string& path, const ReadLimits& limits) {
-    FileText file(path);
+    FileText file(path, {limits.max_text_bytes, limits.max_line_bytes});
     const std::string_view bytes = file.text();
     ContentKind kind = sniff_content(bytes.substr(0, SNIFF_BYTES));
     if (kind == ContentKind::zip || kind == ContentKind::ole) {

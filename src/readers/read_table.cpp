@@ -1,5 +1,8 @@
 #include "readers/read_table.hpp"
 
+#include <new>
+#include <stdexcept>
+
 #include "error.hpp"
 #include "readers/content_sniffing.hpp"
 #include "readers/csv_reader.hpp"
@@ -60,8 +63,21 @@ SourceTable read_workbook(const std::string& path, const ReadLimits& limits) {
 }  // namespace
 
 SourceTable read_table(const std::string& path, const ReadLimits& limits) {
-    if (text::ascii_iends_with(path, ".csv")) return read_csv_file(path, limits);
-    return read_workbook(path, limits);
+    // The limits keep a file within memory; should it run out all the same,
+    // or anything else go wrong below, the user gets our words, never a
+    // library's.
+    try {
+        if (text::ascii_iends_with(path, ".csv")) return read_csv_file(path, limits);
+        return read_workbook(path, limits);
+    } catch (const Error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw Error(OUT_OF_MEMORY_MESSAGE);
+    } catch (const std::length_error&) {
+        throw Error(OUT_OF_MEMORY_MESSAGE);
+    } catch (const std::exception&) {
+        throw Error(READ_FAULT_MESSAGE);
+    }
 }
 
 }  // namespace kestrune
