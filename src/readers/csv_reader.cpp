@@ -10,6 +10,8 @@
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/refusals.hpp"
+#include "readers/text_encoding.hpp"
+#include "text/ascii.hpp"
 #include "text/byte_order_mark.hpp"
 #include "text/utf8.hpp"
 
@@ -64,6 +66,7 @@ class CsvScanner {
     }
 
     std::size_t line() const { return line_; }
+    const char* position() const { return p_; }
 
     // Skips lines that hold nothing or only spaces and tabs; false at the end.
     bool next_record() {
@@ -172,12 +175,34 @@ class CsvScanner {
     std::string scratch_;
 };
 
+// The whole line around `offset`, without its line break.
+std::string_view line_around(std::string_view s, std::size_t offset) {
+    const std::size_t before = s.find_last_of("\r\n", offset);
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    return s.substr(start, s.find_first_of("\r\n", offset) - start);
+}
+
 void check_utf8(std::string_view text) {
-    if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos) {
-        throw Error("Line " + std::to_string(line_of(text, bad)) +
-                    " is not valid UTF-8 text. In Excel, save the file as \"CSV UTF-8 "
-                    "(Comma delimited)\" and load that file.");
+    if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos)
+        throw NotUtf8Error(line_of(text, bad), std::string(line_around(text, bad)));
+}
+
+// The file's text in the encoding the user chose, as UTF-8 (UTF-8 text is
+// checked as it is parsed).
+std::string decoded_text(std::string bytes, const std::string& encoding) {
+    if (encoding.empty() || text::ascii_iequals(encoding, "UTF-8")) return bytes;
+    const TextEncoding* chosen = find_csv_encoding(encoding);
+    if (!chosen) {
+        throw Error("There is no encoding called '" + encoding +
+                    "'. The encodings are: " + csv_encoding_names() + ".");
     }
+    Transcoded utf8 = transcode_to_utf8(bytes, chosen->iconv_name);
+    if (utf8.failed_at) {
+        throw Error("Line " + std::to_string(line_of(bytes, *utf8.failed_at)) +
+                    " cannot be read as " + std::string(chosen->name) +
+                    ": the file is in another encoding.");
+    }
+    return std::move(utf8.text);
 }
 
 std::size_t header_field_count(std::string_view text, char separator) {
@@ -198,19 +223,37 @@ std::size_t fallback_field_count(std::string_view text, char separator) {
 }
 
 // Exports from systems set to a European locale separate fields by
-// semicolons, some by tabs; a comma file is never read any other way.
-char csv_separator(std::string_view text) {
+// semicolons, some by tabs; a comma file is never read any other way. The
+// header record tells, not the title lines above it.
+char csv_separator(std::string_view text, std::size_t header_row) {
+    CsvScanner title_lines(text, ',');
+    for (std::size_t row = 1; row < header_row && title_lines.next_record(); ++row)
+        title_lines.read_record([](std::string_view) {});
+    text.remove_prefix(static_cast<std::size_t>(title_lines.position() - text.data()));
     if (header_field_count(text, ',') != 1) return ',';
     for (char separator : {';', '\t'})
         if (fallback_field_count(text, separator) >= 2) return separator;
     return ',';
 }
 
-SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits) {
+SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits,
+                          std::size_t header_row) {
     CsvScanner scanner(text, separator);
-    if (!scanner.next_record()) return SourceTable{};
-    std::vector<std::string> header;
-    scanner.read_record([&](std::string_view field) { header.emplace_back(field); });
+    SourceTable::Rows first_rows;
+    auto read_whole_record = [&] {
+        std::vector<std::string> fields;
+        scanner.read_record([&](std::string_view field) { fields.emplace_back(field); });
+        return fields;
+    };
+    for (std::size_t row = 1; row < header_row && scanner.next_record(); ++row)
+        first_rows.push_back(read_whole_record());
+    if (!scanner.next_record()) {
+        SourceTable empty;
+        empty.set_first_rows(std::move(first_rows));
+        return empty;
+    }
+    std::vector<std::string> header = read_whole_record();
+    first_rows.push_back(header);
     SourceTable table(make_column_names(std::move(header)));
     const std::size_t columns = table.column_count();
     // One line per record is the rule, so reserving by the line count and
@@ -226,7 +269,10 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
         const std::size_t line = scanner.line();
         std::size_t fields = 0;
         bool extra_holds_text = false;
+        const bool keep = first_rows.size() < MAX_HEADER_ROW;
+        if (keep) first_rows.emplace_back();
         scanner.read_record([&](std::string_view field) {
+            if (keep) first_rows.back().emplace_back(field);
             if (fields < columns)
                 table.push_cell(field);
             else if (!field.empty())
@@ -241,23 +287,33 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
         if (table.text_bytes() > limits.max_text_bytes)
             throw Error(too_much_text_message("file", limits.max_text_bytes));
     }
+    table.set_first_rows(std::move(first_rows));
     return table;
 }
 
 }  // namespace
 
-SourceTable parse_csv(std::string_view text, const ReadLimits& limits) {
+NotUtf8Error::NotUtf8Error(std::size_t line, std::string line_bytes)
+    : Error("Line " + std::to_string(line) +
+            " is not valid UTF-8 text. In Excel, save the file as \"CSV UTF-8 "
+            "(Comma delimited)\" and load that file."),
+      line_(line),
+      line_bytes_(std::move(line_bytes)) {}
+
+SourceTable parse_csv(std::string_view text, const ReadLimits& limits, std::size_t header_row) {
     check_utf8(text);
     text = text::without_utf8_bom(text);
-    return parse_records(text, csv_separator(text), limits);
+    return parse_records(text, csv_separator(text, header_row), limits, header_row);
 }
 
-SourceTable parse_delimited(std::string_view text, char separator, const ReadLimits& limits) {
+SourceTable parse_delimited(std::string_view text, char separator, const ReadLimits& limits,
+                            std::size_t header_row) {
     check_utf8(text);
-    return parse_records(text::without_utf8_bom(text), separator, limits);
+    return parse_records(text::without_utf8_bom(text), separator, limits, header_row);
 }
 
-SourceTable read_csv_file(const std::string& path, const ReadLimits& limits) {
+SourceTable read_csv_file(const std::string& path, const ReadLimits& limits,
+                          const ReadChoices& choices) {
     std::string bytes = read_file_bytes(path);
     ContentKind kind = sniff_content(std::string_view(bytes).substr(0, SNIFF_BYTES));
     if (kind == ContentKind::zip || kind == ContentKind::ole) {
@@ -265,7 +321,7 @@ SourceTable read_csv_file(const std::string& path, const ReadLimits& limits) {
             "This file is an Excel workbook or other Office document, not a CSV file. "
             "If it is a workbook, give it a name ending in .xlsx (or .xls).");
     }
-    return parse_csv(bytes, limits);
+    return parse_csv(decoded_text(std::move(bytes), choices.encoding), limits, choices.header_row);
 }
 
 }  // namespace kestrune

@@ -133,7 +133,7 @@ std::chrono::milliseconds freexl_idle_limit(std::size_t file_bytes) {
 
 }  // namespace
 
-SourceTable read_xls(const std::string& path, const ReadLimits& limits) {
+SourceTable read_xls(const std::string& path, const ReadLimits& limits, std::size_t header_row) {
     const std::size_t file_bytes = check_xls_directory(path);
     SheetTableBuilder builder(limits);
     read_cells_in_child([&](const CellSink& sink) { read_first_sheet(path, sink); },
@@ -142,7 +142,7 @@ SourceTable read_xls(const std::string& path, const ReadLimits& limits) {
                         },
                         xls_refusal("The .xls workbook is damaged: the .xls reader stopped on it."),
                         freexl_idle_limit(file_bytes));
-    return builder.build();
+    return builder.build(header_row);
 }
 
 }  // namespace kestrune

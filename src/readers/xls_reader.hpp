@@ -10,6 +10,8 @@ namespace kestrune {
 
 // Throws kestrune::Error with a message for the user when FreeXL cannot read
 // the file or the workbook is password-protected.
-SourceTable read_xls(const std::string& path, const ReadLimits& limits = {});
+// Reads the first sheet from row `header_row` (1-based) on.
+SourceTable read_xls(const std::string& path, const ReadLimits& limits = {},
+                     std::size_t header_row = 1);
 
 }  // namespace kestrune

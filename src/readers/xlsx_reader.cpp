@@ -10,6 +10,7 @@
 #include "readers/cell_text.hpp"
 #include "readers/refusals.hpp"
 #include "readers/sheet_builder.hpp"
+#include "readers/sheet_choice.hpp"
 #include "readers/xml/xml_fragments.hpp"
 #include "text/ascii.hpp"
 
@@ -100,10 +101,16 @@ bool xml_true(const char* value) {
 
 [[noreturn]] void throw_not_a_workbook() { throw Error(OTHER_OFFICE_DOCUMENT_MESSAGE); }
 
+struct SheetEntry {
+    std::string name;
+    std::string id;  // relationship id
+    bool hidden = false;
+};
+
 struct WorkbookInfo {
     bool is_workbook = false;
     bool date1904 = false;
-    std::string first_sheet_id;  // relationship id; empty when there is no sheet
+    std::vector<SheetEntry> sheets;  // in the workbook's order
 };
 
 class WorkbookHandler : public XmlHandler {
@@ -114,9 +121,13 @@ class WorkbookHandler : public XmlHandler {
         if (depth_++ == 0) info_.is_workbook = name == "workbook";
         if (name == "workbookPr") {
             info_.date1904 = xml_true(plain_attribute(attrs, "date1904"));
-        } else if (name == "sheet" && !seen_sheet_) {
-            seen_sheet_ = true;
-            if (const char* id = prefixed_attribute(attrs, "id")) info_.first_sheet_id = id;
+        } else if (name == "sheet") {
+            const char* sheet_name = plain_attribute(attrs, "name");
+            const char* id = prefixed_attribute(attrs, "id");
+            const char* state = plain_attribute(attrs, "state");
+            // "hidden" and "veryHidden" alike.
+            info_.sheets.push_back({sheet_name ? sheet_name : "", id ? id : "",
+                                    state && std::string_view(state) != "visible"});
         }
     }
     void on_end(std::string_view) override { --depth_; }
@@ -125,7 +136,6 @@ class WorkbookHandler : public XmlHandler {
   private:
     WorkbookInfo& info_;
     int depth_ = 0;
-    bool seen_sheet_ = false;
 };
 
 // ---- strings ----------------------------------------------------------------
@@ -559,7 +569,7 @@ SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part,
 
 SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStrings& strings,
                        const std::vector<NumberFormatKind>& styles, bool date1904,
-                       const ReadLimits& limits) {
+                       const ReadLimits& limits, std::size_t header_row) {
     SheetTableBuilder builder(limits);
     parse_xml_part(
         zip, part, {"sheetData", "row"},
@@ -568,47 +578,84 @@ SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStr
         },
         [&](XmlHandler& h) { builder.append(std::move(static_cast<SheetHandler&>(h).builder())); },
         [&] { builder = SheetTableBuilder(limits); });
-    return builder.build();
+    return builder.build(header_row);
+}
+
+struct Workbook {
+    std::string part;
+    WorkbookInfo info;
+    std::unordered_map<std::string, Relationship> rels;
+
+    const Relationship* sheet_part(const SheetEntry& sheet) const {
+        auto it = rels.find(sheet.id);
+        return it == rels.end() ? nullptr : &it->second;
+    }
+};
+
+Workbook open_workbook(ZipArchive& zip) {
+    const auto package_rels = relationships_of(zip, "");
+    const Relationship* office = find_by_type(package_rels, "/officeDocument");
+    if (!office || !zip.has_entry(office->target)) throw_not_a_workbook();
+    Workbook book{office->target, {}, {}};
+    {
+        WorkbookHandler handler(book.info);
+        parse_xml_entry(zip, book.part, handler);
+    }
+    if (!book.info.is_workbook) throw_not_a_workbook();
+    book.rels = relationships_of(zip, book.part);
+    return book;
+}
+
+bool is_worksheet(const Relationship* part) {
+    return part && std::string_view(part->type).ends_with("/worksheet");
+}
+
+std::vector<SheetInfo> sheet_list(const Workbook& book) {
+    std::vector<SheetInfo> out;
+    for (const SheetEntry& sheet : book.info.sheets) {
+        // Dialog and macro sheets hold no table either: they list as charts.
+        out.push_back(
+            {sheet.name,
+             is_worksheet(book.sheet_part(sheet)) ? SheetKind::worksheet : SheetKind::chart,
+             sheet.hidden});
+    }
+    return out;
 }
 
 }  // namespace
 
-SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits) {
-    const auto package_rels = relationships_of(zip, "");
-    const Relationship* office = find_by_type(package_rels, "/officeDocument");
-    if (!office || !zip.has_entry(office->target)) throw_not_a_workbook();
-    const std::string workbook_part = office->target;
+std::vector<SheetInfo> list_xlsx_sheets(ZipArchive& zip) { return sheet_list(open_workbook(zip)); }
 
-    WorkbookInfo info;
-    {
-        WorkbookHandler handler(info);
-        parse_xml_entry(zip, workbook_part, handler);
-    }
-    if (!info.is_workbook) throw_not_a_workbook();
-    if (info.first_sheet_id.empty()) return SourceTable{};
+SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
+    const Workbook book = open_workbook(zip);
+    if (book.info.sheets.empty()) return SourceTable{};
+    const SheetEntry& chosen =
+        book.info.sheets[chosen_sheet_index(sheet_list(book), choices.sheet)];
 
-    const auto rels = relationships_of(zip, workbook_part);
-    auto sheet = rels.find(info.first_sheet_id);
-    if (sheet == rels.end() || !zip.has_entry(sheet->second.target)) {
-        throw Error(damaged_workbook_message("its first sheet is missing."));
+    const Relationship* sheet = book.sheet_part(chosen);
+    if (!sheet || !zip.has_entry(sheet->target)) {
+        throw Error(damaged_workbook_message(choices.sheet.empty()
+                                                 ? "its first sheet is missing."
+                                                 : "the chosen sheet is missing."));
     }
-    if (!std::string_view(sheet->second.type).ends_with("/worksheet")) {
+    if (!is_worksheet(sheet)) {
         throw Error(
             "The first sheet of this workbook is a chart or dialog sheet, not a "
             "worksheet. Move the register's sheet to the front and save again.");
     }
 
     SharedStrings strings(limits.max_text_bytes);
-    if (const Relationship* rel = find_by_type(rels, "/sharedStrings");
+    if (const Relationship* rel = find_by_type(book.rels, "/sharedStrings");
         rel && zip.has_entry(rel->target))
         strings = read_shared_strings(zip, rel->target, limits.max_text_bytes);
     std::vector<NumberFormatKind> styles;
-    if (const Relationship* rel = find_by_type(rels, "/styles");
+    if (const Relationship* rel = find_by_type(book.rels, "/styles");
         rel && zip.has_entry(rel->target)) {
         StylesHandler handler(styles);
         parse_xml_entry(zip, rel->target, handler);
     }
-    return read_sheet(zip, sheet->second.target, strings, styles, info.date1904, limits);
+    return read_sheet(zip, sheet->target, strings, styles, book.info.date1904, limits,
+                      choices.header_row);
 }
 
 }  // namespace kestrune
