@@ -229,7 +229,7 @@ void print_table_row(std::ostream& out, const SummaryLine& values) {
 }
 
 void print_choices(std::ostream& out, const SourceTable& table, const ConversionChoices& c) {
-    out << loaded_text(table) << '\n';
+    out << read_choices_text(c.read) << loaded_text(table) << '\n';
     if (c.fac_col)
         out << "Facility column: '" << *c.fac_col << "' (" << c.fac_confidence << "% confidence)\n";
     else
@@ -273,8 +273,9 @@ struct Conversion {
 // a large register is not held twice while the workbook is written.
 Conversion convert_source(const ConvertOptions& options, std::ostream& out) {
     Corrections corrections = parse_corrections(options);
-    SourceTable table = load_checked(options.input);
     Conversion c;
+    c.choices.read = resolve_read_options(options.input, options.read);
+    SourceTable table = load_checked(options.input, c.choices.read);
     c.choices.col_map = corrected_mapping(table, corrections);
     choose_facility(table, options, corrections, c.choices);
     c.choices.keep_optional = carried_columns(table, c.choices, options);
@@ -289,7 +290,8 @@ void run_convert(const ConvertOptions& options, std::ostream& out) {
     if (options.problems) check_problems_target(*options.problems, options.input, options.output);
     auto [choices, rows] = convert_source(options, out);
     print_summary(out, summarize(rows, choices.col_map));
-    const std::vector<Problem> problems = list_problem_rows(rows, choices.col_map);
+    const std::vector<Problem> problems =
+        list_problem_rows(rows, choices.col_map, choices.read.header_row);
     print_problem_counts(out, count_problems(problems));
     out.flush();
 

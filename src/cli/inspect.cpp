@@ -3,8 +3,10 @@
 #include "cli/checked_load.hpp"
 #include "cli/commands.hpp"
 #include "cli/problem_counts.hpp"
+#include "conversion/load_checks.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
+#include "readers/read_table.hpp"
 
 namespace kestrune::cli {
 
@@ -16,14 +18,33 @@ nlohmann::ordered_json column_or_null(const std::optional<std::string>& column) 
 
 }  // namespace
 
-void run_inspect(const std::string& path, std::ostream& out) {
-    SourceTable table = load_checked(path);
+void run_inspect(const std::string& path, const ReadOptions& read, std::ostream& out) {
+    const ReadChoices choices = resolve_read_options(path, read);
+    SourceTable table = load_checked(path, choices);
     const std::vector<std::string>& headers = table.columns();
     ColumnMap col_map = match_columns(headers);
     FacilityMatch facility = detect_facility_col(headers);
+    const std::vector<SheetInfo> sheets = list_sheets(path);
 
     nlohmann::ordered_json doc;
     doc["file"] = path;
+    doc["sheets"] = nlohmann::ordered_json::array();
+    for (const SheetInfo& sheet : sheets) {
+        doc["sheets"].push_back({{"name", sheet.name},
+                                 {"kind", sheet.kind == SheetKind::chart ? "chart" : "worksheet"},
+                                 {"hidden", sheet.hidden}});
+    }
+    doc["sheet"] = sheets.empty() ? nlohmann::ordered_json(nullptr)
+                                  : nlohmann::ordered_json(choices.sheet.empty() ? sheets[0].name
+                                                                                 : choices.sheet);
+    doc["header_row"] = choices.header_row;
+    const std::optional<std::size_t> suggested = suggest_header_row(table.first_rows());
+    doc["suggested_header_row"] =
+        suggested ? nlohmann::ordered_json(*suggested) : nlohmann::ordered_json(nullptr);
+    doc["encoding"] = is_csv_name(path)
+                          ? nlohmann::ordered_json(choices.encoding.empty() ? std::string("UTF-8")
+                                                                            : choices.encoding)
+                          : nlohmann::ordered_json(nullptr);
     doc["rows"] = table.row_count();
     doc["columns"] = headers;
     doc["facility"] = {{"column", column_or_null(facility.column)},
@@ -34,7 +55,8 @@ void run_inspect(const std::string& path, std::ostream& out) {
         doc["mapping"].push_back(
             {{"field", field}, {"column", column_or_null(m.column)}, {"confidence", m.confidence}});
     }
-    doc["problems"] = problem_counts_json(default_problem_counts(table, col_map, facility));
+    doc["problems"] =
+        problem_counts_json(default_problem_counts(table, col_map, facility, choices.header_row));
     out << doc.dump(2) << '\n';
 }
 

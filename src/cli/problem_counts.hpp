@@ -5,8 +5,8 @@
 #include <string>
 
 #include "conversion/problem_review.hpp"
-#include "readers/source_table.hpp"
 #include "matching/column_map.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune::cli {
 
@@ -22,8 +22,9 @@ void check_problems_target(const std::string& problems, const std::string& input
 
 // The counts of the rows that convert would build with its defaults from
 // `table`, the proposed `col_map` and the detected facility column (none:
-// one facility for every row, as with --facility).
+// one facility for every row, as with --facility), the names read from row
+// `header_row`.
 ProblemCounts default_problem_counts(const SourceTable& table, const ColumnMap& col_map,
-                                     const FacilityMatch& facility);
+                                     const FacilityMatch& facility, std::size_t header_row);
 
 }  // namespace kestrune::cli

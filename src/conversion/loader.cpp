@@ -4,6 +4,8 @@
 
 namespace kestrune {
 
-SourceTable read_source_table(const std::string& path) { return read_table(path); }
+SourceTable read_source_table(const std::string& path, const ReadChoices& choices) {
+    return read_table(path, choices);
+}
 
 }  // namespace kestrune

@@ -3,12 +3,14 @@
 // conversion is conversion/load_checks.hpp.
 #include <string>
 
+#include "readers/read_choices.hpp"
 #include "readers/source_table.hpp"
 
 namespace kestrune {
 
 // Reads `path`: as CSV when its name ends in ".csv" (any case), as a
-// workbook otherwise. Throws kestrune::Error with a message for the user.
-SourceTable read_source_table(const std::string& path);
+// workbook otherwise, as `choices` say (by default the first sheet from row
+// 1, a CSV file as UTF-8). Throws kestrune::Error with a message for the user.
+SourceTable read_source_table(const std::string& path, const ReadChoices& choices = {});
 
 }  // namespace kestrune

@@ -44,6 +44,7 @@ class ConverterApp : public QMainWindow {
     // ---- wizard state, in construction order ----
     BoundText src_file_path;
     std::optional<SourceTable> src_df;
+    ReadChoices src_read;  // how src_df was read: sheet, header row, encoding
     std::vector<std::string> src_headers;
     std::optional<std::string> fac_col;
     int fac_confidence = 0;
