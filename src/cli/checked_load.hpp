@@ -9,8 +9,7 @@ namespace kestrune::cli {
 
 // The table of `path` read as `choices` say, or Refused with the wizard's
 // message for a file that cannot be read, is empty or too narrow, or has a
-// broken header row; the message then names the option that would read it
-// (--header-row with the suggested row, --encoding Windows-1252).
+// broken header row.
 SourceTable load_checked(const std::string& path, const ReadChoices& choices = {});
 
 // The table of `path` as read, without the acceptance checks.

@@ -41,10 +41,6 @@ void run_inspect(const std::string& path, const ReadOptions& read, std::ostream&
     const std::optional<std::size_t> suggested = suggest_header_row(table.first_rows());
     doc["suggested_header_row"] =
         suggested ? nlohmann::ordered_json(*suggested) : nlohmann::ordered_json(nullptr);
-    doc["encoding"] = is_csv_name(path)
-                          ? nlohmann::ordered_json(choices.encoding.empty() ? std::string("UTF-8")
-                                                                            : choices.encoding)
-                          : nlohmann::ordered_json(nullptr);
     doc["rows"] = table.row_count();
     doc["columns"] = headers;
     doc["facility"] = {{"column", column_or_null(facility.column)},

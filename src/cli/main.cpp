@@ -37,7 +37,7 @@ constexpr const char* INSPECT_FOOTER =
     "   \"sheets\": [{\"name\": ..., \"kind\": \"worksheet\" or \"chart\", \"hidden\": bool}, "
     "...],\n"
     "   \"sheet\": NAME or null, \"header_row\": N, \"suggested_header_row\": N or null,\n"
-    "   \"encoding\": NAME (CSV) or null, \"rows\": N, \"columns\": [...],\n"
+    "   \"rows\": N, \"columns\": [...],\n"
     "   \"facility\": {\"column\": NAME or null, \"confidence\": 0-100},\n"
     "   \"mapping\": [{\"field\": ..., \"column\": NAME or null, \"confidence\": 0-100}, ...]}\n"
     "with the nine matched fields in order, Stock Quantity last.";

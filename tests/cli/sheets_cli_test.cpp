@@ -37,7 +37,7 @@ struct ChosenRegister {
     std::string file;
     std::vector<std::string> options;
     ReadChoices choices;          // what the options say, for the loader
-    std::string without_options;  // the line stderr ends with when they are left out
+    std::string without_options;  // the line stderr ends with when they are left out, as before
     std::string read_lines;       // what convert prints before "Loaded:"
     // What convert needs besides: a facility, a field the matcher cannot map.
     std::vector<std::string> convert_extra = {};
@@ -101,58 +101,57 @@ TEST_P(SheetsCliTest, DumpInspectAndConvertReadTheChosenTable) {
     EXPECT_EQ(serials, expected);
 }
 
-TEST_P(SheetsCliTest, WithoutTheOptionsTheFileIsRefusedNamingTheOptionThatReadsIt) {
+TEST_P(SheetsCliTest, WithoutTheOptionsTheFileIsRefusedAsBefore) {
     const Outcome inspect = run("inspect", GetParam().file, {}, tmp);
     EXPECT_EQ(inspect.status, 1);
     EXPECT_TRUE(inspect.err.ends_with(GetParam().without_options + "\n")) << inspect.err;
 }
 
-const std::string COVER_HINT =
-    "This file has 4 sheets: 'Cover', 'Chart', 'Register', 'Lists'. Choose one with --sheet NAME "
-    "or --sheet NUMBER.";
+const std::string NOT_UTF8 =
+    "Line 1 is not valid UTF-8 text. In Excel, save the file as \"CSV UTF-8 (Comma delimited)\" "
+    "and load that file.";
+const std::string TOO_SMALL = "File appears empty or has too few columns.";
 
 INSTANTIATE_TEST_SUITE_P(
     Registers, SheetsCliTest,
-    ::testing::Values(
-        ChosenRegister{"title_rows.csv",
-                       {"--header-row", "4"},
-                       choices("", 4, ""),
-                       "Row 4 looks like the header row: add --header-row 4.",
-                       "Header row: 4\n"},
-        ChosenRegister{"title_rows.ods",
-                       {"--header-row", "4"},
-                       choices("", 4, ""),
-                       "Row 4 looks like the header row: add --header-row 4.",
-                       "Header row: 4\n"},
-        ChosenRegister{"windows_1252.csv",
-                       {"--encoding", "windows-1252", "--header-row", "3"},
-                       choices("", 3, "Windows-1252"),
-                       "As Windows-1252, line 1 reads: Inventarliste für Werk Süd,,,,,",
-                       "Header row: 3\nEncoding: Windows-1252\n",
-                       {"--facility", "Werk Süd"}},
-        ChosenRegister{"windows_1251.csv",
-                       {"--encoding", "Windows-1251"},
-                       choices("", 1, "Windows-1251"),
-                       "As Windows-1252, line 1 reads: Ïëîùàäêà,Ïîçèöèÿ,Èçãîòîâèòåëü,Ìîäåëü,"
-                       "Ñåðèéíûé íîìåð,Êîë-âî",
-                       "Encoding: Windows-1251\n",
-                       {"--facility", "П01", "--map", "Serial Number=Серийный номер"}},
-        ChosenRegister{"cover_chart_register.xlsx",
-                       {"--sheet", "3"},
-                       choices("Register", 1, ""),
-                       COVER_HINT,
-                       "Sheet: 'Register'\n"},
-        ChosenRegister{"cover_chart_register.xlsx",
-                       {"--sheet", "Register"},
-                       choices("Register", 1, ""),
-                       COVER_HINT,
-                       "Sheet: 'Register'\n"},
-        ChosenRegister{"cover_register.xml",
-                       {"--sheet", "Register"},
-                       choices("Register", 1, ""),
-                       "This file has 3 sheets: 'Cover', 'Register', 'Lists'. Choose one with "
-                       "--sheet NAME or --sheet NUMBER.",
-                       "Sheet: 'Register'\n"}));
+    ::testing::Values(ChosenRegister{"title_rows.csv",
+                                     {"--header-row", "4"},
+                                     choices("", 4, ""),
+                                     "Ensure Row 1 contains your actual column names.",
+                                     "Header row: 4\n"},
+                      ChosenRegister{"title_rows.ods",
+                                     {"--header-row", "4"},
+                                     choices("", 4, ""),
+                                     "Ensure Row 1 contains your actual column names.",
+                                     "Header row: 4\n"},
+                      ChosenRegister{"windows_1252.csv",
+                                     {"--encoding", "windows-1252", "--header-row", "3"},
+                                     choices("", 3, "Windows-1252"),
+                                     NOT_UTF8,
+                                     "Header row: 3\nEncoding: Windows-1252\n",
+                                     {"--facility", "Werk Süd"}},
+                      ChosenRegister{
+                          "windows_1251.csv",
+                          {"--encoding", "Windows-1251"},
+                          choices("", 1, "Windows-1251"),
+                          NOT_UTF8,
+                          "Encoding: Windows-1251\n",
+                          {"--facility", "П01", "--map", "Serial Number=Серийный номер"}},
+                      ChosenRegister{"cover_chart_register.xlsx",
+                                     {"--sheet", "3"},
+                                     choices("Register", 1, ""),
+                                     TOO_SMALL,
+                                     "Sheet: 'Register'\n"},
+                      ChosenRegister{"cover_chart_register.xlsx",
+                                     {"--sheet", "Register"},
+                                     choices("Register", 1, ""),
+                                     TOO_SMALL,
+                                     "Sheet: 'Register'\n"},
+                      ChosenRegister{"cover_register.xml",
+                                     {"--sheet", "Register"},
+                                     choices("Register", 1, ""),
+                                     TOO_SMALL,
+                                     "Sheet: 'Register'\n"}));
 
 TEST(SheetsCli, InspectListsTheSheetsAndTheSuggestedHeaderRow) {
 #ifdef KESTRUNE_CLI
@@ -167,12 +166,10 @@ TEST(SheetsCli, InspectListsTheSheetsAndTheSuggestedHeaderRow) {
         {"name": "Lists", "kind": "worksheet", "hidden": true}])"));
     EXPECT_EQ(doc.at("sheet"), "Register");
     EXPECT_EQ(doc.at("suggested_header_row"), 1);
-    EXPECT_EQ(doc.at("encoding"), nullptr);
 
     const json csv = json::parse(run("inspect", "title_rows.csv", {"--header-row", "4"}, tmp).out);
     EXPECT_EQ(csv.at("sheets"), json::array());
     EXPECT_EQ(csv.at("sheet"), nullptr);
-    EXPECT_EQ(csv.at("encoding"), "UTF-8");
     EXPECT_EQ(csv.at("suggested_header_row"), 4);
 #endif
 }
