@@ -21,6 +21,7 @@
 #include "conversion/output_rows.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
+#include "converter/sheet_choice.hpp"
 #include "matching/column_map.hpp"
 #include "readers/source_table.hpp"
 
@@ -72,6 +73,8 @@ class ConverterApp : public QMainWindow {
     BoundText status_var;
     QFrame* load_info_frame = nullptr;
     QLabel* load_info_lbl = nullptr;
+    std::optional<TriedSource> _tried;  // the file last tried on step 1 (sheet_choice.cpp)
+    QFrame* read_choice_frame = nullptr;
 
     // ---- shell (converter_app.cpp) ----
     void _build_header();
@@ -87,6 +90,13 @@ class ConverterApp : public QMainWindow {
     void _browse();
     void _show_header_warning(std::size_t unnamed_count, std::size_t total_cols);
     void _refresh_load_info();
+    // Reads `path` as `choices` say and accepts it as "Browse…" does (sheet_choice.cpp).
+    // By value: the callers pass the tried file's own, which a load replaces.
+    void _load_source(QString path, ReadChoices choices);
+    void _build_read_choices(QWidget* page);
+    void _refresh_read_choices();
+    void _show_encoding_choice(const QString& path, const ReadChoices& choices, std::size_t line,
+                               const std::string& line_bytes);
 
     // ---- step 2 (facility_page.cpp) ----
     void _validate_load();

@@ -66,6 +66,7 @@ void ConverterApp::_show_load_page() {
     info_line->addStretch(1);
     ui::stack(column, load_info_frame, ui::space_v(18, 18), ui::Place::fill);
     if (src_df) _refresh_load_info();
+    _build_read_choices(page);
 
     QFrame* notes = ui::frame(page, page_bg);
     auto* note_column = ui::column_layout(notes);
@@ -103,33 +104,7 @@ void ConverterApp::_browse() {
          {QStringLiteral("Excel / CSV (*.xlsx *.xls *.csv)"), QStringLiteral("All files (*.*)")}});
     if (!path || path->isEmpty()) return;
 
-    ui::BusyCursor busy;
-    SourceTable table;
-    try {
-        table = read_source_table(QFile::encodeName(*path).toStdString());
-    } catch (const std::exception& e) {
-        busy.end();
-        dialogs().error(this, QStringLiteral("Load Error"),
-                        to_qstring(READ_FAILURE_PREFIX) + QString::fromUtf8(e.what()));
-        return;
-    }
-    const bool size_ok = check_table_size(table);
-    const HeaderCheck header = check_header_row(table);
-    busy.end();
-    if (!size_ok) {
-        dialogs().error(this, QStringLiteral("Invalid File"), to_qstring(TABLE_SIZE_PROBLEM));
-        return;
-    }
-    if (!header.accepted) {
-        _show_header_warning(header.unnamed_count, header.total_cols);
-        return;
-    }
-
-    src_file_path.set(*path);
-    src_df = std::move(table);
-    src_headers = src_df->columns();
-    _refresh_load_info();
-    status_var.set(to_qstring(loaded_text(*src_df)));
+    _load_source(*path, ReadChoices{});
 }
 
 void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t total_cols) {
@@ -171,12 +146,30 @@ void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t t
     how_to->setAlignment(Qt::AlignHCenter);
     ui::stack(column, how_to, ui::space_v(8, 0), ui::Place::centre);
 
+    QFrame* buttons = ui::frame(dialog, face);
+    auto* button_row = ui::row_layout(buttons);
+    const std::optional<std::size_t> suggested =
+        _tried ? _tried->suggested_header_row : std::nullopt;
+    if (suggested && *suggested != _tried->choices.header_row) {
+        QPushButton* use = ui::flat_button(
+            buttons, QStringLiteral("Use Row %1 as the Header").arg(*suggested),
+            ui::arial(10, true), {QColor(palette::WHITE), QColor(palette::BRAND_MID), 20, 8}, true);
+        use->setObjectName(QStringLiteral("headerWarningUseSuggested"));
+        ui::on_click(use, [this, dialog, row = *suggested] {
+            dialog->close();
+            ReadChoices choices = _tried->choices;
+            choices.header_row = row;
+            _load_source(_tried->path, choices);
+        });
+        ui::line_up(button_row, use, {0, 10, 0, 0});
+    }
     QPushButton* close = ui::flat_button(
-        dialog, QStringLiteral("Close — Fix Spreadsheet First"), ui::arial(10, true),
+        buttons, QStringLiteral("Close — Fix Spreadsheet First"), ui::arial(10, true),
         {QColor(palette::WHITE), QColor(palette::ALARM_BUTTON), 20, 8}, true);
     close->setObjectName(QStringLiteral("headerWarningClose"));
     ui::on_click(close, [dialog] { dialog->close(); });
-    ui::stack(column, close, ui::space_v(18, 18), ui::Place::centre);
+    ui::line_up(button_row, close);
+    ui::stack(column, buttons, ui::space_v(18, 18), ui::Place::centre);
     column->addStretch(1);
 
     // Centre over the main window once its own layout is settled; the
