@@ -91,6 +91,36 @@ for spec in "register_100k.csv $runs 2 150" "register_100k.xlsx $runs 3 150" \
     echo "| $file | $n | $w | < $wall_bar s: $(verdict "$w" "$wall_bar") | $mb | < $rss_bar MB: $(verdict "$mb" "$rss_bar") | $all |" >>"$report"
 done
 
+# The writer alone (synthetic rows, build/bench/export_bench), and its floor:
+# igzip -1 (ISA-L, the library the writer deflates with) on the sheet XML that
+# the 1,000,000-row conversion wrote, on one thread and on two.
+{
+    echo
+    echo "| writer | runs | median wall (s) | median peak RSS (MB) | all walls (s) |"
+    echo "|---|---|---|---|---|"
+} >>"$report"
+for rows in 100000 1000000; do
+    n=$runs; ((rows < 1000000)) || n=$runs_1m
+    echo "timing export_bench $rows ($n runs)..." >&2
+    if result=$(measure "$n" "$build/bench/export_bench" "$rows" "$out/ours.xlsx"); then
+        read -r w mb all <<<"$result"
+        echo "| export_bench $rows rows x 12 columns | $n | $w | $mb | $all |" >>"$report"
+    fi
+done
+if command -v igzip >/dev/null && "$cli" convert "$out/register_1m.csv" -o "$out/ours.xlsx" >/dev/null; then
+    "$python" -c 'import sys, zipfile; open(sys.argv[2], "wb").write(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml"))' \
+        "$out/ours.xlsx" "$out/sheet1_1m.xml"
+    sheet_mb=$(du -m "$out/sheet1_1m.xml" | cut -f1)
+    for threads in 1 2; do
+        echo "timing igzip -1 -T $threads on the ${sheet_mb} MB sheet ($runs_1m runs)..." >&2
+        read -r w mb all <<<"$(measure "$runs_1m" igzip -1 -T "$threads" -c "$out/sheet1_1m.xml")"
+        echo "| floor: igzip -1 -T $threads, 1,000,000-row sheet XML (${sheet_mb} MB) | $runs_1m | $w | $mb | $all |" >>"$report"
+    done
+    rm -f "$out/sheet1_1m.xml"
+else
+    echo "| floor: not run (needs igzip, Debian package isal: scripts/install-deps --bench) | | | | |" >>"$report"
+fi
+
 if [[ $have_peer == yes ]]; then
     {
         echo

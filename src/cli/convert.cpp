@@ -296,9 +296,9 @@ void run_convert(const ConvertOptions& options, std::ostream& out) {
     out.flush();
 
     try {
-        if (options.problems) save_problems_csv(*options.problems, problems);
+        if (options.problems) save_problems_csv(*options.problems, problems, options.input);
         write_inventory_master(options.output, rows, choices.col_map, choices.fac_col,
-                               choices.single_facility, choices.keep_optional);
+                               choices.single_facility, choices.keep_optional, options.input);
     } catch (const std::exception& e) {
         throw Refused(std::string("Could not save file:\n") + e.what());
     }

@@ -1,7 +1,6 @@
 #include "conversion/facility_stats.hpp"
 
-#include <unordered_map>
-
+#include "conversion/serial_groups.hpp"
 #include "matching/vocabulary.hpp"
 #include "text/number_text.hpp"
 
@@ -10,26 +9,14 @@ namespace kestrune {
 // The mapping does not enter the figures; it is taken so that every caller
 // passes the same things to the statistics and to the summary values.
 FacilityStats compute_facility_stats(const OutputRows& rows, const ColumnMap& /*col_map*/) {
-    struct Group {
-        std::size_t entry;
-        std::unordered_map<std::string_view, std::size_t> serials;
-    };
+    const SerialGroups groups = group_serials(rows);
     FacilityStats stats;
-    std::unordered_map<std::string_view, Group> groups;
-    const auto asset_col = rows.column_index(MANDATORY_FIELDS[0]);
-    const auto serial_col = rows.column_index("Serial Number");
-    if (!asset_col || !serial_col) return stats;
-
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::string_view asset = rows.cell(r, *asset_col);
-        auto [it, added] = groups.try_emplace(asset, Group{stats.size(), {}});
-        if (added) stats.push_back({std::string(asset), 0, 0});
-        FacilityEntry& entry = stats[it->second.entry];
+    stats.reserve(groups.facilities.size());
+    for (std::string_view asset : groups.facilities) stats.push_back({std::string(asset), 0, 0});
+    for (std::size_t r = 0; r < groups.facility_of.size(); ++r) {
+        FacilityEntry& entry = stats[groups.facility_of[r]];
         ++entry.count;
-        std::string_view serial = rows.cell(r, *serial_col);
-        if (serial.empty()) continue;
-        // Count a serial number once, when it is seen the second time.
-        if (++it->second.serials[serial] == 2) ++entry.duplicates;
+        if (groups.serial_count[r] >= 2) ++entry.duplicates;
     }
     return stats;
 }

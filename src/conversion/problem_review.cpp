@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
-#include <unordered_map>
 
+#include "conversion/serial_groups.hpp"
 #include "matching/vocabulary.hpp"
 #include "text/ascii.hpp"
 
@@ -158,29 +158,14 @@ bool is_date(std::string_view s) {
 
 void add_duplicate_serials(const OutputRows& rows, std::size_t asset_col, std::size_t serial_col,
                            std::size_t first_source_row, std::vector<Problem>& out) {
-    struct Seen {
-        std::size_t first_row;
-        std::size_t count = 0;
-    };
-    // Same grouping as the facility statistics: exact asset names, exact
-    // serial texts, empty serials left out.
-    std::unordered_map<std::string_view, std::size_t> facility_index;
-    std::vector<std::unordered_map<std::string_view, Seen>> serials;
-    std::vector<std::size_t> facility_of(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        auto [it, added] = facility_index.try_emplace(rows.cell(r, asset_col), serials.size());
-        if (added) serials.emplace_back();
-        facility_of[r] = it->second;
-        const std::string_view serial = rows.cell(r, serial_col);
-        if (!serial.empty()) ++serials[it->second].try_emplace(serial, Seen{r}).first->second.count;
-    }
+    // The grouping of the facility statistics, so the list and the figures agree.
+    const SerialGroups groups = group_serials(rows);
     // (facility, first row of the serial, row) puts the rows in the promised order.
-    std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> found;
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> found;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::string_view serial = rows.cell(r, serial_col);
-        if (serial.empty()) continue;
-        const Seen& seen = serials[facility_of[r]].find(serial)->second;
-        if (seen.count >= 2) found.emplace_back(facility_of[r], seen.first_row, r);
+        const std::uint32_t first = groups.first_of_serial[r];
+        if (first != SerialGroups::NO_SERIAL && groups.serial_count[first] >= 2)
+            found.emplace_back(groups.facility_of[r], first, r);
     }
     std::sort(found.begin(), found.end());
     for (const auto& [facility, first, r] : found)

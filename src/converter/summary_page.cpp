@@ -167,7 +167,8 @@ void ConverterApp::_do_export() {
         QCoreApplication::processEvents();
         ui::BusyCursor busy;
         write_inventory_master(path, _rows, choices.col_map, choices.fac_col,
-                               choices.single_facility, choices.keep_optional);
+                               choices.single_facility, choices.keep_optional,
+                               QFile::encodeName(src_file_path.value()).toStdString());
     } catch (const std::exception& e) {
         _set_export_button(QStringLiteral("Export →"), QColor(palette::BRAND_ACCENT), true);
         dialogs().error(this, QStringLiteral("Export Failed"),

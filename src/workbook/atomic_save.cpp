@@ -1,20 +1,24 @@
 #include "workbook/atomic_save.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <vector>
 
 #include "error.hpp"
 
 namespace kestrune {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -33,66 +37,207 @@ class FileSizeSignalIgnored {
     void (*previous_)(int);
 };
 
-// Removes the temporary file unless the save went through.
+// Holds back the signals that end a program while a temporary file comes
+// into being or goes, so that a handler never sees it half registered.
+class StopSignalsHeld {
+  public:
+    StopSignalsHeld() {
+        sigset_t stop;
+        sigemptyset(&stop);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop, sig);
+        pthread_sigmask(SIG_BLOCK, &stop, &previous_);
+    }
+    ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
+// The temporary files of the saves in progress, where a signal handler can
+// find them: fixed storage and lock-free flags only.
+struct UnfinishedSave {
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> listed{false};   // path holds a temporary file's name
+    std::atomic<bool> removed{false};  // remove_unfinished_saves() took it away
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<bool>::is_always_lock_free);
+UnfinishedSave unfinished[8];
+
+// The temporary file, created from a mkstemp() pattern: removed unless the
+// save went through, and listed for remove_unfinished_saves() while it
+// exists.
 class TempFile {
   public:
-    explicit TempFile(std::string path) : path_(std::move(path)) {}
+    TempFile(std::string pattern, const std::string& folder) : path_(std::move(pattern)) {
+        StopSignalsHeld held;
+        fd_ = ::mkstemp(path_.data());
+        if (fd_ < 0) {
+            const int err = errno;
+            path_.clear();
+            throw Error("Cannot create a file in the folder " + quoted(folder) + ": " +
+                        failure_reason(err));
+        }
+        for (UnfinishedSave& slot : unfinished) {
+            if (slot.claimed.exchange(true)) continue;
+            if (path_.size() >= sizeof slot.path) {
+                slot.claimed = false;
+                break;
+            }
+            std::memcpy(slot.path, path_.c_str(), path_.size() + 1);
+            slot.removed = false;
+            slot.listed = true;
+            slot_ = &slot;
+            break;
+        }
+    }
     ~TempFile() {
+        close();
+        StopSignalsHeld held;
         if (!path_.empty()) ::unlink(path_.c_str());
+        unlist();
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
+
     const std::string& path() const { return path_; }
-    void keep() { path_.clear(); }
+    int fd() const { return fd_; }
+    bool removed() const { return slot_ && slot_->removed; }
+    // Returns 0 or the errno of a failed close.
+    int close() {
+        if (fd_ < 0) return 0;
+        const int err = ::close(fd_) == 0 ? 0 : errno;
+        fd_ = -1;
+        return err;
+    }
+    // The file now has its final name; call with the stop signals held.
+    void kept() {
+        path_.clear();
+        unlist();
+    }
 
   private:
+    void unlist() {
+        if (!slot_) return;
+        slot_->listed = false;
+        slot_->claimed = false;
+        slot_ = nullptr;
+    }
+
     std::string path_;
+    int fd_ = -1;
+    UnfinishedSave* slot_ = nullptr;
 };
 
 std::string folder_of(const std::string& target) {
-    std::string folder = std::filesystem::path(target).parent_path().string();
+    std::string folder = fs::path(target).parent_path().string();
     return folder.empty() ? "." : folder;
 }
 
-void check_target(const std::string& target, const std::string& folder) {
-    if (target.empty()) throw Error("No file name was given.");
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            throw Error("The folder " + quoted(folder) + " does not exist.");
-        throw Error("The folder " + quoted(folder) + " cannot be used: " + failure_reason(errno));
+// `target`, or the file at the end of its chain of symbolic links.
+std::string resolved(const std::string& target) {
+    fs::path path = target;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path.string();
+        if (hops == 40) throw Error(quoted(target) + " is a chain of too many links.");
+        std::error_code ec;
+        fs::path link = fs::read_symlink(path, ec);
+        if (ec) throw Error("The link " + quoted(path.string()) + " cannot be read.");
+        path = link.is_absolute() ? link : path.parent_path() / link;
     }
-    if (!S_ISDIR(st.st_mode)) throw Error(quoted(folder) + " is not a folder.");
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw Error(quoted(target) + " is a folder, not a file.");
 }
 
-// Creates an empty, uniquely named file beside the target, with the
-// permissions a newly created file would get.
-std::string create_temp_file(const std::string& target, const std::string& folder) {
-    std::string name = std::filesystem::path(target).filename().string();
-    std::string pattern = folder + "/." + name + ".XXXXXX";
-    std::vector<char> path(pattern.begin(), pattern.end());
-    path.push_back('\0');
-    int fd = ::mkstemp(path.data());
-    if (fd < 0)
-        throw Error("Cannot create a file in the folder " + quoted(folder) + ": " +
-                    failure_reason(errno));
+// " is a named pipe, not a file." and the like.
+std::string why_not_a_file(mode_t mode) {
+    if (S_ISDIR(mode)) return " is a folder, not a file.";
+    if (S_ISFIFO(mode)) return " is a named pipe, not a file.";
+    if (S_ISSOCK(mode)) return " is a socket, not a file.";
+    if (S_ISCHR(mode)) return " is a character device, not a file.";
+    if (S_ISBLK(mode)) return " is a block device, not a file.";
+    return " is not a regular file.";
+}
+
+// Refuses what must not be replaced; returns whether `file` exists, with its
+// status in `st`.
+bool check_target(const std::string& target, const std::string& file, const std::string& folder,
+                  const std::string& keep_intact, struct stat& st) {
+    if (target.empty()) throw Error("No file name was given.");
+    if (::stat(folder.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            throw Error("The folder " + quoted(folder) + " does not exist.");
+        throw Error("The folder " + quoted(folder) + " cannot be used: " + failure_reason(err));
+    }
+    if (!S_ISDIR(st.st_mode)) throw Error(quoted(folder) + " is not a folder.");
+    if (::stat(file.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) throw Error(quoted(target) + why_not_a_file(st.st_mode));
+    struct stat input {};
+    if (!keep_intact.empty() && ::stat(keep_intact.c_str(), &input) == 0 &&
+        input.st_dev == st.st_dev && input.st_ino == st.st_ino)
+        throw Error(quoted(target) + " is the file being converted. Save the workbook under " +
+                    "another name.");
+    // In a folder we may not write, creating the temporary file says so.
+    // Root may write anything; a file without any write permission is still
+    // meant to stay as it is.
+    if (::access(folder.c_str(), W_OK) == 0 &&
+        ((st.st_mode & 0222) == 0 || (::access(file.c_str(), W_OK) != 0 && errno == EACCES)))
+        throw Error("Cannot replace " + quoted(target) + ": the file is read-only.");
+    return true;
+}
+
+// The name of the temporary file beside `file`: ".NAME.XXXXXX", with NAME
+// cut short (never inside a UTF-8 character) so that it fits the folder's
+// limit on names.
+std::string temp_pattern(const std::string& file, const std::string& folder) {
+    std::string name = fs::path(file).filename().string();
+    long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (limit <= 0) limit = NAME_MAX;
+    constexpr std::size_t ADDED = 8;  // "." and ".XXXXXX"
+    const std::size_t room = static_cast<std::size_t>(limit) > ADDED ? limit - ADDED : 1;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return folder + "/." + name + ".XXXXXX";
+}
+
+// Gives the temporary file the permissions (and, where allowed, the owner
+// and group) of the file it replaces, or those of a new file.
+void take_over_permissions(int fd, const struct stat* replaced) {
+    if (replaced) {
+        const uid_t owner = ::geteuid() == 0 ? replaced->st_uid : static_cast<uid_t>(-1);
+        if (::fchown(fd, owner, replaced->st_gid) != 0) {
+            // Not root: the group alone, where it is one of ours; otherwise
+            // the file keeps ours, which stops nothing.
+            [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
+        }
+        ::fchmod(fd, replaced->st_mode & 07777);
+        return;
+    }
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    return path.data();
 }
 
 // Forces the file's data to disk, so that a crash right after the rename
 // cannot leave an empty file in place of the old one; delayed allocation
 // can also report a full disk only here.
-void flush_to_disk(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    int err = fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno);
-    if (fd >= 0) ::close(fd);
+void flush_to_disk(TempFile& temp) {
+    int err = ::fsync(temp.fd()) == 0 ? 0 : errno;
+    if (const int closed = temp.close(); err == 0) err = closed;
     if (err != 0) throw Error("The file could not be written: " + failure_reason(err));
+}
+
+// Makes the rename itself durable; a failure here loses nothing.
+void flush_folder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -124,17 +269,34 @@ std::string failure_reason(int err) {
     }
 }
 
-void save_atomically(const std::string& target,
-                     const std::function<void(const std::string& temp_path)>& write) {
-    const std::string folder = folder_of(target);
-    check_target(target, folder);
+void save_atomically(const std::string& target, const std::string& keep_intact,
+                     const std::function<void(int fd)>& write) {
+    const std::string file = target.empty() ? target : resolved(target);
+    const std::string folder = folder_of(file);
+    struct stat replaced {};
+    const bool exists = check_target(target, file, folder, keep_intact, replaced);
     FileSizeSignalIgnored file_size_signal;
-    TempFile temp(create_temp_file(target, folder));
-    write(temp.path());
-    flush_to_disk(temp.path());
-    if (::rename(temp.path().c_str(), target.c_str()) != 0)
-        throw Error("Cannot replace " + quoted(target) + ": " + failure_reason(errno));
-    temp.keep();
+    TempFile temp(temp_pattern(file, folder), folder);
+    take_over_permissions(temp.fd(), exists ? &replaced : nullptr);
+    write(temp.fd());
+    flush_to_disk(temp);
+    StopSignalsHeld held;
+    if (temp.removed()) throw Error("The save was cancelled; " + quoted(target) + " is unchanged.");
+    if (::rename(temp.path().c_str(), file.c_str()) != 0) {
+        const int err = errno;
+        throw Error("Cannot replace " + quoted(target) + ": " + failure_reason(err));
+    }
+    temp.kept();
+    flush_folder(folder);
+}
+
+void remove_unfinished_saves() noexcept {
+    for (UnfinishedSave& slot : unfinished) {
+        if (!slot.listed) continue;
+        ::unlink(slot.path);
+        slot.removed = true;
+        slot.listed = false;
+    }
 }
 
 }  // namespace kestrune

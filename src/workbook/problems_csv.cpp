@@ -1,5 +1,7 @@
 #include "workbook/problems_csv.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -48,10 +50,13 @@ std::string problems_csv(const std::vector<Problem>& problems) {
     return out;
 }
 
-void save_problems_csv(const std::string& path, const std::vector<Problem>& problems) {
+void save_problems_csv(const std::string& path, const std::vector<Problem>& problems,
+                       const std::string& keep_intact) {
     const std::string text = problems_csv(problems);
-    save_atomically(path, [&](const std::string& temp_path) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temp_path.c_str(), "wb"),
+    save_atomically(path, keep_intact, [&](int fd) {
+        // The stream gets a descriptor of its own: closing it must not close
+        // the one the save still needs.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(::dup(fd), "wb"),
                                                              &std::fclose);
         if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
             std::fclose(file.release()) != 0)

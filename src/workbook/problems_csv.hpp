@@ -12,7 +12,9 @@ namespace kestrune {
 std::string problems_csv(const std::vector<Problem>& problems);
 
 // Saves problems_csv(problems) to `path` in one step, as the workbook is
-// saved: complete or not at all. Throws kestrune::Error saying why.
-void save_problems_csv(const std::string& path, const std::vector<Problem>& problems);
+// saved: complete or not at all, never over `keep_intact` (the register,
+// when given). Throws kestrune::Error saying why.
+void save_problems_csv(const std::string& path, const std::vector<Problem>& problems,
+                       const std::string& keep_intact = {});
 
 }  // namespace kestrune

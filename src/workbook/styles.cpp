@@ -78,7 +78,8 @@ void append_list(std::string& out, const char* tag, std::string_view defaults,
 
 }  // namespace
 
-std::size_t StyleBook::find_or_add(const Style& style) {
+std::size_t StyleBook::xf(const Style& style) {
+    std::lock_guard lock(mutex_);
     auto it = std::find(records_.begin(), records_.end(), style);
     if (it != records_.end()) return static_cast<std::size_t>(it - records_.begin());
     if (written_)
@@ -88,6 +89,7 @@ std::size_t StyleBook::find_or_add(const Style& style) {
 }
 
 std::string StyleBook::styles_xml() {
+    std::lock_guard lock(mutex_);
     written_ = true;
     // Font 0, fill 0 and 1 and border 0 are the defaults; ours follow.
     std::vector<const Font*> fonts;

@@ -9,6 +9,7 @@
 // xl/styles.xml from the records it made.
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,29 +94,21 @@ class StyleBook {
     // The cell format record of `style`; 0, the default record, for no
     // attributes at all. A new combination gets a record until styles_xml()
     // has been written; after that, asking for one is a programming error
-    // (std::logic_error), since the file could no longer show it.
-    std::size_t xf(const Style& style) {
-        // A sheet asks for the same few styles over and over; the last one
-        // answers most of them.
-        if (style == last_style_) return last_xf_;
-        last_xf_ = find_or_add(style);
-        last_style_ = style;
-        return last_xf_;
-    }
+    // (std::logic_error), since the file could no longer show it. Safe to
+    // call from several threads; records are numbered in the order they are
+    // first asked for.
+    std::size_t xf(const Style& style);
 
     // xl/styles.xml for every record made so far.
     std::string styles_xml();
 
   private:
-    std::size_t find_or_add(const Style& style);
-
     std::vector<Style> records_{Style{}};  // record 0: the default cell format
     std::vector<const Font*> fonts_;
     std::vector<const Fill*> fills_;
     std::vector<const Border*> borders_;
-    Style last_style_{};
-    std::size_t last_xf_ = 0;
     bool written_ = false;
+    std::mutex mutex_;
 };
 
 }  // namespace kestrune::workbook_detail

@@ -98,7 +98,7 @@ void Sheet::open_row(std::size_t row) {
 }
 
 void Sheet::close_row() {
-    if (row_ == 0) return;
+    if (row_digits_size_ == 0) return;  // no row is open
     // A row is left open-tagged until its first cell or its end.
     if (col_ == 0)
         *out_ += "/>";
@@ -124,11 +124,20 @@ void Sheet::open_cell(std::size_t row, std::size_t col, const Style& style) {
         column_names_.push_back(column_name(column_names_.size() + 1));
     out += column_names_[col - 1];
     out.append(row_digits_, row_digits_size_);
-    if (std::size_t xf = styles_.xf(style); xf != 0) {
-        out += "\" s=\"";
-        append_number(out, xf);
+    out += style_attribute(style);
+}
+
+const std::string& Sheet::style_attribute(const Style& style) {
+    for (const auto& [used, attribute] : styles_used_)
+        if (used == style) return attribute;
+    std::string attribute = "\"";
+    if (const std::size_t xf = styles_.xf(style); xf != 0) {
+        attribute += " s=\"";
+        append_number(attribute, xf);
+        attribute += '"';
     }
-    out += '"';
+    styles_used_.emplace_back(style, std::move(attribute));
+    return styles_used_.back().second;
 }
 
 void Sheet::merge(std::size_t row, std::size_t first_col, std::size_t last_col) {

@@ -5,11 +5,14 @@
 // A sheet is written in order: begin() (everything before the rows), then
 // rows top to bottom with their cells left to right, then end(). The XML
 // goes to a buffer the caller hands over and may swap between calls, so a
-// sheet of any length can be produced in pieces of a few kilobytes.
+// sheet of any length can be produced in pieces of a few kilobytes. A
+// block of a sheet's rows may also be written by a Sheet of its own, without
+// begin() or end(), so that blocks can be written side by side.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet_limits.hpp"
@@ -58,6 +61,9 @@ class Sheet {
     // Merges columns first_col..last_col of `row`, listed at the end.
     void merge(std::size_t row, std::size_t first_col, std::size_t last_col);
 
+    // Ends the open row: the last call for a block of rows without end().
+    void close_row();
+
     // Ends the rows and the sheet, with an auto-filter over `filter` if given.
     void end(const std::optional<Range>& filter);
 
@@ -70,7 +76,8 @@ class Sheet {
     // Writes `<c r="…" s="…"`, opening the cell's row when it is a new one.
     void open_cell(std::size_t row, std::size_t col, const Style& style);
     void open_row(std::size_t row);
-    void close_row();
+    // `"` closing the cell reference, then ` s="…"` naming the style's record.
+    const std::string& style_attribute(const Style& style);
     [[noreturn]] void refuse(std::size_t row, std::size_t col, std::string_view why) const;
 
     StyleBook& styles_;
@@ -82,6 +89,9 @@ class Sheet {
     std::size_t row_digits_size_ = 0;
     std::vector<std::string> column_names_;
     std::vector<Range> merges_;
+    // The styles this sheet has used, with their style_attribute(): a sheet
+    // uses a few over and over.
+    std::vector<std::pair<Style, std::string>> styles_used_;
 };
 
 // Writes one cell, row and column counted from 1, with the attributes that
