@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QSpinBox>
@@ -135,14 +136,22 @@ void ConverterApp::_build_read_choices(QWidget* page) {
 
 void ConverterApp::_refresh_read_choices() {
     if (!read_choice_frame) return;
+    // Never called from a signal of these widgets (their choices reload later).
     for (QWidget* child : read_choice_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        child->deleteLater();
+        delete child;
     read_choice_frame->setVisible(_tried.has_value());
     if (!_tried) return;
     const TriedSource& tried = *_tried;
     auto* column = static_cast<QVBoxLayout*>(read_choice_frame->layout());
     const QColor page_bg(palette::PAGE_BG);
     const QColor dark(palette::TEXT_DARK);
+
+    // A refused file is shown too, so that it can be tried another way.
+    QLabel* caption =
+        ui::grey_text(read_choice_frame,
+                      QStringLiteral("Read from %1:").arg(QFileInfo(tried.path).fileName()), 8);
+    caption->setObjectName(QStringLiteral("readChoiceCaption"));
+    ui::stack(column, caption, ui::space_v(0, 4));
 
     QFrame* row = ui::frame(read_choice_frame, page_bg);
     auto* line = ui::row_layout(row);

@@ -22,7 +22,7 @@ struct TriedSource {
     std::optional<std::size_t> suggested_header_row;
 };
 
-// The preview shows at most this many rows and columns of the first rows.
+// The preview shows at most this many columns of the first rows.
 inline constexpr int PREVIEW_MAX_COLUMNS = 30;
 
 }  // namespace kestrune

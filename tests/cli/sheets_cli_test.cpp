@@ -10,6 +10,7 @@
 
 #include "cli_run.hpp"
 #include "conversion/loader.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 #include "temp_folder.hpp"
 #include "workbook_reader.hpp"
@@ -44,14 +45,6 @@ struct ChosenRegister {
 };
 
 void PrintTo(const ChosenRegister& c, std::ostream* os) { *os << c.file; }
-
-ReadChoices choices(std::string sheet, std::size_t header_row, std::string encoding) {
-    ReadChoices c;
-    c.sheet = std::move(sheet);
-    c.header_row = header_row;
-    c.encoding = std::move(encoding);
-    return c;
-}
 
 class SheetsCliTest : public ::testing::TestWithParam<ChosenRegister> {
   protected:
@@ -116,40 +109,40 @@ INSTANTIATE_TEST_SUITE_P(
     Registers, SheetsCliTest,
     ::testing::Values(ChosenRegister{"title_rows.csv",
                                      {"--header-row", "4"},
-                                     choices("", 4, ""),
+                                     testing::read_choices("", 4, ""),
                                      "Ensure Row 1 contains your actual column names.",
                                      "Header row: 4\n"},
                       ChosenRegister{"title_rows.ods",
                                      {"--header-row", "4"},
-                                     choices("", 4, ""),
+                                     testing::read_choices("", 4, ""),
                                      "Ensure Row 1 contains your actual column names.",
                                      "Header row: 4\n"},
                       ChosenRegister{"windows_1252.csv",
                                      {"--encoding", "windows-1252", "--header-row", "3"},
-                                     choices("", 3, "Windows-1252"),
+                                     testing::read_choices("", 3, "Windows-1252"),
                                      NOT_UTF8,
                                      "Header row: 3\nEncoding: Windows-1252\n",
                                      {"--facility", "Werk Süd"}},
                       ChosenRegister{
                           "windows_1251.csv",
                           {"--encoding", "Windows-1251"},
-                          choices("", 1, "Windows-1251"),
+                          testing::read_choices("", 1, "Windows-1251"),
                           NOT_UTF8,
                           "Encoding: Windows-1251\n",
                           {"--facility", "П01", "--map", "Serial Number=Серийный номер"}},
                       ChosenRegister{"cover_chart_register.xlsx",
                                      {"--sheet", "3"},
-                                     choices("Register", 1, ""),
+                                     testing::read_choices("Register", 1, ""),
                                      TOO_SMALL,
                                      "Sheet: 'Register'\n"},
                       ChosenRegister{"cover_chart_register.xlsx",
                                      {"--sheet", "Register"},
-                                     choices("Register", 1, ""),
+                                     testing::read_choices("Register", 1, ""),
                                      TOO_SMALL,
                                      "Sheet: 'Register'\n"},
                       ChosenRegister{"cover_register.xml",
                                      {"--sheet", "Register"},
-                                     choices("Register", 1, ""),
+                                     testing::read_choices("Register", 1, ""),
                                      TOO_SMALL,
                                      "Sheet: 'Register'\n"}));
 

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "conversion/loader.hpp"
+#include "fixtures.hpp"
 #include "table_matchers.hpp"
 #include "wizard_driver.hpp"
 
@@ -20,14 +21,6 @@ using testing::texts_of;
 
 QString sheets_file(const char* name) {
     return QString::fromUtf8(KESTRUNE_TEST_DATA) + "/sheets/" + QString::fromUtf8(name);
-}
-
-ReadChoices choices(std::string sheet, std::size_t header_row, std::string encoding) {
-    ReadChoices c;
-    c.sheet = std::move(sheet);
-    c.header_row = header_row;
-    c.encoding = std::move(encoding);
-    return c;
 }
 
 class ReadChoiceWizard : public testing::Wizard {
@@ -79,7 +72,7 @@ TEST_F(ReadChoiceWizard, TitleRowsAreLeftOutThroughTheSuggestedHeaderRow) {
 
         click_and_wait_closed(dialog, "headerWarningUseSuggested");
         QTRY_VERIFY(app.src_df.has_value());
-        expect_loaded(file, choices("", 4, ""));
+        expect_loaded(file, testing::read_choices("", 4, ""));
         EXPECT_TRUE(dialogs.shown.empty());
         EXPECT_EQ(find<QSpinBox>("headerRowChoice")->value(), 4);
         EXPECT_EQ(preview_rows(), (QStringList{"1", "2", "3", "4 ▸ header", "5", "6", "7"}));
@@ -93,7 +86,7 @@ TEST_F(ReadChoiceWizard, TitleRowsAreLeftOutThroughTheSuggestedHeaderRow) {
         find<QSpinBox>("headerRowChoice")->setValue(1);
         QDialog* again = shown_dialog("headerWarningDialog");
         click_and_wait_closed(again, "headerWarningClose");
-        expect_loaded(file, choices("", 4, ""));
+        expect_loaded(file, testing::read_choices("", 4, ""));
         app.src_df.reset();
     }
 }
@@ -112,12 +105,13 @@ TEST_F(ReadChoiceWizard, TheRegisterBehindACoverAndAChartSheetIsChosenFromTheShe
     for (int i = 0; i < sheets->count(); ++i) items << sheets->itemText(i);
     EXPECT_EQ(items, (QStringList{"Cover", "Chart  (chart)", "Register", "Lists  (hidden)"}));
     EXPECT_EQ(sheets->currentText(), "Cover");
+    EXPECT_EQ(find<QLabel>("readChoiceCaption")->text(), "Read from cover_chart_register.xlsx:");
     EXPECT_EQ(preview_rows(), (QStringList{"1 ▸ header", "2", "3"}));
 
     sheets->setCurrentIndex(2);
     emit sheets->activated(2);
     QTRY_VERIFY(app.src_df.has_value());
-    expect_loaded(file, choices("Register", 1, ""));
+    expect_loaded(file, testing::read_choices("Register", 1, ""));
     EXPECT_EQ(find<QComboBox>("sheetChoice")->currentText(), "Register");
     EXPECT_EQ(dialogs.shown.size(), 1u) << "no further message";
 
@@ -150,7 +144,7 @@ TEST_F(ReadChoiceWizard, ACsvFileThatIsNotUtf8GetsTheEncodingChoiceShowingTheLin
               "Use Row 3 as the Header");
     click_and_wait_closed(header, "headerWarningUseSuggested");
     QTRY_VERIFY(app.src_df.has_value());
-    expect_loaded(file, choices("", 3, "Windows-1252"));
+    expect_loaded(file, testing::read_choices("", 3, "Windows-1252"));
     EXPECT_EQ(find<QLabel>("readEncodingLabel")->text(), "Encoding: Windows-1252");
     EXPECT_EQ(app.src_headers.at(1), "Bezeichnung");
 }
@@ -170,7 +164,7 @@ TEST_F(ReadChoiceWizard, TheEncodingIsPickedAndCancellingLoadsNothing) {
               "1:  Площадка,Позиция,Изготовитель,Модель,Серийный номер,Кол-во");
     click_and_wait_closed(dialog, "encodingAccept");
     QTRY_VERIFY(app.src_df.has_value());
-    expect_loaded(file, choices("", 1, "Windows-1251"));
+    expect_loaded(file, testing::read_choices("", 1, "Windows-1251"));
 }
 
 TEST_F(ReadChoiceWizard, AFileWithOneSheetAndAUtf8CsvShowNoSheetList) {

@@ -38,20 +38,10 @@ const TableTexts RUSSIAN = {
     {{"П01", "Насос Н-1", "Гидромаш", "НМ-50", "С-3001", "1"},
      {"П01", "Клапан К-2", "Армалит", "КЗ-10", "С-3002", "3"}}};
 
-ReadChoices header_at(std::size_t row) {
-    ReadChoices c;
-    c.header_row = row;
-    return c;
-}
-ReadChoices sheet(std::string name) {
-    ReadChoices c;
-    c.sheet = std::move(name);
-    return c;
-}
+ReadChoices header_at(std::size_t row) { return testing::read_choices("", row, ""); }
+ReadChoices sheet(std::string name) { return testing::read_choices(std::move(name), 1, ""); }
 ReadChoices encoding(std::string name, std::size_t row = 1) {
-    ReadChoices c = header_at(row);
-    c.encoding = std::move(name);
-    return c;
+    return testing::read_choices("", row, std::move(name));
 }
 
 // What loading gives without and with the choice: the reader's refusal, the
