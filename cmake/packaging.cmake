@@ -29,7 +29,7 @@ elseif(APPLE)
 endif()
 
 if(WIN32)
-  # The DLLs that are not Qt's (libzip, expat, FreeXL, libxml2 and theirs) go
+  # The DLLs that are not Qt's (libzip, expat, nettle, libxml2 and theirs) go
   # beside the programs, found in KESTRUNE_RUNTIME_DIRS.
   set(dll_set RUNTIME_DEPENDENCY_SET kestrune_dlls)
 endif()

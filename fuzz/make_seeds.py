@@ -6,7 +6,8 @@
 Small, valid inputs that reach each reader's branches: quoting, BOM, line
 endings, ragged rows for CSV; shared and inline strings, rich text, numbers,
 dates, booleans, errors, formulas, the 1904 system for .xlsx; a few sheets
-made with xlwt (Debian's python3-xlwt, needed only to rewrite these) for .xls.
+made with xlwt (Debian's python3-xlwt, needed only to rewrite these) and the
+hand-made fixtures of tests/data/xls for .xls; those of tests/data/xlsb for .xlsb.
 """
 import os
 import sys
@@ -89,12 +90,43 @@ def xls_seeds():
         wb.add_sheet("Empty")
         wb.add_sheet("Data").write(0, 0, "Plant")
 
-    return {"cells.xls": book(cells), "empty_first_sheet.xls": book(empty_first)}
+    seeds = {"cells.xls": book(cells), "empty_first_sheet.xls": book(empty_first)}
+    # The hand-made fixtures as bare workbook streams and in their compound
+    # files, and the LibreOffice ones as they are.
+    sys.path.insert(0, os.path.join(here, "..", "tests", "data", "xls"))
+    import make_xls
+    streams = {"records": make_xls.records_workbook(), "biff5": make_xls.biff5(),
+               "rc4_cryptoapi": make_xls.register_workbook(
+                   make_xls.encrypted(make_xls.Rc4CryptoApi("VelvetSweatshop", 128)))}
+    for name, stream in streams.items():
+        seeds[name + "_stream.bin"] = stream
+        seeds[name + ".xls"] = make_xls.ole(stream, "Book" if name == "biff5" else "Workbook")
+    seeds.update({"biff2.xls": make_xls.biff2(), "biff3.xls": make_xls.biff34(3),
+                  "biff4.xls": make_xls.biff34(4)})
+    for name in ("lo_codepage.xls", "lo_charts.xls", "lo_default_password.xls"):
+        with open(os.path.join(here, "..", "tests", "data", "xls", name), "rb") as f:
+            seeds[name] = f.read()
+    return seeds
+
+
+def xlsb_seeds():
+    """Length-prefixed sheet, shared strings and styles parts, then the workbook."""
+    import struct
+    sys.path.insert(0, os.path.join(here, "..", "tests", "data", "xlsb"))
+    import make_xlsb as m
+
+    def seed(sheet, sst=b"", styles=b"", workbook=b""):
+        return b"".join(struct.pack("<I", len(p)) + p for p in (sheet, sst, styles)) + workbook
+
+    sst = m.shared_strings(m.TEXTS)
+    return {"cells.bin": seed(m.cells_sheet(), sst, m.STYLES),
+            "cells_1904.bin": seed(m.cells_sheet(), sst, m.STYLES, m.workbook(date1904=True)),
+            "sheet_only.bin": seed(m.cells_sheet())}
 
 
 def main():
     corpora = {"csv_fuzzer": CSV, "xlsx_fuzzer": xlsx_seeds(), "xlsx_parts_fuzzer": parts_seeds(),
-               "xls_fuzzer": xls_seeds()}
+               "xls_fuzzer": xls_seeds(), "xlsb_fuzzer": xlsb_seeds()}
     for target, seeds in corpora.items():
         folder = os.path.join(here, "corpus", target)
         os.makedirs(folder, exist_ok=True)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "conversion/load_checks.hpp"
 #include "conversion/loader.hpp"
 #include "error.hpp"
 

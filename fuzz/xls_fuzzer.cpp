@@ -1,26 +1,20 @@
-// Fuzzes the legacy .xls (BIFF) reader with whole files.
-//
-// The reader runs FreeXL in a forked child, and a child that FreeXL brings
-// down makes the file refused: that is the outcome this process is meant to
-// have. So the child must not report its death to libFuzzer as a crash of
-// this process; ASan still prints what FreeXL did to the log.
-#include <pthread.h>
-#include <sanitizer/common_interface_defs.h>
-
+// Fuzzes the legacy .xls (BIFF) reader with whole inputs: a compound file when
+// the input starts with its signature, otherwise a bare record stream, read
+// as the workbook stream itself, so BIFF8 and BIFF5 records are reached
+// without a container around them too.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "read_checks.hpp"
-#include "scratch_file.hpp"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    pthread_atfork(nullptr, nullptr, [] { __sanitizer_set_death_callback(nullptr); });
-    return 0;
-}
+#include "readers/xls.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = kestrune::fuzz::scratch_path(".xls");
-    kestrune::fuzz::write_file(path, data, size);
-    kestrune::fuzz::read_and_check(path);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    try {
+        kestrune::fuzz::check_table(kestrune::read_xls_bytes(bytes));
+    } catch (const kestrune::Error& e) {
+        kestrune::fuzz::check_message(e);
+    }
     return 0;
 }

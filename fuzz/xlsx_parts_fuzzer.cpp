@@ -4,17 +4,14 @@
 // uncompressed .xlsx so the fuzzer spends its time in the XML, not the zip.
 // An empty or missing shared-strings or styles part is left out of the
 // package; a missing workbook part gets a valid one naming the sheet.
-#include <zip.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "read_checks.hpp"
 #include "scratch_file.hpp"
+#include "stored_package.hpp"
 
 namespace {
 
@@ -49,16 +46,6 @@ constexpr std::string_view DEFAULT_WORKBOOK =
     R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
     R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
 
-void add_part(zip_t* archive, const char* name, std::string_view text) {
-    // libzip copies nothing: the buffer must live until zip_close, which it does.
-    zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
-    zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive, name, source, 0);
-    if (index < 0 || zip_set_file_compression(archive, index, ZIP_CM_STORE, 0) != 0) {
-        std::fprintf(stderr, "cannot add %s: %s\n", name, zip_strerror(archive));
-        std::abort();
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,23 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest.remove_prefix(cut + 1);
     }
 
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) {
-        std::fprintf(stderr, "cannot create %s (libzip error %d)\n", path.c_str(), error);
-        std::abort();
-    }
-    add_part(archive, "[Content_Types].xml", CONTENT_TYPES);
-    add_part(archive, "_rels/.rels", ROOT_RELS);
-    add_part(archive, "xl/_rels/workbook.xml.rels", WORKBOOK_RELS);
-    add_part(archive, "xl/workbook.xml", parts[3].empty() ? DEFAULT_WORKBOOK : parts[3]);
-    add_part(archive, "xl/worksheets/sheet1.xml", parts[0]);
-    if (!parts[1].empty()) add_part(archive, "xl/sharedStrings.xml", parts[1]);
-    if (!parts[2].empty()) add_part(archive, "xl/styles.xml", parts[2]);
-    if (zip_close(archive) != 0) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), zip_strerror(archive));
-        std::abort();
-    }
+    std::vector<std::pair<const char*, std::string_view>> package{
+        {"[Content_Types].xml", CONTENT_TYPES},
+        {"_rels/.rels", ROOT_RELS},
+        {"xl/_rels/workbook.xml.rels", WORKBOOK_RELS},
+        {"xl/workbook.xml", parts[3].empty() ? DEFAULT_WORKBOOK : parts[3]},
+        {"xl/worksheets/sheet1.xml", parts[0]}};
+    if (!parts[1].empty()) package.emplace_back("xl/sharedStrings.xml", parts[1]);
+    if (!parts[2].empty()) package.emplace_back("xl/styles.xml", parts[2]);
+    kestrune::fuzz::write_stored_package(path, package);
 
     kestrune::fuzz::read_and_check(path);
     return 0;

@@ -183,6 +183,36 @@ std::string number_text(double value) {
     return std::string(buf, r.ptr);
 }
 
+std::string formatted_number_text(double value, NumberFormatKind kind, bool date1904) {
+    if (kind != NumberFormatKind::number) {
+        if (auto date = serial_date_text(value, date1904, kind)) return *date;
+    }
+    return number_text(value);
+}
+
+std::optional<std::string_view> error_code_text(unsigned code) {
+    switch (code) {
+        case 0x00:
+            return "#NULL!";
+        case 0x07:
+            return "#DIV/0!";
+        case 0x0F:
+            return "#VALUE!";
+        case 0x17:
+            return "#REF!";
+        case 0x1D:
+            return "#NAME?";
+        case 0x24:
+            return "#NUM!";
+        case 0x2A:
+            return "#N/A";
+        case 0x2B:
+            return "#GETTING_DATA";
+        default:
+            return std::nullopt;
+    }
+}
+
 std::optional<std::string> serial_date_text(double serial, bool date1904, NumberFormatKind kind) {
     if (!std::isfinite(serial) || serial < 0 || serial >= FIRST_SERIAL_PAST_9999)
         return std::nullopt;
@@ -224,9 +254,16 @@ std::optional<std::string> iso_date_text(std::string_view stored, NumberFormatKi
     if (stored.size() > 20 && stored[19] == '.' && stored[20] >= '5' && stored[20] <= '9') {
         const long long total =
             days_from_civil(year, month, day) * 86400 + hours * 3600 + minutes * 60 + seconds + 1;
-        const CivilDate d = civil_from_days(total / 86400);
+        // Before 1970 the total is negative: divide towards minus infinity.
+        long long days = total / 86400;
+        long long seconds_in_day = total % 86400;
+        if (seconds_in_day < 0) {
+            seconds_in_day += 86400;
+            --days;
+        }
+        const CivilDate d = civil_from_days(days);
         year = static_cast<unsigned>(d.year), month = d.month, day = d.day;
-        const auto in_day = static_cast<unsigned>(total % 86400);
+        const auto in_day = static_cast<unsigned>(seconds_in_day);
         hours = in_day / 3600, minutes = in_day / 60 % 60, seconds = in_day % 60;
     }
     const std::string date = date_part(year, month, day);

@@ -29,6 +29,14 @@ std::string number_text(double value);
 // serial as a date (negative, or past the year 9999).
 std::optional<std::string> serial_date_text(double serial, bool date1904, NumberFormatKind kind);
 
+// A number cell's text: the date text when `kind` is a date or time kind and
+// the serial can be shown as a date, number_text otherwise.
+std::string formatted_number_text(double value, NumberFormatKind kind, bool date1904);
+
+// The text of an error value by its code in the binary formats (0x07 is
+// "#DIV/0!", 0x2A "#N/A"); nullopt for a code that names no error.
+std::optional<std::string_view> error_code_text(unsigned code);
+
 // An ISO 8601 date-time as a cell stores it ("2024-01-05T13:45:00Z") in the
 // same texts as serial_date_text; nullopt when it is not one.
 std::optional<std::string> iso_date_text(std::string_view stored, NumberFormatKind kind);

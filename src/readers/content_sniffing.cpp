@@ -27,10 +27,27 @@ bool looks_like_text(std::string_view head) {
     });
 }
 
+// Excel 2.x-4.0 files begin with a BOF record: type 0x0009, 0x0209 or 0x0409,
+// then a length of 4 to 16, a version and the kind of sheet.
+bool is_biff_worksheet_start(std::string_view head) {
+    if (head.size() < 8 || head[0] != '\x09' || (head[1] != 0 && head[1] != 2 && head[1] != 4))
+        return false;
+    const auto length = static_cast<unsigned char>(head[2]);
+    // Worksheet, chart, macro sheet, or (Excel 4.0) a workbook of bound sheets.
+    const unsigned kind = static_cast<unsigned char>(head[6]) |
+                          static_cast<unsigned>(static_cast<unsigned char>(head[7])) << 8;
+    return head[3] == 0 && length >= 4 && length <= 16 &&
+           (kind == 0x10 || kind == 0x20 || kind == 0x40 || kind == 0x100);
+}
+
 }  // namespace
 
 PackageKind sniff_package(const ZipArchive& archive) {
-    if (archive.has_entry("[Content_Types].xml")) return PackageKind::office_open_xml;
+    if (archive.has_entry("[Content_Types].xml")) {
+        return archive.has_entry("xl/workbook.bin") && !archive.has_entry("xl/workbook.xml")
+                   ? PackageKind::office_open_binary
+                   : PackageKind::office_open_xml;
+    }
     if (archive.has_entry("mimetype") && archive.has_entry("content.xml"))
         return PackageKind::open_document;
     return PackageKind::other;
@@ -41,6 +58,7 @@ ContentKind sniff_content(std::string_view head) {
     if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06")) return ContentKind::zip;
     if (head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return ContentKind::ole;
     if (head.starts_with("%PDF")) return ContentKind::pdf;
+    if (is_biff_worksheet_start(head)) return ContentKind::biff_worksheet;
     if (text::has_utf16_bom(head)) return ContentKind::tab_text;
     if (!looks_like_text(head)) return ContentKind::unknown;
     if (starts_with_markup(head)) {
@@ -69,6 +87,8 @@ std::string describe_content(ContentKind kind) {
             return "a zip archive";
         case ContentKind::ole:
             return "an Office document";
+        case ContentKind::biff_worksheet:
+            return "an Excel 2.x-4.0 worksheet";
         case ContentKind::pdf:
             return "a PDF document";
         case ContentKind::markup:

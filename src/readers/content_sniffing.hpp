@@ -12,8 +12,9 @@ class ZipArchive;
 
 enum class ContentKind {
     empty,
-    zip,  // a zip package: .xlsx, .xlsm, .ods, .docx, ...
-    ole,  // an OLE compound file: .xls, .doc, or an encrypted OOXML package
+    zip,             // a zip package: .xlsx, .xlsm, .ods, .docx, ...
+    ole,             // an OLE compound file: .xls, .doc, or an encrypted OOXML package
+    biff_worksheet,  // an Excel 2.x-4.0 worksheet: bare BIFF records, no container
     pdf,
     markup,           // XML or HTML text
     text,             // plain text, for instance a CSV or tab-separated export
@@ -33,7 +34,9 @@ ContentKind sniff_content(std::string_view head);
 std::string describe_content(ContentKind kind);
 
 // What a zip package holds, judged by its well-known entries.
-enum class PackageKind { office_open_xml, open_document, other };
+// An Excel Binary Workbook (.xlsb) is an OOXML package whose workbook part
+// is binary.
+enum class PackageKind { office_open_xml, office_open_binary, open_document, other };
 PackageKind sniff_package(const ZipArchive& archive);
 
 }  // namespace kestrune

@@ -10,7 +10,8 @@
 #include "readers/refusals.hpp"
 #include "readers/spreadsheetml_reader.hpp"
 #include "readers/tab_text_reader.hpp"
-#include "readers/xls_reader.hpp"
+#include "readers/xls.hpp"
+#include "readers/xlsb.hpp"
 #include "readers/xlsx_reader.hpp"
 #include "text/ascii.hpp"
 
@@ -23,6 +24,8 @@ SourceTable read_zip_workbook(const std::string& path, const ReadChoices& choice
     switch (sniff_package(archive)) {
         case PackageKind::office_open_xml:
             return read_xlsx(archive, limits, choices);
+        case PackageKind::office_open_binary:
+            return read_xlsb(archive, limits, choices);
         case PackageKind::open_document:
             return read_ods(archive, limits, choices);
         case PackageKind::other:
@@ -38,6 +41,7 @@ void refuse_sheet_choice(const ReadChoices& choices) {
                     choices.sheet + "'.");
 }
 
+// The reader is chosen by what the file holds, not by its name.
 SourceTable read_workbook(const std::string& path, const ReadChoices& choices,
                           const ReadLimits& limits) {
     const ContentKind kind = sniff_content(read_file_head(path, SNIFF_BYTES));
@@ -45,6 +49,7 @@ SourceTable read_workbook(const std::string& path, const ReadChoices& choices,
         case ContentKind::zip:
             return read_zip_workbook(path, choices, limits);
         case ContentKind::ole:
+        case ContentKind::biff_worksheet:
             refuse_sheet_choice(choices);
             return read_xls(path, limits, choices.header_row);
         case ContentKind::empty:
@@ -95,6 +100,8 @@ std::vector<SheetInfo> list_sheets(const std::string& path, const ReadLimits& li
             switch (sniff_package(archive)) {
                 case PackageKind::office_open_xml:
                     return list_xlsx_sheets(archive);
+                case PackageKind::office_open_binary:
+                    return list_xlsb_sheets(archive);
                 case PackageKind::open_document:
                     return list_ods_sheets(archive);
                 case PackageKind::other:

@@ -1,5 +1,7 @@
 #include "readers/refusals.hpp"
 
+#include "readers/sheet_builder.hpp"
+
 namespace kestrune {
 
 std::string not_a_workbook_message(std::string_view what) {
@@ -10,6 +12,17 @@ std::string damaged_workbook_message(std::string_view detail) {
     return "The workbook is damaged: " + std::string(detail) +
            " Open it in Excel or LibreOffice and save it again, or export it again from its "
            "source system.";
+}
+
+std::string missing_shared_text_message(std::uint64_t row, std::uint64_t col,
+                                        std::string_view index) {
+    return damaged_workbook_message("cell " + cell_reference(row, col) + " refers to shared text " +
+                                    std::string(index) + ", which the workbook lacks.");
+}
+
+std::string unknown_error_code_message(std::uint64_t row, std::uint64_t col, unsigned code) {
+    return damaged_workbook_message("cell " + cell_reference(row, col) + " holds error code " +
+                                    std::to_string(code) + ", which Excel does not have.");
 }
 
 std::string xls_refusal(std::string_view problem) {

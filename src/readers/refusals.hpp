@@ -28,6 +28,14 @@ std::string not_a_workbook_message(std::string_view what);
 // and ends with a full stop; the advice on what to do is added here.
 std::string damaged_workbook_message(std::string_view detail);
 
+// A cell of a damaged workbook that refers to shared text `index` ("12" as
+// the file gives it), which the workbook lacks.
+std::string missing_shared_text_message(std::uint64_t row, std::uint64_t col,
+                                        std::string_view index);
+
+// A cell of a damaged workbook that holds an error code Excel does not have.
+std::string unknown_error_code_message(std::uint64_t row, std::uint64_t col, unsigned code);
+
 // An .xls workbook the .xls reader cannot take. `problem` is a whole sentence;
 // the advice to convert it to .xlsx is added here.
 std::string xls_refusal(std::string_view problem);

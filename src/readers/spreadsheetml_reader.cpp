@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "error.hpp"
 #include "readers/cell_text.hpp"
@@ -29,11 +30,29 @@ std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, const char*
     return n - 1;
 }
 
-std::string data_text(std::string_view type, std::string_view text) {
+// What a style's ss:Format shows a number as: one of Excel's named formats,
+// or a format code.
+NumberFormatKind style_format_kind(std::string_view format) {
+    if (format == "General Date") return NumberFormatKind::date_time;
+    if (format == "Short Date" || format == "Medium Date" || format == "Long Date")
+        return NumberFormatKind::date;
+    if (format == "Short Time" || format == "Medium Time" || format == "Long Time")
+        return NumberFormatKind::time;
+    // Named number formats whose letters are no date tokens.
+    for (std::string_view name :
+         {"General", "General Number", "Fixed", "Standard", "Percent", "Scientific", "Currency",
+          "Euro Currency", "Yes/No", "True/False", "On/Off"})
+        if (format == name) return NumberFormatKind::number;
+    return number_format_kind(format);
+}
+
+std::string data_text(std::string_view type, std::string_view text, NumberFormatKind kind,
+                      bool date1904) {
     if (type == "Number") {
         double value = 0;
         auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && ptr == text.data() + text.size()) return number_text(value);
+        if (ec == std::errc() && ptr == text.data() + text.size())
+            return formatted_number_text(value, kind, date1904);
     } else if (type == "DateTime") {
         // Excel keeps a time of day on its day zero.
         const bool time_only = text.starts_with("1899-12-31T") || text.starts_with("1899-12-30T");
@@ -54,6 +73,7 @@ class WorkbookHandler : public XmlHandler {
         : builder_(builder), worksheets_to_skip_(worksheets_to_skip) {}
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
+        if (!in_worksheet_ && comment_depth_ == 0) read_workbook_setting(name, attrs);
         if (name == "Worksheet" && !in_worksheet_) {
             if (worksheets_to_skip_ > 0)
                 --worksheets_to_skip_;
@@ -75,6 +95,9 @@ class WorkbookHandler : public XmlHandler {
             in_cell_ = true;
             if (auto index = position_attribute(attrs, "Index")) col_ = *index;
             merge_across_ = std::min(count_attribute(attrs, "MergeAcross", 0), SHEET_MAX_COLUMNS);
+            const char* style = prefixed_attribute(attrs, "StyleID");
+            auto it = style ? style_kinds_.find(style) : style_kinds_.end();
+            kind_ = it == style_kinds_.end() ? NumberFormatKind::number : it->second;
             text_.clear();
             type_.clear();
         } else if (name == "Data" && in_cell_) {
@@ -92,7 +115,7 @@ class WorkbookHandler : public XmlHandler {
             wants_text_ = false;
         } else if (name == "Cell" && in_cell_) {
             in_cell_ = false;
-            const std::string text = data_text(type_, text_);
+            const std::string text = data_text(type_, text_, kind_, date1904_);
             if (!text.empty()) builder_.set_cell(row_, col_, text);
             col_ += 1 + merge_across_;
         } else if (name == "Row" && in_row_) {
@@ -112,8 +135,25 @@ class WorkbookHandler : public XmlHandler {
     }
 
   private:
+    // The styles' number formats and the date system, which come before the sheets.
+    void read_workbook_setting(std::string_view name, XmlAttributes attrs) {
+        if (name == "Style") {
+            const char* id = prefixed_attribute(attrs, "ID");
+            style_id_ = id ? id : "";
+        } else if (name == "NumberFormat" && !style_id_.empty()) {
+            if (const char* format = prefixed_attribute(attrs, "Format"))
+                style_kinds_[style_id_] = style_format_kind(format);
+        } else if (name == "Date1904") {
+            date1904_ = true;
+        }
+    }
+
     SheetTableBuilder& builder_;
     std::size_t worksheets_to_skip_;
+    std::unordered_map<std::string, NumberFormatKind> style_kinds_;
+    std::string style_id_;
+    bool date1904_ = false;
+    NumberFormatKind kind_ = NumberFormatKind::number;
     bool in_worksheet_ = false;
     bool in_table_ = false;  // rows elsewhere (in worksheet options, say) are not the sheet's
     int comment_depth_ = 0;

@@ -4,113 +4,32 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "error.hpp"
 #include "readers/cell_text.hpp"
+#include "readers/package_relationships.hpp"
 #include "readers/refusals.hpp"
+#include "readers/shared_strings.hpp"
 #include "readers/sheet_builder.hpp"
-#include "readers/sheet_choice.hpp"
 #include "readers/xml/xml_fragments.hpp"
 #include "text/ascii.hpp"
+#include "text/utf8.hpp"
 
 namespace kestrune {
 namespace {
 
-// ---- package structure ----------------------------------------------------
-
-struct Relationship {
-    std::string type;
-    std::string target;  // resolved to a part name inside the package
-};
-
-std::string folder_of(const std::string& part) {
-    const auto slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-}
-
-// A relationship target relative to the folder of its source part, or
-// absolute from the package root, as a part name ("xl/worksheets/sheet1.xml").
-std::string resolve_target(const std::string& source_folder, std::string_view target) {
-    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                                 : source_folder + std::string(target);
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (start <= joined.size()) {
-        std::size_t end = joined.find('/', start);
-        if (end == std::string::npos) end = joined.size();
-        std::string segment = joined.substr(start, end - start);
-        if (segment == "..") {
-            if (!segments.empty()) segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(std::move(segment));
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const auto& s : segments) out += (out.empty() ? "" : "/") + s;
-    return out;
-}
-
-class RelationshipsHandler : public XmlHandler {
-  public:
-    RelationshipsHandler(std::string source_folder,
-                         std::unordered_map<std::string, Relationship>& out)
-        : source_folder_(std::move(source_folder)), out_(out) {}
-
-    void on_start(std::string_view name, XmlAttributes attrs) override {
-        if (name != "Relationship") return;
-        const char* id = plain_attribute(attrs, "Id");
-        const char* type = plain_attribute(attrs, "Type");
-        const char* target = plain_attribute(attrs, "Target");
-        const char* mode = plain_attribute(attrs, "TargetMode");
-        if (!id || !type || !target || (mode && std::string_view(mode) == "External")) return;
-        out_[id] = {type, resolve_target(source_folder_, target)};
-    }
-    void on_end(std::string_view) override {}
-    void on_text(std::string_view) override {}
-
-  private:
-    std::string source_folder_;
-    std::unordered_map<std::string, Relationship>& out_;
-};
-
-// The relationships of `part`, by id; empty when the part has none.
-std::unordered_map<std::string, Relationship> relationships_of(ZipArchive& zip,
-                                                               const std::string& part) {
-    const std::string folder = folder_of(part);
-    const std::string rels = folder + "_rels/" + part.substr(folder.size()) + ".rels";
-    std::unordered_map<std::string, Relationship> out;
-    if (!zip.has_entry(rels)) return out;
-    RelationshipsHandler handler(folder, out);
-    parse_xml_entry(zip, rels, handler);
-    return out;
-}
-
-// Relationship types end the same way in the transitional and strict schemas.
-const Relationship* find_by_type(const std::unordered_map<std::string, Relationship>& rels,
-                                 std::string_view type_suffix) {
-    for (const auto& [id, rel] : rels)
-        if (std::string_view(rel.type).ends_with(type_suffix)) return &rel;
-    return nullptr;
-}
+// ---- workbook -------------------------------------------------------------
 
 bool xml_true(const char* value) {
     return value && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
 }
 
-[[noreturn]] void throw_not_a_workbook() { throw Error(OTHER_OFFICE_DOCUMENT_MESSAGE); }
-
-struct SheetEntry {
-    std::string name;
-    std::string id;  // relationship id
-    bool hidden = false;
-};
-
 struct WorkbookInfo {
     bool is_workbook = false;
     bool date1904 = false;
-    std::vector<SheetEntry> sheets;  // in the workbook's order
+    std::vector<ListedSheet> sheets;
 };
 
 class WorkbookHandler : public XmlHandler {
@@ -119,7 +38,9 @@ class WorkbookHandler : public XmlHandler {
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (depth_++ == 0) info_.is_workbook = name == "workbook";
-        if (name == "workbookPr") {
+        // Only the workbook's own properties: Excel 2010 and later write
+        // another workbookPr, of their own namespace, inside extLst.
+        if (name == "workbookPr" && depth_ == 2) {
             info_.date1904 = xml_true(plain_attribute(attrs, "date1904"));
         } else if (name == "sheet") {
             const char* sheet_name = plain_attribute(attrs, "name");
@@ -139,24 +60,6 @@ class WorkbookHandler : public XmlHandler {
 };
 
 // ---- strings ----------------------------------------------------------------
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // The UTF-16 unit of an "_xHHHH_" escape at `s[i]`, or -1.
 long escape_at(std::string_view s, std::size_t i) {
@@ -195,7 +98,7 @@ void decode_escapes(std::string& s) {
             out += s[i++];
             continue;
         }
-        append_utf8(out, cp);
+        text::append_utf8(out, cp);
         i += used;
     }
     s = std::move(out);
@@ -224,47 +127,6 @@ class StringItemText {
   private:
     int phonetic_depth_ = 0;
     bool in_t_ = false;
-};
-
-// The workbook's shared texts, in one arena. Held whole while the sheet is
-// read, so they get the same cap as the table's text.
-class SharedStrings {
-  public:
-    explicit SharedStrings(std::uint64_t max_text_bytes) : max_text_bytes_(max_text_bytes) {}
-
-    void add(std::string_view s) {
-        check_room(s.size());
-        arena_.append(s);
-        ends_.push_back(arena_.size());
-    }
-    void append(SharedStrings&& later) {
-        if (ends_.empty()) {
-            arena_ = std::move(later.arena_);
-            ends_ = std::move(later.ends_);
-            return;
-        }
-        check_room(later.arena_.size());
-        const std::size_t shift = arena_.size();
-        arena_.append(later.arena_);
-        for (std::size_t end : later.ends_) ends_.push_back(shift + end);
-    }
-    std::size_t size() const { return ends_.size(); }
-    std::string_view at(std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(arena_).substr(begin, ends_[i] - begin);
-    }
-
-  private:
-    void check_room(std::size_t more) const {
-        if (arena_.size() + more <= max_text_bytes_) return;
-        throw Error(too_large_message("The workbook holds more than " +
-                                      std::to_string(max_text_bytes_ >> 20) +
-                                      " MB of shared text, more than this program can hold."));
-    }
-
-    std::uint64_t max_text_bytes_;
-    std::string arena_;
-    std::vector<std::size_t> ends_;
 };
 
 class SharedStringsHandler : public XmlHandler {
@@ -396,7 +258,8 @@ class SheetHandler : public XmlHandler {
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (in_cell_) {
             if (name == "v") {
-                wants_text_ = true;
+                // An inline string's text is its <is>, whatever <v> holds.
+                wants_text_ = type_ != CellType::inline_string;
             } else if (name == "is") {
                 in_inline_ = true;
                 inline_item_.reset();
@@ -498,9 +361,7 @@ class SheetHandler : public XmlHandler {
             auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
             if (ec != std::errc() || end != value_.data() + value_.size() ||
                 index >= strings_.size()) {
-                throw Error(damaged_workbook_message(
-                    "cell " + cell_reference(cell_row_, cell_col_) + " refers to shared text " +
-                    value_ + ", which the workbook lacks."));
+                throw Error(missing_shared_text_message(cell_row_, cell_col_, value_));
             }
             set(strings_.at(index));
         } else if (type_ == CellType::inline_string || type_ == CellType::formula_string) {
@@ -523,11 +384,7 @@ class SheetHandler : public XmlHandler {
         double number = 0;
         auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), number);
         if (ec != std::errc() || end != value_.data() + value_.size()) return set(value_);
-        const NumberFormatKind kind = format_kind();
-        if (kind != NumberFormatKind::number) {
-            if (auto date = serial_date_text(number, date1904_, kind)) return set(*date);
-        }
-        set(number_text(number));
+        set(formatted_number_text(number, format_kind(), date1904_));
     }
 
     void set(std::string_view text) { builder_.set_cell(cell_row_, cell_col_, text); }
@@ -581,81 +438,37 @@ SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStr
     return builder.build(header_row);
 }
 
-struct Workbook {
-    std::string part;
-    WorkbookInfo info;
-    std::unordered_map<std::string, Relationship> rels;
-
-    const Relationship* sheet_part(const SheetEntry& sheet) const {
-        auto it = rels.find(sheet.id);
-        return it == rels.end() ? nullptr : &it->second;
-    }
-};
-
-Workbook open_workbook(ZipArchive& zip) {
-    const auto package_rels = relationships_of(zip, "");
-    const Relationship* office = find_by_type(package_rels, "/officeDocument");
-    if (!office || !zip.has_entry(office->target)) throw_not_a_workbook();
-    Workbook book{office->target, {}, {}};
-    {
-        WorkbookHandler handler(book.info);
-        parse_xml_entry(zip, book.part, handler);
-    }
-    if (!book.info.is_workbook) throw_not_a_workbook();
-    book.rels = relationships_of(zip, book.part);
+// The workbook part and what it says; refuses a package without a workbook.
+std::pair<std::string, WorkbookInfo> open_workbook(ZipArchive& zip) {
+    std::pair<std::string, WorkbookInfo> book{workbook_part_of(zip), {}};
+    WorkbookHandler handler(book.second);
+    parse_xml_entry(zip, book.first, handler);
+    if (!book.second.is_workbook) refuse_not_a_workbook();
     return book;
-}
-
-bool is_worksheet(const Relationship* part) {
-    return part && std::string_view(part->type).ends_with("/worksheet");
-}
-
-std::vector<SheetInfo> sheet_list(const Workbook& book) {
-    std::vector<SheetInfo> out;
-    for (const SheetEntry& sheet : book.info.sheets) {
-        // Dialog and macro sheets hold no table either: they list as charts.
-        out.push_back(
-            {sheet.name,
-             is_worksheet(book.sheet_part(sheet)) ? SheetKind::worksheet : SheetKind::chart,
-             sheet.hidden});
-    }
-    return out;
 }
 
 }  // namespace
 
-std::vector<SheetInfo> list_xlsx_sheets(ZipArchive& zip) { return sheet_list(open_workbook(zip)); }
+std::vector<SheetInfo> list_xlsx_sheets(ZipArchive& zip) {
+    const auto [workbook_part, info] = open_workbook(zip);
+    return sheet_infos(zip, workbook_part, info.sheets);
+}
 
 SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
-    const Workbook book = open_workbook(zip);
-    if (book.info.sheets.empty()) return SourceTable{};
-    const SheetEntry& chosen =
-        book.info.sheets[chosen_sheet_index(sheet_list(book), choices.sheet)];
+    const auto [workbook_part, info] = open_workbook(zip);
+    const std::string sheet_id = chosen_sheet_id(zip, workbook_part, info.sheets, choices.sheet);
+    if (sheet_id.empty()) return SourceTable{};
 
-    const Relationship* sheet = book.sheet_part(chosen);
-    if (!sheet || !zip.has_entry(sheet->target)) {
-        throw Error(damaged_workbook_message(choices.sheet.empty()
-                                                 ? "its first sheet is missing."
-                                                 : "the chosen sheet is missing."));
-    }
-    if (!is_worksheet(sheet)) {
-        throw Error(
-            "The first sheet of this workbook is a chart or dialog sheet, not a "
-            "worksheet. Move the register's sheet to the front and save again.");
-    }
-
+    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, sheet_id);
     SharedStrings strings(limits.max_text_bytes);
-    if (const Relationship* rel = find_by_type(book.rels, "/sharedStrings");
-        rel && zip.has_entry(rel->target))
-        strings = read_shared_strings(zip, rel->target, limits.max_text_bytes);
+    if (parts.shared_strings)
+        strings = read_shared_strings(zip, *parts.shared_strings, limits.max_text_bytes);
     std::vector<NumberFormatKind> styles;
-    if (const Relationship* rel = find_by_type(book.rels, "/styles");
-        rel && zip.has_entry(rel->target)) {
+    if (parts.styles) {
         StylesHandler handler(styles);
-        parse_xml_entry(zip, rel->target, handler);
+        parse_xml_entry(zip, *parts.styles, handler);
     }
-    return read_sheet(zip, sheet->target, strings, styles, book.info.date1904, limits,
-                      choices.header_row);
+    return read_sheet(zip, parts.sheet, strings, styles, info.date1904, limits, choices.header_row);
 }
 
 }  // namespace kestrune

@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 helpers shared by matching and conversion.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kestrune::text {
@@ -16,6 +17,12 @@ struct Decoded {
 
 // Decodes the character at the start of `s` (which must not be empty).
 Decoded decode_utf8(std::string_view s);
+
+// Appends the UTF-8 bytes of `cp` (a Unicode scalar value) to `out`.
+void append_utf8(std::string& out, char32_t cp);
+
+// Appends UTF-16 text as UTF-8; half a surrogate pair becomes U+FFFD.
+void append_utf16(std::string& out, std::u16string_view units);
 
 // True when `s` is well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::string_view s);

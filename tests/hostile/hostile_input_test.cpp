@@ -198,17 +198,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Found by the xls fuzzer: FreeXL would read far past a stack buffer.
         HostileCase{"XlsDirectoryNameLongerThanItsField", "xls_long_directory_name.xls",
                     Source::generated, "refused:.xls|damaged|name longer", Limits{256, 10}},
-        // Found by the xls fuzzer: FreeXL copies past a heap buffer while
-        // loading. Unchecked, what it then reads depends on what lay beyond
-        // the buffer; under ASan its child process dies and the file is refused.
-        HostileCase{"XlsThatFreeXlOverReads", "freexl_heap_overread.xls", Source::committed, "",
-                    Limits{256, 10}, "", "refused:.xls|damaged|stopped"},
-        // Found by the xls fuzzer (a timeout): FreeXL reports 2,980,175,889
-        // rows of no columns, which the reader once walked one by one.
+        // Found by the xls fuzzer: an old reader copied past a heap buffer
+        // here; its shared texts end in the middle of one.
+        HostileCase{"XlsThatFreeXlOverReads", "freexl_heap_overread.xls", Source::committed,
+                    "refused:.xls|damaged|shared texts|cut short", Limits{256, 10}},
+        // Found by the xls fuzzer (a timeout): its sheet claims 2,980,175,889
+        // rows of no columns, and its last record runs past the file's end.
         HostileCase{"XlsRowsWithoutColumns", "xls_rows_without_columns.xls", Source::committed,
-                    "columns= rows=0", Limits{256, 2}},
+                    "refused:damaged|cut short", Limits{256, 2}},
         HostileCase{"TruncatedXls", "truncated.xls", Source::generated,
-                    "refused:.xls|damaged|cut short", Limits{256, 10}}),
+                    "refused:.xls|damaged|cut short", Limits{256, 10}},
+        HostileCase{"XlsSectorChainInALoop", "xls_sector_loop.xls", Source::generated,
+                    "refused:.xls|damaged|loop", Limits{256, 10}},
+        HostileCase{"XlsStreamOfNearly4GiB", "xls_huge_stream.xls", Source::generated,
+                    "refused:.xls|damaged|cut short", Limits{256, 10}},
+        HostileCase{"XlsChartsNestedWithoutEnd", "xls_deep_nesting.xls", Source::generated,
+                    "refused:.xls|damaged|cut short", Limits{256, 10}},
+        // The declared count is not trusted: what the records hold is read.
+        HostileCase{"XlsSharedTextCountOf4Billion", "xls_shared_text_count.xls",
+                    Source::generated, "columns=Plant rows=0", Limits{256, 10}}),
     [](const auto& info) { return info.param.name; });
 
 // Paths that are not files at all.

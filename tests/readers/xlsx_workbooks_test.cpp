@@ -56,9 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                 .errors = {"#DIV/0!", "#N/A"}})},
         // openpyxl: formulas without cached results give empty texts.
         FileTable{"types_source.xlsx", types_table({.flags = {"TRUE", "FALSE"}})},
-        // LibreOffice saves truth values in .xls as formulas, and FreeXL
-        // reports no formula results, so they are empty.
-        FileTable{"lo_types.xls", types_table({})},
+        // The same in .xls: LibreOffice saves truth values there as formulas,
+        // read by their cached results.
+        FileTable{"lo_types.xls", types_table({.flags = {"TRUE", "FALSE"},
+                                               .formulas = {"14", " NA !"},
+                                               .errors = {"#DIV/0!", "#N/A"}})},
         FileTable{"strict.xlsx",
                   {{"Plant", "Tokyo ", "  ", "Serial"},
                    {{"1904-01-01", "1904-01-02 12:00:00", "line\rbreak_x0041_", "2.25"},

@@ -140,6 +140,49 @@ def encrypted_xls():
     return cfb.build([("Workbook", stream.ljust(4096, b"\0"))])
 
 
+def _bof8(kind):
+    return _biff(0x0809, struct.pack("<HHHHII", 0x0600, kind, 0x0DBB, 0x07CC, 0x000100C1, 0x406))
+
+
+def _workbook_stream(globals_records, sheet_records):
+    """One worksheet after the globals; its offset in the sheet list is exact."""
+    name = b"\x04\x00Data"
+    head = _bof8(0x0005) + globals_records
+    offset = len(head) + 4 + 6 + len(name) + 4
+    return (head + _biff(0x0085, struct.pack("<IBB", offset, 0, 0) + name) + _biff(0x000A, b"")
+            + _bof8(0x0010) + sheet_records)
+
+
+def xls_sector_loop():
+    """The workbook stream's sector chain turns back on itself."""
+    stream = _workbook_stream(b"", _biff(0x000A, b"")).ljust(8192, b"\0")
+    data = bytearray(cfb.build([("Workbook", stream)]))
+    # One FAT sector, the directory, then the stream from sector 2.
+    struct.pack_into("<I", data, 512 + 4 * 5, 3)
+    return bytes(data)
+
+
+def xls_huge_stream():
+    """The directory gives the workbook stream a size of nearly 4 GiB."""
+    stream = _workbook_stream(b"", _biff(0x000A, b"")).ljust(8192, b"\0")
+    data = bytearray(cfb.build([("Workbook", stream)]))
+    struct.pack_into("<I", data, 512 * 2 + 128 + 120, 0xFFFFFF00)
+    return bytes(data)
+
+
+def xls_deep_nesting():
+    """200,000 charts opened inside the sheet and never closed."""
+    return cfb.build([("Workbook", _workbook_stream(b"", _bof8(0x0020) * 200000))])
+
+
+def xls_shared_text_count():
+    """Shared texts that claim 4,294,967,295 entries and hold one."""
+    sst = struct.pack("<II", 0xFFFFFFFF, 0xFFFFFFFF) + struct.pack("<HB", 5, 0) + b"Plant"
+    labelsst = struct.pack("<HHHI", 0, 0, 0, 0)
+    sheet = _biff(0x00FD, labelsst) + _biff(0x000A, b"")
+    return cfb.build([("Workbook", _workbook_stream(_biff(0x00FC, sst), sheet))])
+
+
 def enormous_line():
     """One data row whose second field is 64 MiB of 'x', no line break at the end."""
     return b"Plant,Notes\nP1," + b"x" * (64 << 20)
@@ -160,7 +203,7 @@ XLS_SEED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
 
 def xls_long_directory_name():
     """The xls fuzzer's first finding: the root entry's name length says 12310
-    bytes for a 64-byte field, and FreeXL reads that far off its stack."""
+    bytes for a 64-byte field; a reader that trusts it reads far past the field."""
     data = bytearray(open(XLS_SEED, "rb").read())
     root_entry = 5120  # the directory sector of that seed
     assert data[root_entry:root_entry + 8] == "Root".encode("utf-16-le")
@@ -205,6 +248,10 @@ def builders(outdir):
         "encrypted.xls": encrypted_xls,
         "xls_long_directory_name.xls": xls_long_directory_name,
         "truncated.xls": truncated_xls,
+        "xls_sector_loop.xls": xls_sector_loop,
+        "xls_huge_stream.xls": xls_huge_stream,
+        "xls_deep_nesting.xls": xls_deep_nesting,
+        "xls_shared_text_count.xls": xls_shared_text_count,
         "enormous_line.csv": enormous_line,
     }
 

@@ -7,6 +7,7 @@
 
 #include "error.hpp"
 #include "readers/refusals.hpp"
+#include "text/ascii.hpp"
 
 namespace kestrune {
 namespace {
@@ -19,6 +20,14 @@ std::string megabytes(std::uint64_t bytes) {
 [[noreturn]] void throw_too_large(const std::string& name, std::uint64_t limit) {
     throw Error("The workbook is too large to read: its part " + name + " unpacks to more than " +
                 megabytes(limit) + ". The file may be damaged or a zip bomb.");
+}
+
+// "xl\SharedStrings.xml" -> "xl/sharedstrings.xml".
+std::string part_key(std::string_view name) {
+    std::string key = text::ascii_lower(name);
+    for (char& c : key)
+        if (c == '\\') c = '/';
+    return key;
 }
 
 }  // namespace
@@ -34,19 +43,30 @@ ZipArchive::ZipArchive(const std::string& path, ZipLimits limits) : limits_(limi
         throw Error(
             damaged_workbook_message("it cannot be opened as a zip package (" + reason + ")."));
     }
+    const zip_int64_t entries = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        if (const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0))
+            by_part_name_.emplace(part_key(name), static_cast<std::uint64_t>(i));
+    }
+}
+
+std::int64_t ZipArchive::find(const std::string& name) const {
+    const zip_int64_t exact = zip_name_locate(archive_, name.c_str(), 0);
+    if (exact >= 0) return exact;
+    auto it = by_part_name_.find(part_key(name));
+    return it == by_part_name_.end() ? -1 : static_cast<std::int64_t>(it->second);
 }
 
 ZipArchive::~ZipArchive() { zip_discard(archive_); }
 
-bool ZipArchive::has_entry(const std::string& name) const {
-    return zip_name_locate(archive_, name.c_str(), 0) >= 0;
-}
+bool ZipArchive::has_entry(const std::string& name) const { return find(name) >= 0; }
 
 void ZipArchive::stream_entry(const std::string& name,
                               const std::function<void(const char*, std::size_t)>& on_chunk) {
+    const std::int64_t index = find(name);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(archive_, name.c_str(), 0, &st) != 0)
+    if (index < 0 || zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
         throw Error(damaged_workbook_message("its part " + name + " is missing."));
     // The declared size can lie, so it only refuses early; the bytes actually
     // inflated are counted below.
@@ -57,8 +77,8 @@ void ZipArchive::stream_entry(const std::string& name,
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         throw Error(PASSWORD_PROTECTED_MESSAGE);
 
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(archive_, name.c_str(), 0),
-                                                            &zip_fclose);
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
+        zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0), &zip_fclose);
     if (!file) {
         throw Error("The workbook part " + name + " cannot be read (" +
                     zip_error_strerror(zip_get_error(archive_)) + ").");

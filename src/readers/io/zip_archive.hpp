@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct zip;
 
@@ -25,6 +26,8 @@ class ZipArchive {
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
+    // Entries are found by their part name: without regard to ASCII case,
+    // and with backslashes taken for slashes, as some writers name them.
     bool has_entry(const std::string& name) const;
 
     // Hands the inflated bytes of entry `name` to `on_chunk` piece by piece.
@@ -34,7 +37,11 @@ class ZipArchive {
                       const std::function<void(const char*, std::size_t)>& on_chunk);
 
   private:
+    // The index of entry `name`, or -1.
+    std::int64_t find(const std::string& name) const;
+
     zip* archive_;
+    std::unordered_map<std::string, std::uint64_t> by_part_name_;
     ZipLimits limits_;
     std::uint64_t inflated_total_ = 0;
 };

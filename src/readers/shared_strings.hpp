@@ -1,0 +1,55 @@
+#pragma once
+// The shared texts of a workbook (.xlsx, .xls, .xlsb), in one arena.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.hpp"
+#include "readers/refusals.hpp"
+
+namespace kestrune {
+
+// The workbook's shared texts, in one arena. Held whole while the sheet is
+// read, so they get the same cap as the table's text.
+class SharedStrings {
+  public:
+    explicit SharedStrings(std::uint64_t max_text_bytes) : max_text_bytes_(max_text_bytes) {}
+
+    void add(std::string_view s) {
+        check_room(s.size());
+        arena_.append(s);
+        ends_.push_back(arena_.size());
+    }
+    void append(SharedStrings&& later) {
+        if (ends_.empty()) {
+            arena_ = std::move(later.arena_);
+            ends_ = std::move(later.ends_);
+            return;
+        }
+        check_room(later.arena_.size());
+        const std::size_t shift = arena_.size();
+        arena_.append(later.arena_);
+        for (std::size_t end : later.ends_) ends_.push_back(shift + end);
+    }
+    std::size_t size() const { return ends_.size(); }
+    std::string_view at(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(arena_).substr(begin, ends_[i] - begin);
+    }
+
+  private:
+    void check_room(std::size_t more) const {
+        if (arena_.size() + more <= max_text_bytes_) return;
+        throw Error(too_large_message("The workbook holds more than " +
+                                      std::to_string(max_text_bytes_ >> 20) +
+                                      " MB of shared text, more than this program can hold."));
+    }
+
+    std::uint64_t max_text_bytes_;
+    std::string arena_;
+    std::vector<std::size_t> ends_;
+};
+
+}  // namespace kestrune
