@@ -8,6 +8,7 @@
 #include "readers/io/zip_archive.hpp"
 #include "readers/ods_reader.hpp"
 #include "readers/refusals.hpp"
+#include "readers/sheet_choice.hpp"
 #include "readers/spreadsheetml_reader.hpp"
 #include "readers/tab_text_reader.hpp"
 #include "readers/xls.hpp"
@@ -35,11 +36,7 @@ SourceTable read_zip_workbook(const std::string& path, const ReadChoices& choice
 }
 
 // Formats without sheets refuse a sheet being named.
-void refuse_sheet_choice(const ReadChoices& choices) {
-    if (!choices.sheet.empty())
-        throw Error("This file has no sheets to choose from, so there is no sheet called '" +
-                    choices.sheet + "'.");
-}
+void refuse_sheet_choice(const ReadChoices& choices) { chosen_sheet_index({}, choices.sheet); }
 
 // The reader is chosen by what the file holds, not by its name.
 SourceTable read_workbook(const std::string& path, const ReadChoices& choices,
@@ -50,8 +47,7 @@ SourceTable read_workbook(const std::string& path, const ReadChoices& choices,
             return read_zip_workbook(path, choices, limits);
         case ContentKind::ole:
         case ContentKind::biff_worksheet:
-            refuse_sheet_choice(choices);
-            return read_xls(path, limits, choices.header_row);
+            return read_xls(path, limits, choices);
         case ContentKind::empty:
             throw Error(EMPTY_FILE_MESSAGE);
         case ContentKind::spreadsheet_xml:
@@ -109,6 +105,9 @@ std::vector<SheetInfo> list_sheets(const std::string& path, const ReadLimits& li
             }
             return {};
         }
+        case ContentKind::ole:
+        case ContentKind::biff_worksheet:
+            return list_xls_sheets(path, limits);
         case ContentKind::spreadsheet_xml:
             return list_spreadsheetml_sheets(path);
         case ContentKind::html:

@@ -12,6 +12,9 @@ std::string sheet_names_text(const std::vector<SheetInfo>& sheets) {
 
 std::size_t chosen_sheet_index(const std::vector<SheetInfo>& sheets, const std::string& name) {
     if (name.empty()) return 0;
+    if (sheets.empty())
+        throw Error("This file has no sheets to choose from, so there is no sheet called '" + name +
+                    "'.");
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         if (sheets[i].name != name) continue;
         if (sheets[i].kind == SheetKind::chart)

@@ -146,7 +146,32 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"Table 1", WS, false}, {"Table 2", WS, false}, {"Table 3", WS, false}}},
         SheetListing{"sheets/cover_register.xml",
                      {{"Cover", WS, false}, {"Register", WS, false}, {"Lists", WS, true}}},
-        SheetListing{"sheets/title_rows.csv", {}}));
+        // Hand-assembled (tests/data/xls, tests/data/xlsb): a chart sheet first.
+        SheetListing{"xls/records.xls",
+                     {{"Overview", SheetKind::chart, false}, {"Data", WS, false}}},
+        SheetListing{"xlsb/chart_first.xlsb",
+                     {{"Chart", SheetKind::chart, false}, {"Data", WS, false}}},
+        SheetListing{"lo_types.xls", {{"Register", WS, false}, {"Other", WS, false}}},
+        // An Excel 2.x worksheet is a file of one sheet.
+        SheetListing{"xls/biff2.xls", {}}, SheetListing{"sheets/title_rows.csv", {}}));
+
+TEST(SheetChoice, BinaryWorkbooksReadTheNamedSheetAsTheirOwnFirstSheet) {
+    // The same sheet behind a chart sheet, and on its own.
+    EXPECT_EQ(texts_of(read_table(fixture("xlsb/chart_first.xlsb"), sheet("Data"))),
+              texts_of(read_table(fixture("xlsb/cells.xlsb"))));
+    // The register behind the chart is the one read when none is chosen.
+    EXPECT_EQ(texts_of(read_table(fixture("xls/records.xls"), sheet("Data"))),
+              texts_of(read_table(fixture("xls/records.xls"))));
+    // LibreOffice's .xls and .xlsx of one workbook give its second sheet alike.
+    const TableTexts other = texts_of(read_table(fixture("lo_types.xls"), sheet("Other")));
+    EXPECT_EQ(other, (TableTexts{{"not", "read"}, {}}));
+    EXPECT_EQ(texts_of(read_table(fixture("lo_types.xlsx"), sheet("Other"))), other);
+    EXPECT_EQ(refusal_of([] { read_table(fixture("xls/records.xls"), sheet("Overview")); }),
+              "The sheet 'Overview' is a chart, not a table of cells. Choose one of the "
+              "worksheets.");
+    EXPECT_EQ(refusal_of([] { read_table(fixture("xls/biff2.xls"), sheet("Sheet1")); }),
+              "This file has no sheets to choose from, so there is no sheet called 'Sheet1'.");
+}
 
 struct ChoiceRefusal {
     std::string file;
