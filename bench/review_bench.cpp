@@ -8,7 +8,6 @@
 // facility column, as `kestrune-cli convert` does by default, then lists the
 // problem rows. `compare` reads both Inventory sheets, then pairs and
 // compares their rows. Each stage's time is printed.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,24 +18,11 @@
 #include "conversion/problem_review.hpp"
 #include "error.hpp"
 #include "matching/matcher.hpp"
+#include "stopwatch.hpp"
 
 using namespace kestrune;
 
 namespace {
-
-class Stopwatch {
-  public:
-    // Milliseconds since the last call (or since construction).
-    double lap() {
-        const auto now = std::chrono::steady_clock::now();
-        const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
-        last_ = now;
-        return ms;
-    }
-
-  private:
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
 
 void review(const char* path) {
     Stopwatch watch;

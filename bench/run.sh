@@ -4,7 +4,8 @@
 #
 # usage: bench/run.sh [BUILD_DIR]      (make bench)
 # env:   RUNS (default 5) runs per 100k file, RUNS_1M (3), PEER_RUNS (1; 0 skips the peer),
-#        BENCH_SHARED (default ../shared/bench next to the repository)
+#        BENCH_SHARED (default ../shared/bench next to the repository),
+#        PIN (default 0,1: every timed command runs on those two cores; empty: unpinned)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +17,9 @@ runs=${RUNS:-5}
 runs_1m=${RUNS_1M:-3}
 peer_runs=${PEER_RUNS:-1}
 python=/usr/bin/python3
+pin=${PIN-0,1}
+pinned=()
+[[ -z "$pin" ]] || pinned=(taskset -c "$pin")
 
 [[ -x "$cli" ]] || { echo "bench: $cli not built (run make build)" >&2; exit 1; }
 [[ -f "$shared/gen_register.py" ]] || { echo "bench: no $shared/gen_register.py" >&2; exit 1; }
@@ -37,7 +41,7 @@ generate 1000000 register_1m.csv
 # One timed run: prints "seconds kilobytes" or fails with the command's stderr.
 timed() {
     local log="$out/time.log"
-    if ! /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$out/stderr.log"; then
+    if ! "${pinned[@]}" /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$out/stderr.log"; then
         echo "bench: failed: $*" >&2
         cat "$out/stderr.log" >&2
         return 1
@@ -67,7 +71,7 @@ measure() {  # n command...
         "$(IFS=,; echo "${walls[*]}")"
 }
 
-verdict() { awk -v v="$1" -v bar="$2" 'BEGIN { print (v < bar) ? "ok" : "MISSED" }'; }
+verdict() { awk -v v="$1" -v bar="$2" 'BEGIN { print (v <= bar) ? "ok" : "MISSED" }'; }
 
 have_peer=no
 if ((peer_runs > 0)) && "$python" -c 'import pandas, openpyxl' 2>/dev/null; then have_peer=yes; fi
@@ -78,8 +82,8 @@ report="$out/latest.md"
     echo "|---|---|---|---|---|---|---|"
 } >"$report"
 declare -A ours
-for spec in "register_100k.csv $runs 2 150" "register_100k.xlsx $runs 3 150" \
-            "register_1m.csv $runs_1m 20 1200"; do
+for spec in "register_100k.csv $runs 0.25 150" "register_100k.xlsx $runs 0.4 150" \
+            "register_1m.csv $runs_1m 2.0 200"; do
     read -r file n wall_bar rss_bar <<<"$spec"
     echo "timing kestrune-cli convert $file ($n runs)..." >&2
     if ! result=$(measure "$n" "$cli" convert "$out/$file" -o "$out/ours.xlsx"); then
@@ -88,37 +92,56 @@ for spec in "register_100k.csv $runs 2 150" "register_100k.xlsx $runs 3 150" \
     fi
     read -r w mb all <<<"$result"
     ours[$file]=$w
-    echo "| $file | $n | $w | < $wall_bar s: $(verdict "$w" "$wall_bar") | $mb | < $rss_bar MB: $(verdict "$mb" "$rss_bar") | $all |" >>"$report"
+    echo "| $file | $n | $w | <= $wall_bar s: $(verdict "$w" "$wall_bar") | $mb | <= $rss_bar MB: $(verdict "$mb" "$rss_bar") | $all |" >>"$report"
 done
 
-# The writer alone (synthetic rows, build/bench/export_bench), and its floor:
-# igzip -1 (ISA-L, the library the writer deflates with) on the sheet XML that
-# the 1,000,000-row conversion wrote, on one thread and on two.
+# The floors: each stage alone, and public tools on the same data, so that
+# each run shows how far the conversion is from them.
 {
     echo
-    echo "| writer | runs | median wall (s) | median peak RSS (MB) | all walls (s) |"
+    echo "| floor | runs | median wall (s) | median peak RSS (MB) | all walls (s) |"
     echo "|---|---|---|---|---|"
 } >>"$report"
+floor() {  # label n command...
+    local label=$1 n=$2 result w mb all; shift 2
+    echo "timing floor: $label ($n runs)..." >&2
+    if result=$(measure "$n" "$@"); then
+        read -r w mb all <<<"$result"
+        echo "| $label | $n | $w | $mb | $all |" >>"$report"
+    else
+        echo "| $label | $n | failed: $(tail -n 1 "$out/stderr.log") | | |" >>"$report"
+    fi
+}
+sheet_of() {  # workbook xml_out: the first sheet's XML, as the zip holds it
+    "$python" -c 'import sys, zipfile; open(sys.argv[2], "wb").write(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml"))' "$1" "$2"
+}
+for file in register_100k.csv register_100k.xlsx register_1m.csv; do
+    n=$runs; [[ $file != register_1m.csv ]] || n=$runs_1m
+    floor "reading alone: load_table $file" "$n" "$build/bench/load_table" "$out/$file"
+done
 for rows in 100000 1000000; do
     n=$runs; ((rows < 1000000)) || n=$runs_1m
-    echo "timing export_bench $rows ($n runs)..." >&2
-    if result=$(measure "$n" "$build/bench/export_bench" "$rows" "$out/ours.xlsx"); then
-        read -r w mb all <<<"$result"
-        echo "| export_bench $rows rows x 12 columns | $n | $w | $mb | $all |" >>"$report"
-    fi
+    floor "export alone: export_bench $rows (rows x 12 columns)" "$n" \
+        "$build/bench/export_bench" "$rows" "$out/ours.xlsx"
 done
-if command -v igzip >/dev/null && "$cli" convert "$out/register_1m.csv" -o "$out/ours.xlsx" >/dev/null; then
-    "$python" -c 'import sys, zipfile; open(sys.argv[2], "wb").write(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml"))' \
-        "$out/ours.xlsx" "$out/sheet1_1m.xml"
-    sheet_mb=$(du -m "$out/sheet1_1m.xml" | cut -f1)
-    for threads in 1 2; do
-        echo "timing igzip -1 -T $threads on the ${sheet_mb} MB sheet ($runs_1m runs)..." >&2
-        read -r w mb all <<<"$(measure "$runs_1m" igzip -1 -T "$threads" -c "$out/sheet1_1m.xml")"
-        echo "| floor: igzip -1 -T $threads, 1,000,000-row sheet XML (${sheet_mb} MB) | $runs_1m | $w | $mb | $all |" >>"$report"
-    done
-    rm -f "$out/sheet1_1m.xml"
+if command -v igzip >/dev/null; then
+    sheet_of "$out/register_100k.xlsx" "$out/sheet_100k.xml"
+    igzip -1 -c "$out/sheet_100k.xml" >"$out/sheet_100k.xml.gz"
+    mb=$(du -m "$out/sheet_100k.xml" | cut -f1)
+    floor "inflate of the 100,000-row .xlsx's sheet ($mb MB): igzip -d" "$runs" \
+        igzip -d -c "$out/sheet_100k.xml.gz"
+    if "$cli" convert "$out/register_1m.csv" -o "$out/ours.xlsx" >/dev/null 2>&1; then
+        sheet_of "$out/ours.xlsx" "$out/sheet_1m.xml"
+        mb=$(du -m "$out/sheet_1m.xml" | cut -f1)
+        # ISA-L is the writer's deflate; -T 2 shows whether igzip itself uses both cores.
+        for threads in 1 2; do
+            floor "deflate of the 1,000,000-row master's sheet ($mb MB): igzip -1 -T $threads" \
+                "$runs_1m" igzip -1 -T "$threads" -c "$out/sheet_1m.xml"
+        done
+    fi
+    rm -f "$out/sheet_100k.xml" "$out/sheet_100k.xml.gz" "$out/sheet_1m.xml"
 else
-    echo "| floor: not run (needs igzip, Debian package isal: scripts/install-deps --bench) | | | | |" >>"$report"
+    echo "| igzip floors not run: needs igzip (Debian package isal: scripts/install-deps --bench) | | | | |" >>"$report"
 fi
 
 if [[ $have_peer == yes ]]; then
@@ -127,6 +150,7 @@ if [[ $have_peer == yes ]]; then
         echo "| input | peer runs | peer median wall (s) | peer median peak RSS (MB) | ours (s) | ratio | bar |"
         echo "|---|---|---|---|---|---|---|"
     } >>"$report"
+    # The peer at 100,000 rows only: at a million it takes a quarter of an hour.
     for file in register_100k.csv register_100k.xlsx; do
         [[ -n "${ours[$file]:-}" ]] || continue
         echo "timing peer_pandas.py $file ($peer_runs runs, about a minute each)..." >&2

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the committed seed corpora in fuzz/corpus/<target>/.
 
-    fuzz/make_seeds.py
+    fuzz/make_seeds.py [TARGET...]     (all targets when none is named)
 
 Small, valid inputs that reach each reader's branches: quoting, BOM, line
 endings, ragged rows for CSV; shared and inline strings, rich text, numbers,
@@ -124,10 +124,28 @@ def xlsb_seeds():
             "sheet_only.bin": seed(m.cells_sheet())}
 
 
+def scanner_seeds():
+    """Fragments as the fast scanner meets them: rows of a sheet, string items,
+    and the markup it leaves to expat."""
+    sst_items = SST[SST.index("<si>"):SST.rindex("</sst>")]
+    return {
+        "rows": SHEET_ROWS.encode(),
+        "string_items": sst_items.encode(),
+        "prefixed_crlf": ('<x:row r="1" x14ac:dyDescent="0.25">\r\n <x:c r="A1" t="inlineStr">'
+                          '<x:is><x:t xml:space="preserve">a\r\nb &#13;&#x1F600; &lt;&amp;</x:t>'
+                          '</x:is></x:c></x:row>\r\n').encode(),
+        "utf8_and_quotes": "<c a='it&apos;s' b=\"W\u00e4rme\"><v>\u2713 ]] &gt;</v></c>".encode(),
+        "left_to_expat": b"<row><!-- note --><c r='A1'><v>1</v></c></row><?pi x?>",
+    }
+
+
 def main():
-    corpora = {"csv_fuzzer": CSV, "xlsx_fuzzer": xlsx_seeds(), "xlsx_parts_fuzzer": parts_seeds(),
-               "xls_fuzzer": xls_seeds(), "xlsb_fuzzer": xlsb_seeds()}
-    for target, seeds in corpora.items():
+    makers = {"csv_fuzzer": lambda: CSV, "xlsx_fuzzer": xlsx_seeds,
+              "xlsx_parts_fuzzer": parts_seeds, "xls_fuzzer": xls_seeds,
+              "xlsb_fuzzer": xlsb_seeds, "xml_scanner_fuzzer": scanner_seeds}
+    chosen = sys.argv[1:] or list(makers)
+    for target in chosen:
+        seeds = makers[target]()
         folder = os.path.join(here, "corpus", target)
         os.makedirs(folder, exist_ok=True)
         for name, data in seeds.items():

@@ -136,17 +136,8 @@ void print_facility_table(std::ostream& out, const std::vector<FacilityChanges>&
                                              "Changed",          "Unchanged", "Unpaired old",
                                              "Unpaired new"};
     std::vector<std::vector<std::string>> lines = {titles};
-    FacilityChanges total{"TOTAL"};
-    for (const FacilityChanges& f : facilities) {
-        lines.push_back(facility_cells(f));
-        total.added += f.added;
-        total.removed += f.removed;
-        total.changed += f.changed;
-        total.unchanged += f.unchanged;
-        total.unpaired_old += f.unpaired_old;
-        total.unpaired_new += f.unpaired_new;
-    }
-    lines.push_back(facility_cells(total));
+    for (const FacilityChanges& f : facilities) lines.push_back(facility_cells(f));
+    lines.push_back(facility_cells(total_of(facilities, "TOTAL")));
     std::vector<std::size_t> widths(titles.size(), 0);
     for (const auto& line : lines)
         for (std::size_t i = 0; i < line.size(); ++i)

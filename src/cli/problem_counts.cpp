@@ -9,10 +9,7 @@
 namespace kestrune::cli {
 
 void print_problem_counts(std::ostream& out, const ProblemCounts& counts) {
-    out << "Problems:";
-    for (std::size_t i = 0; i < PROBLEM_KINDS.size(); ++i)
-        out << (i == 0 ? " " : ", ") << counts[i] << ' ' << problem_kind_name(PROBLEM_KINDS[i]);
-    out << '\n';
+    out << problem_counts_text(counts) << '\n';
 }
 
 nlohmann::ordered_json problem_counts_json(const ProblemCounts& counts) {

@@ -202,6 +202,29 @@ SourceTable read_inventory_master(const std::string& path) {
     return table;
 }
 
+SourceTable inventory_table(const OutputRows& rows) {
+    SourceTable table(rows.columns());
+    table.reserve(rows.size() * rows.column_count(), rows.text_bytes());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows.column_count(); ++c) table.push_cell(rows.cell(r, c));
+        table.end_row();
+    }
+    return table;
+}
+
+FacilityChanges total_of(const std::vector<FacilityChanges>& facilities, std::string name) {
+    FacilityChanges total{std::move(name)};
+    for (const FacilityChanges& f : facilities) {
+        total.added += f.added;
+        total.removed += f.removed;
+        total.changed += f.changed;
+        total.unchanged += f.unchanged;
+        total.unpaired_old += f.unpaired_old;
+        total.unpaired_new += f.unpaired_new;
+    }
+    return total;
+}
+
 std::span<const std::string_view> key_fields(PairKey key) {
     if (key == PairKey::serial) return SERIAL_KEY;
     return LOCATION_KEY;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/output_rows.hpp"
 #include "readers/source_table.hpp"
 
 namespace kestrune {
@@ -15,6 +16,11 @@ namespace kestrune {
 // workbooks we write). Throws kestrune::Error naming the file when it cannot
 // be read or its first sheet lacks one of the ten master fields.
 SourceTable read_inventory_master(const std::string& path);
+
+// The Inventory sheet that `rows` are written as, as read_inventory_master
+// would read it back: what an earlier master is compared with before the
+// export.
+SourceTable inventory_table(const OutputRows& rows);
 
 // How a pair of rows was found.
 enum class PairKey {
@@ -69,6 +75,9 @@ struct FacilityChanges {
     std::size_t unpaired_new = 0;
     bool operator==(const FacilityChanges&) const = default;
 };
+
+// The counts of `facilities` added up, under the asset name `name`.
+FacilityChanges total_of(const std::vector<FacilityChanges>& facilities, std::string name);
 
 struct MasterComparison {
     SourceTable old_master;

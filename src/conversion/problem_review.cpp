@@ -242,4 +242,12 @@ ProblemCounts count_problems(const std::vector<Problem>& problems) {
     return counts;
 }
 
+std::string problem_counts_text(const ProblemCounts& counts) {
+    std::string text = "Problems:";
+    for (std::size_t i = 0; i < PROBLEM_KINDS.size(); ++i)
+        text += (i == 0 ? " " : ", ") + std::to_string(counts[i]) + " " +
+                std::string(problem_kind_name(PROBLEM_KINDS[i]));
+    return text;
+}
+
 }  // namespace kestrune

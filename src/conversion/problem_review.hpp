@@ -56,6 +56,9 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const ColumnMap& 
 using ProblemCounts = std::array<std::size_t, PROBLEM_KINDS.size()>;
 ProblemCounts count_problems(const std::vector<Problem>& problems);
 
+// "Problems: 2 duplicate_serial, 0 blank_critical, 1 suspect_serial, 0 blank_asset".
+std::string problem_counts_text(const ProblemCounts& counts);
+
 // The one rule for a damaged or placeholder serial number, applied to the
 // trimmed text. Suspect are:
 // - a placeholder, in any letter case: N/A, NA, -, --, ?, 0, TBD, unknown, none;

@@ -19,6 +19,7 @@
 #include "conversion/choices.hpp"
 #include "conversion/facility_stats.hpp"
 #include "conversion/output_rows.hpp"
+#include "conversion/problem_review.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
 #include "converter/sheet_choice.hpp"
@@ -122,6 +123,15 @@ class ConverterApp : public QMainWindow {
     void _do_export();
     // The export button's face: its text and colour, and whether it takes clicks.
     void _set_export_button(const QString& text, const QColor& face, bool enabled);
+
+    // ---- step 4's review and comparison (review_row.cpp) ----
+    // The master a profile was taken from, if any: "Compare with a previous
+    // master…" offers it first.
+    std::optional<QString> previous_master_path;
+    // The buttons under the summary, and the problems named on its "Review" rows.
+    void _build_review_row(QWidget* page, const ConversionSummary& summary,
+                           std::vector<Problem> problems);
+    void _compare_with_master();
 
     // The choices the wizard state holds, as the conversion takes them.
     ConversionChoices conversion_choices() const;

@@ -11,7 +11,8 @@ namespace kestrune {
 
 struct OpenFileRequest {
     QString title;
-    QStringList filters;  // "Excel / CSV (*.xlsx *.xls *.csv)", first one active
+    QStringList filters;        // "Excel / CSV (*.xlsx *.xls *.csv)", first one active
+    QString initial_path = {};  // a file or folder to start at; empty: the platform chooses
 };
 
 struct SaveFileRequest {

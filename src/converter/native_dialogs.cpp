@@ -14,7 +14,7 @@ namespace {
 class NativeDialogs : public Dialogs {
   public:
     std::optional<QString> open_file(QWidget* parent, const OpenFileRequest& req) override {
-        QString path = QFileDialog::getOpenFileName(parent, req.title, QString(),
+        QString path = QFileDialog::getOpenFileName(parent, req.title, req.initial_path,
                                                     req.filters.join(QStringLiteral(";;")));
         if (path.isEmpty()) return std::nullopt;
         return path;

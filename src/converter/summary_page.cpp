@@ -80,6 +80,7 @@ void ConverterApp::_show_summary_page() {
                                            "screening engine) and 'Conversion Summary'."),
                             8),
               ui::space_v(4, 0));
+    _build_review_row(page, summary, list_problem_rows(_rows, choices.col_map));
     column->addStretch(1);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "error.hpp"
@@ -60,13 +62,17 @@ std::size_t line_of(std::string_view s, std::size_t offset) {
 class CsvScanner {
   public:
     CsvScanner(std::string_view text, char separator)
-        : p_(text.data()), end_(text.data() + text.size()), separator_(separator) {
+        : start_(text.data()),
+          p_(text.data()),
+          end_(text.data() + text.size()),
+          separator_(separator) {
         stop_bytes_[static_cast<unsigned char>(separator)] = true;
         stop_bytes_['\n'] = stop_bytes_['\r'] = stop_bytes_['"'] = true;
     }
 
     std::size_t line() const { return line_; }
-    const char* position() const { return p_; }
+    // How far the scan has come, in bytes from the start of the text.
+    std::size_t offset() const { return static_cast<std::size_t>(p_ - start_); }
 
     // Skips lines that hold nothing or only spaces and tabs; false at the end.
     bool next_record() {
@@ -167,6 +173,7 @@ class CsvScanner {
         }
     }
 
+    const char* start_;
     const char* p_;
     const char* end_;
     const char separator_;
@@ -187,10 +194,10 @@ void check_utf8(std::string_view text) {
         throw NotUtf8Error(line_of(text, bad), std::string(line_around(text, bad)));
 }
 
-// The file's text in the encoding the user chose, as UTF-8 (UTF-8 text is
-// checked as it is parsed).
-std::string decoded_text(std::string bytes, const std::string& encoding) {
-    if (encoding.empty() || text::ascii_iequals(encoding, "UTF-8")) return bytes;
+// The file's text as UTF-8 in the encoding the user chose; none for UTF-8,
+// which is checked as it is parsed.
+std::optional<std::string> transcoded(std::string_view bytes, const std::string& encoding) {
+    if (encoding.empty() || text::ascii_iequals(encoding, "UTF-8")) return std::nullopt;
     const TextEncoding* chosen = find_csv_encoding(encoding);
     if (!chosen) {
         throw Error("There is no encoding called '" + encoding +
@@ -229,15 +236,18 @@ char csv_separator(std::string_view text, std::size_t header_row) {
     CsvScanner title_lines(text, ',');
     for (std::size_t row = 1; row < header_row && title_lines.next_record(); ++row)
         title_lines.read_record([](std::string_view) {});
-    text.remove_prefix(static_cast<std::size_t>(title_lines.position() - text.data()));
+    text.remove_prefix(title_lines.offset());
     if (header_field_count(text, ',') != 1) return ',';
     for (char separator : {';', '\t'})
         if (fallback_field_count(text, separator) >= 2) return separator;
     return ',';
 }
 
+// `done_before(offset)` is told now and then that the text before `offset`
+// will not be read again.
 SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits,
-                          std::size_t header_row) {
+                          std::size_t header_row,
+                          const std::function<void(std::size_t)>& done_before) {
     CsvScanner scanner(text, separator);
     SourceTable::Rows first_rows;
     auto read_whole_record = [&] {
@@ -263,8 +273,11 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
         text.begin(), text.end(), text.find('\n') != std::string_view::npos ? '\n' : '\r'));
     table.reserve((lines + 1) * columns, text.size());
 
+    const std::uint64_t max_text_bytes = std::min(limits.max_text_bytes, TextGrid::MAX_TEXT_BYTES);
+    constexpr std::uint64_t ROWS_PER_RELEASE = 1 << 14;
     std::uint64_t rows = 1;  // the header row counts towards the table's size
     while (scanner.next_record()) {
+        if (rows % ROWS_PER_RELEASE == 0) done_before(scanner.offset());
         check_cell_count(++rows, columns, limits.max_cells);
         const std::size_t line = scanner.line();
         std::size_t fields = 0;
@@ -284,11 +297,23 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
                         " fields but the header row has " + std::to_string(columns) + ".");
         }
         table.end_row();
-        if (table.text_bytes() > limits.max_text_bytes)
-            throw Error(too_much_text_message("file", limits.max_text_bytes));
+        if (table.text_bytes() > max_text_bytes)
+            throw Error(too_much_text_message("file", max_text_bytes));
     }
     table.set_first_rows(std::move(first_rows));
     return table;
+}
+
+SourceTable parse_csv_bytes(std::string_view bytes, const ReadLimits& limits,
+                            std::size_t header_row,
+                            const std::function<void(std::size_t)>& done_before = {}) {
+    check_utf8(bytes);
+    const std::string_view text = text::without_utf8_bom(bytes);
+    const std::size_t bom = bytes.size() - text.size();
+    return parse_records(text, csv_separator(text, header_row), limits, header_row,
+                         [&](std::size_t offset) {
+                             if (done_before) done_before(bom + offset);
+                         });
 }
 
 }  // namespace
@@ -301,27 +326,30 @@ NotUtf8Error::NotUtf8Error(std::size_t line, std::string line_bytes)
       line_bytes_(std::move(line_bytes)) {}
 
 SourceTable parse_csv(std::string_view text, const ReadLimits& limits, std::size_t header_row) {
-    check_utf8(text);
-    text = text::without_utf8_bom(text);
-    return parse_records(text, csv_separator(text, header_row), limits, header_row);
+    return parse_csv_bytes(text, limits, header_row);
 }
 
 SourceTable parse_delimited(std::string_view text, char separator, const ReadLimits& limits,
                             std::size_t header_row) {
     check_utf8(text);
-    return parse_records(text::without_utf8_bom(text), separator, limits, header_row);
+    return parse_records(text::without_utf8_bom(text), separator, limits, header_row,
+                         [](std::size_t) {});
 }
 
 SourceTable read_csv_file(const std::string& path, const ReadLimits& limits,
                           const ReadChoices& choices) {
-    std::string bytes = read_file_bytes(path);
-    ContentKind kind = sniff_content(std::string_view(bytes).substr(0, SNIFF_BYTES));
+    FileText file(path);
+    const std::string_view bytes = file.text();
+    ContentKind kind = sniff_content(bytes.substr(0, SNIFF_BYTES));
     if (kind == ContentKind::zip || kind == ContentKind::ole) {
         throw Error(
             "This file is an Excel workbook or other Office document, not a CSV file. "
             "If it is a workbook, give it a name ending in .xlsx (or .xls).");
     }
-    return parse_csv(decoded_text(std::move(bytes), choices.encoding), limits, choices.header_row);
+    if (std::optional<std::string> utf8 = transcoded(bytes, choices.encoding))
+        return parse_csv_bytes(*utf8, limits, choices.header_row);
+    return parse_csv_bytes(bytes, limits, choices.header_row,
+                           [&](std::size_t offset) { file.release_before(offset); });
 }
 
 }  // namespace kestrune

@@ -21,7 +21,7 @@ void refuse_cell_beyond_sheet(std::string_view reference) {
 
 SheetTableBuilder::SheetTableBuilder(const ReadLimits& limits)
     : max_cells_(limits.max_cells),
-      max_text_bytes_(std::min<std::uint64_t>(limits.max_text_bytes, UINT32_MAX)),
+      max_text_bytes_(std::min(limits.max_text_bytes, TextGrid::MAX_TEXT_BYTES)),
       parts_(1) {}
 
 void SheetTableBuilder::check_caps(std::uint64_t more_cells, std::uint64_t more_text) const {

@@ -2,6 +2,9 @@
 
 #include <cassert>
 
+#include "error.hpp"
+#include "readers/refusals.hpp"
+
 namespace kestrune {
 
 TextGrid::TextGrid(std::vector<std::string> columns) : columns_(std::move(columns)) {
@@ -27,9 +30,14 @@ void TextGrid::append_row(std::span<const std::string_view> cells) {
     end_row();
 }
 
+void TextGrid::refuse_too_much_text() {
+    throw Error(too_much_text_message("table", MAX_TEXT_BYTES));
+}
+
 void TextGrid::end_row() {
     assert(in_row_ <= columns_.size());
-    for (; in_row_ < columns_.size(); ++in_row_) ends_.push_back(arena_.size());
+    for (; in_row_ < columns_.size(); ++in_row_)
+        ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
     in_row_ = 0;
 }
 

@@ -2,7 +2,7 @@
 // A table of texts under unique column names, built row by row.
 //
 // Cells live in one text arena with an end offset per cell, row-major, so a
-// million-row register costs its text plus eight bytes a cell instead of a
+// million-row register costs its text plus four bytes a cell instead of a
 // heap string per cell.
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +33,7 @@ class TextGrid {
     // The cell of row `row` (0-based) in column `col`.
     std::string_view cell(std::size_t row, std::size_t col) const {
         std::size_t i = row * columns_.size() + col;
-        std::uint64_t begin = i == 0 ? 0 : ends_[i - 1];
+        std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
         return std::string_view(arena_).substr(begin, ends_[i] - begin);
     }
     // The cell under `column`; empty text when `column` is not a column.
@@ -45,22 +45,29 @@ class TextGrid {
 
     // Cell-by-cell building for streaming readers: push up to column_count()
     // cells, then end_row() fills the rest with empty texts.
+    // Throws kestrune::Error past MAX_TEXT_BYTES.
     void push_cell(std::string_view text) {
         arena_.append(text);
-        ends_.push_back(arena_.size());
+        if (arena_.size() > MAX_TEXT_BYTES) refuse_too_much_text();
+        ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
         ++in_row_;
     }
     void end_row();
+
+    // The most text the four-byte offsets can place; readers cap below it.
+    static constexpr std::uint64_t MAX_TEXT_BYTES = UINT32_MAX;
 
     // Bytes held by the cells, for the readers' size caps.
     std::size_t text_bytes() const { return arena_.size(); }
     void reserve(std::size_t cells, std::size_t text_bytes);
 
   private:
+    [[noreturn]] static void refuse_too_much_text();
+
     std::vector<std::string> columns_;
     std::unordered_map<std::string, std::size_t> index_;
     std::string arena_;
-    std::vector<std::uint64_t> ends_;
+    std::vector<std::uint32_t> ends_;
     std::size_t in_row_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "changed_registers.hpp"
 #include "cli/cli_run.hpp"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using namespace kestrune::testing;
 using nlohmann::json;
 
-void write_file(const fs::path& path, const std::string& text) {
+void write_file(const fs::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -93,23 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ProblemsRefusal{"the_register_itself", "{tmp}/./register.csv", 2,
                                       "--problems"},
                       ProblemsRefusal{"the_workbook", "{tmp}/out.xlsx", 2, "--problems"}));
-
-// Row by row (sheet rows 2 ...), what the new register does to the old one.
-const std::string OLD_REGISTER =
-    "Plant,Functional Location,Description,Manufacturer,Model number,ManufSerialNo\n"
-    "P001,L1,PLC,Acme,M-1,SN1\n"        // 2: stays
-    "P001,L2,HMI,Acme,M-2,SN2\n"        // 3: moves to L9
-    "P001,L3,Drive,Volta,M-3,SN3\n"     // 4: removed
-    "P002,L1,Relay,Bright,M-4,\n"       // 5: no serial; its description changes
-    "P002,L2,Switch,Bright,M-5,SN5\n";  // 6: SN5 appears twice in the new register
-const std::string NEW_REGISTER =
-    "Plant,Functional Location,Description,Manufacturer,Model number,ManufSerialNo\n"
-    "P001,L1,PLC,Acme,M-1,SN1\n"
-    "P001,L9,HMI,Acme,M-2,SN2\n"
-    "P002,L1,Relay unit,Bright,M-4,\n"
-    "P002,L2,Switch,Bright,M-5,SN5\n"
-    "P002,L2,Switch,Bright,M-5,SN5\n"
-    "P001,L4,Sensor,Quill,M-6,SN6\n";  // 7: added
 
 class CliCompare : public ::testing::Test {
   protected:

@@ -179,6 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
         // One changed letter under the old CRC: refused, never read as "S-7".
         HostileCase{"BadCrc", "bad_crc.xlsx", Source::generated, "refused:damaged|crc",
                     Limits{256, 10}},
+        // The same for a deflated part, which ISA-L inflates, and a deflate
+        // stream cut short.
+        HostileCase{"BadCrcDeflated", "bad_crc_deflated.xlsx", Source::generated,
+                    "refused:damaged|crc", Limits{256, 10}},
+        HostileCase{"CutDeflateStream", "cut_deflate_stream.xlsx", Source::generated,
+                    "refused:damaged|end of compressed data", Limits{256, 10}},
         HostileCase{"MissingSheetPart", "missing_sheet.xlsx", Source::generated,
                     "refused:damaged|first sheet is missing", Limits{256, 10}},
         // Relationships that leave the package: a sheet with the secret waits

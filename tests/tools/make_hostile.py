@@ -95,15 +95,36 @@ def external_entity(outdir):
     return package(doc)
 
 
+def with_sheet_entry(method, crc, size, data):
+    """A package of stored parts but for the sheet's entry, given field by field."""
+    entries = [ooxml.stored(n, d) for n, d in (
+        ("[Content_Types].xml", ooxml.CONTENT_TYPES), ("_rels/.rels", ooxml.ROOT_RELS),
+        ("xl/workbook.xml", ooxml.workbook()), ("xl/_rels/workbook.xml.rels", ooxml.workbook_rels()))]
+    entries.append(("xl/worksheets/sheet1.xml", method, crc, size, data))
+    return ooxml.raw_zip(entries)
+
+
 def bad_crc():
     """Stored, so the damage is one changed letter of a cell, under the old CRC."""
     good = small_sheet().encode()
     bad = good.replace(b"S-1", b"S-7")
-    entries = [ooxml.stored(n, d) for n, d in (
-        ("[Content_Types].xml", ooxml.CONTENT_TYPES), ("_rels/.rels", ooxml.ROOT_RELS),
-        ("xl/workbook.xml", ooxml.workbook()), ("xl/_rels/workbook.xml.rels", ooxml.workbook_rels()))]
-    entries.append(("xl/worksheets/sheet1.xml", 0, zlib.crc32(good), len(bad), bad))
-    return ooxml.raw_zip(entries)
+    return with_sheet_entry(0, zlib.crc32(good), len(bad), bad)
+
+
+def raw_deflate(data):
+    deflate = zlib.compressobj(6, zlib.DEFLATED, -15)
+    return deflate.compress(data) + deflate.flush()
+
+
+def deflated_damage(kind):
+    """The sheet deflated, then damaged: `crc` one changed letter under the
+    old CRC, `cut` the deflate stream ending before its last block."""
+    good = small_sheet().encode()
+    if kind == "crc":
+        bad = good.replace(b"S-1", b"S-7")
+        return with_sheet_entry(8, zlib.crc32(good), len(bad), raw_deflate(bad))
+    packed = raw_deflate(good)
+    return with_sheet_entry(8, zlib.crc32(good), len(good), packed[: len(packed) // 2])
 
 
 def zip_encrypted():
@@ -236,6 +257,8 @@ def builders(outdir):
         "external_entity.xlsx": lambda: external_entity(outdir),
         "truncated.xlsx": truncated,
         "bad_crc.xlsx": bad_crc,
+        "bad_crc_deflated.xlsx": lambda: deflated_damage("crc"),
+        "cut_deflate_stream.xlsx": lambda: deflated_damage("cut"),
         "missing_sheet.xlsx": lambda: package(None),
         "rel_outside.xlsx": lambda: package(
             small_sheet(), rels=ooxml.workbook_rels("../../outside_sheet.xml")),

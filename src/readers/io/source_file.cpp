@@ -1,5 +1,9 @@
 #include "readers/io/source_file.hpp"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +59,42 @@ std::string read_file_bytes(const std::string& path) {
     }
     if (std::ferror(f.get())) throw_read_error(path);
     return bytes;
+}
+
+FileText::FileText(const std::string& path) {
+    File f = open_for_reading(path);
+    struct stat st {};
+    if (fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* memory =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory != MAP_FAILED) {
+            mapping_ = static_cast<char*>(memory);
+            mapped_bytes_ = size;
+            // A file that shrinks meanwhile is read as far as it goes.
+            size_ = std::fread(mapping_, 1, size, f.get());
+            if (std::ferror(f.get())) {
+                munmap(mapping_, mapped_bytes_);
+                throw_read_error(path);
+            }
+            data_ = mapping_;
+            return;
+        }
+    }
+    copy_ = read_file_bytes(path);
+    data_ = copy_.data();
+    size_ = copy_.size();
+}
+
+FileText::~FileText() {
+    if (mapping_) munmap(mapping_, mapped_bytes_);
+}
+
+void FileText::release_before(std::size_t offset) {
+    if (!mapping_) return;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t whole_pages = offset / page * page;
+    if (whole_pages > 0) madvise(mapping_, whole_pages, MADV_DONTNEED);
 }
 
 void stream_file_bytes(const std::string& path,

@@ -3,11 +3,37 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kestrune {
 
 // The whole file. Throws kestrune::Error when it cannot be opened or read.
 std::string read_file_bytes(const std::string& path);
+
+// The whole file in memory of its own, for a reader that goes through it
+// from start to end: the part it is done with can be given back, so a big
+// file does not sit in memory whole beside the table made of it.
+class FileText {
+  public:
+    // Throws kestrune::Error when the file cannot be opened or read.
+    explicit FileText(const std::string& path);
+    ~FileText();
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+
+    std::string_view text() const { return {data_, size_}; }
+
+    // Gives back the memory of the bytes before `offset`, which must not be
+    // read again (they read as zeros).
+    void release_before(std::size_t offset);
+
+  private:
+    std::string copy_;  // a file whose size is not known up front (a pipe)
+    char* mapping_ = nullptr;
+    std::size_t mapped_bytes_ = 0;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 // The whole file, handed to `on_chunk` piece by piece, for readers that
 // stream. Throws kestrune::Error when it cannot be opened or read.

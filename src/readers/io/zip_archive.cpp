@@ -1,5 +1,7 @@
 #include "readers/io/zip_archive.hpp"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <memory>
@@ -28,6 +30,11 @@ std::string part_key(std::string_view name) {
     for (char& c : key)
         if (c == '\\') c = '/';
     return key;
+}
+
+[[noreturn]] void throw_damaged_part(const std::string& name, const std::string& reason) {
+    throw Error(
+        damaged_workbook_message("its part " + name + " cannot be unpacked (" + reason + ")."));
 }
 
 }  // namespace
@@ -77,32 +84,69 @@ void ZipArchive::stream_entry(const std::string& name,
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         throw Error(PASSWORD_PROTECTED_MESSAGE);
 
+    // Deflated parts, nearly all of them, inflate with ISA-L: several times
+    // zlib's speed, which is most of what reading a big sheet costs.
+    const bool deflated = (st.valid & ZIP_STAT_COMP_METHOD) && (st.valid & ZIP_STAT_CRC) &&
+                          st.comp_method == ZIP_CM_DEFLATE;
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
-        zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0), &zip_fclose);
+        zip_fopen_index(archive_, static_cast<zip_uint64_t>(index),
+                        deflated ? ZIP_FL_COMPRESSED : 0), &zip_fclose);
     if (!file) {
         throw Error("The workbook part " + name + " cannot be read (" +
                     zip_error_strerror(zip_get_error(archive_)) + ").");
     }
-    std::vector<char> buffer(1 << 18);
     std::uint64_t entry_bytes = 0;
-    for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            throw Error(damaged_workbook_message(
-                "its part " + name + " cannot be unpacked (" +
-                zip_error_strerror(zip_file_get_error(file.get())) + ")."));
-        }
-        if (n == 0) break;
-        entry_bytes += static_cast<std::uint64_t>(n);
-        inflated_total_ += static_cast<std::uint64_t>(n);
+    auto deliver = [&](const char* data, std::size_t n) {
+        entry_bytes += n;
+        inflated_total_ += n;
         if (entry_bytes > limits_.max_entry_bytes) throw_too_large(name, limits_.max_entry_bytes);
         if (inflated_total_ > limits_.max_total_bytes) {
             throw Error("The workbook is too large to read: its parts unpack to more than " +
                         megabytes(limits_.max_total_bytes) +
                         ". The file may be damaged or a zip bomb.");
         }
-        on_chunk(buffer.data(), static_cast<std::size_t>(n));
+        on_chunk(data, n);
+    };
+    auto read = [&](char* into, std::size_t size) {
+        const zip_int64_t n = zip_fread(file.get(), into, size);
+        if (n < 0) {
+            throw_damaged_part(name, zip_error_strerror(zip_file_get_error(file.get())));
+        }
+        return static_cast<std::size_t>(n);
+    };
+    std::vector<char> buffer(1 << 18);
+    if (!deflated) {
+        while (const std::size_t n = read(buffer.data(), buffer.size())) deliver(buffer.data(), n);
+        return;
     }
+
+    std::vector<char> packed(1 << 16);
+    auto state = std::make_unique<inflate_state>();
+    isal_inflate_init(state.get());
+    state->crc_flag = ISAL_DEFLATE;
+    std::uint32_t crc = 0;
+    bool input_ended = false;
+    while (state->block_state != ISAL_BLOCK_FINISH) {
+        if (state->avail_in == 0 && !input_ended) {
+            const std::size_t n = read(packed.data(), packed.size());
+            input_ended = n == 0;
+            state->next_in = reinterpret_cast<std::uint8_t*>(packed.data());
+            state->avail_in = static_cast<std::uint32_t>(n);
+        }
+        state->next_out = reinterpret_cast<std::uint8_t*>(buffer.data());
+        state->avail_out = static_cast<std::uint32_t>(buffer.size());
+        const std::uint32_t avail_in = state->avail_in;
+        if (isal_inflate(state.get()) != ISAL_DECOMP_OK)
+            throw_damaged_part(name, "Compressed data invalid");
+        const std::size_t out = buffer.size() - state->avail_out;
+        // No step forward: the data ends before its last block.
+        if (out == 0 && state->avail_in == avail_in && state->block_state != ISAL_BLOCK_FINISH)
+            throw_damaged_part(name, "Unexpected end of compressed data");
+        crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()), out);
+        deliver(buffer.data(), out);
+    }
+    // Decoded here rather than by libzip, so its check is made here too.
+    if (crc != st.crc) throw_damaged_part(name, "CRC error");
 }
 
 }  // namespace kestrune

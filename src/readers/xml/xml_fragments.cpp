@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "readers/xml/expat_parser.hpp"
+#include "readers/xml/fast_scanner.hpp"
 #include "readers/xml/guarded_callbacks.hpp"
 #include "text/byte_order_mark.hpp"
 
@@ -181,10 +182,14 @@ class FragmentPool {
             if (!stop_) {
                 try {
                     done.handler = make_handler_();
-                    ExpatParser parser(*done.handler, "UTF-8");
-                    if (!parser.feed("<f>", false) || !parser.feed(job.text, false) ||
-                        !parser.feed("</f>", true))
-                        throw Abandon{};
+                    if (!scan_plain_xml(job.text, "f", *done.handler)) {
+                        // What the scanner does not know, expat reads afresh.
+                        done.handler = make_handler_();
+                        ExpatParser parser(*done.handler, "UTF-8");
+                        if (!parser.feed("<f>", false) || !parser.feed(job.text, false) ||
+                            !parser.feed("</f>", true))
+                            throw Abandon{};
+                    }
                 } catch (...) {
                     done.failure = std::current_exception();
                 }
@@ -276,7 +281,8 @@ bool parse_xml_fragments(ZipArchive& archive, const std::string& name, XmlSplit 
             const std::size_t close = find_tag(pending, split.container, true, 0);
             if (close == std::string_view::npos) return false;
             pending.resize(close);
-            pool.submit(std::move(pending));
+            // What follows the last cut may hold no element at all.
+            if (pending.find('<') != std::string::npos) pool.submit(std::move(pending));
         }
         pool.finish();
         return true;

@@ -1,0 +1,62 @@
+#include "workbook/csv_file.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "error.hpp"
+#include "text/byte_order_mark.hpp"
+#include "workbook/atomic_save.hpp"
+
+namespace kestrune {
+
+namespace {
+
+// RFC 4180: a field with a comma, a quote or a line break is quoted, its
+// quotes doubled.
+void append_field(std::string& out, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string csv_text(const CsvRows& rows) {
+    std::string out(text::UTF8_BOM);
+    auto append_line = [&](auto&& field_of) {
+        for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+            if (c > 0) out += ',';
+            append_field(out, field_of(c));
+        }
+        out += "\r\n";
+    };
+    append_line([&](std::size_t c) { return rows.columns[c]; });
+    for (std::size_t r = 0; r < rows.size; ++r)
+        append_line([&](std::size_t c) { return rows.cell(r, c); });
+    return out;
+}
+
+void save_csv(const std::string& path, const CsvRows& rows, const std::string& keep_intact) {
+    const std::string text = csv_text(rows);
+    save_atomically(path, keep_intact, [&](int fd) {
+        // The stream gets a descriptor of its own: closing it must not close
+        // the one the save still needs.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(::dup(fd), "wb"),
+                                                             &std::fclose);
+        if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
+            std::fclose(file.release()) != 0)
+            throw Error("The file could not be written: " + failure_reason(errno));
+    });
+}
+
+}  // namespace kestrune

@@ -1,0 +1,28 @@
+#pragma once
+// Tables saved as CSV files that Excel opens as they are: UTF-8 with a
+// byte-order mark, one header line, RFC 4180 quoting, CRLF line ends.
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kestrune {
+
+// A table of texts: its column titles and each row's text in each column.
+// The wizard shows the same rows in its table dialogs, so what is saved is
+// what was shown.
+struct CsvRows {
+    std::span<const std::string_view> columns;
+    std::size_t size = 0;
+    std::function<std::string(std::size_t row, std::size_t column)> cell;
+};
+
+std::string csv_text(const CsvRows& rows);
+
+// Saves csv_text(rows) to `path` in one step, as the workbook is saved:
+// complete or not at all, never over `keep_intact` (the register, when
+// given). Throws kestrune::Error saying why.
+void save_csv(const std::string& path, const CsvRows& rows, const std::string& keep_intact = {});
+
+}  // namespace kestrune

@@ -1,0 +1,91 @@
+// The fast XML scanner reads what it accepts exactly as expat does, and
+// gives up on everything it does not know.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "xml_events.hpp"
+
+namespace kestrune {
+namespace {
+
+struct ScanCase {
+    const char* name;
+    std::string content;
+    bool fast;  // whether the scanner reads it itself
+};
+
+class FastScannerTest : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(FastScannerTest, AgreesWithExpatOrGivesUp) {
+    const ScanCase& c = GetParam();
+    const testing::BothParses both = testing::parse_both_ways(c.content);
+    EXPECT_EQ(both.fast_accepted, c.fast);
+    if (both.fast_accepted) {
+        EXPECT_TRUE(both.expat_accepted);
+        EXPECT_EQ(both.fast_log, both.expat_log);
+    }
+}
+
+const ScanCase CASES[] = {
+    // Read by the scanner.
+    {"sheet_rows",
+     R"(<row r="1" spans="1:3" x14ac:dyDescent="0.25"><c r="A1" t="s"><v>0</v></c>)"
+     R"(<c r="B1" s="2"><v>3.5</v></c><c r="C1" t="inlineStr"><is><t xml:space="preserve"> a </t></is></c></row>)",
+     true},
+    {"empty_elements_and_spaces", "<row r='2' ><c r = \"A2\"\n/><c/></row >\n\t", true},
+    {"predefined_entities", R"(<t a="&lt;&amp;&gt;&quot;&apos;">x &amp; y &lt;z&gt; "q" 'a'</t>)",
+     true},
+    {"character_references", "<t v=\"&#10;&#x9;\">&#65;&#x42;&#x1F600;&#xe9; &#13;</t>", true},
+    {"utf8_text", "<t>W\xc3\xa4rme \xe2\x9c\x93 \xf0\x9f\x98\x80</t>", true},
+    {"quotes_inside_values", R"(<c a="it's" b='say "hi"'/>)", true},
+    {"text_only", "plain text > and ] and ]]", true},
+    {"empty", "", true},
+    {"prefixed_names", R"(<x:row r="1"><x:c r="A1"><x:v>1</x:v></x:c></x:row>)", true},
+    // Left to expat: well-formed, but not the scanner's.
+    {"comment", "<row><!-- c --></row>", false},
+    {"cdata", "<t><![CDATA[x]]></t>", false},
+    {"processing_instruction", "<?pi x?><row/>", false},
+    {"line_ends", "<row\r\n r=\"1\"\r>\r\n<t>a\r\nb\rc\r</t>&#13;\r</row>", true},
+    {"carriage_return_in_value", "<c a=\"x\ry\"/>", false},
+    {"line_break_in_value", "<c a=\"x\ny\"/>", false},
+    {"tab_in_value", "<c a=\"x\ty\"/>", false},
+    {"non_ascii_name", "<r\xc3\xa4/>", false},
+    {"long_character_reference", "<t>&#x000000041;</t>", false},
+    // Left to expat, which refuses them.
+    {"undefined_entity", "<t>&nbsp;</t>", false},
+    {"bare_ampersand", "<t>a & b</t>", false},
+    {"reference_to_nul", "<t>&#0;</t>", false},
+    {"reference_past_unicode", "<t>&#x110000;</t>", false},
+    {"control_character", std::string("<t>a\x01</t>"), false},
+    {"nul_byte", std::string("<t>a\0b</t>", 10), false},
+    {"invalid_utf8", "<t>\xc3</t>", false},
+    {"encoded_surrogate", "<t>\xed\xa0\x80</t>", false},
+    {"noncharacter_fffe", "<t>\xef\xbf\xbe</t>", false},
+    {"cdata_end_in_text", "<t>a]]>b</t>", false},
+    {"mismatched_tags", "<a><b></a></b>", false},
+    {"unclosed", "<row><c>", false},
+    {"stray_end_tag", "</row>", false},
+    {"duplicate_attribute", R"(<c r="A1" r="B1"/>)", false},
+    {"attributes_run_together", R"(<c r="A1"t="s"/>)", false},
+    {"unquoted_value", "<c r=A1/>", false},
+    {"lt_in_value", R"(<c r="<"/>)", false},
+    {"no_name", "< row/>", false},
+    {"cut_short", "<row r=\"1", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FastScannerTest, ::testing::ValuesIn(CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A handler's refusal passes through the scanner as through expat.
+TEST(FastScanner, PassesTheHandlersException) {
+    struct Refusing : testing::EventLog {
+        void on_start(std::string_view name, XmlAttributes) override {
+            if (name == "c") throw std::runtime_error("refused");
+        }
+    } handler;
+    EXPECT_THROW(scan_plain_xml("<row><c/></row>", "f", handler), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace kestrune
