@@ -3,6 +3,7 @@
 // inspect and convert, and exit status 2 for a choice the file cannot have.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -217,6 +218,24 @@ INSTANTIATE_TEST_SUITE_P(
         WrongChoice{"title_rows.xlsx",
                     {"--encoding", "Windows-1252"},
                     "--encoding is for CSV files; this file is read as a workbook."}));
+
+TEST(SheetsCli, ProblemRowsAreNumberedAsTheRegisterBelowTheChosenHeaderRow) {
+#ifdef KESTRUNE_CLI
+    TempFolder tmp;
+    std::ofstream(tmp.file("register.csv"), std::ios::binary)
+        << "Asset list,,\n,,\nPlant,Manufacturer,ManufSerialNo\nP1,Acme,SN1\nP1,Acme,SN1\n";
+    const Outcome run =
+        testing::run_cli({"convert", tmp.file("register.csv"), "--header-row", "3", "-o",
+                          tmp.file("out.xlsx"), "--problems", tmp.file("problems.csv")},
+                         tmp.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing::slurp(tmp.file("problems.csv")),
+              "\xEF\xBB\xBF"
+              "Kind,Row,Asset,Field,Value\r\n"
+              "duplicate_serial,4,P1,Serial Number,SN1\r\n"
+              "duplicate_serial,5,P1,Serial Number,SN1\r\n");
+#endif
+}
 
 }  // namespace
 }  // namespace kestrune
