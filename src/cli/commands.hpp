@@ -10,8 +10,10 @@
 
 namespace kestrune::cli {
 
-// The file's sheets, size, columns, proposed mapping and facility column, as one JSON object.
-void run_inspect(const std::string& path, const ReadOptions& read, std::ostream& out);
+// The file's sheets, size, columns, proposed mapping and facility column, as
+// one JSON object; with a profile also what differs between it and the file.
+void run_inspect(const std::string& path, const ReadOptions& read,
+                 const std::optional<std::string>& profile_path, std::ostream& out);
 
 // The table exactly as read, as JSON; written row by row so a large file
 // never exists twice in memory.
@@ -21,13 +23,15 @@ struct ConvertOptions {
     std::string input;
     ReadOptions read;
     std::string output;
-    std::optional<std::string> facility;  // one asset name for every row
-    std::vector<std::string> renames;     // VALUE=ASSET
-    std::vector<std::string> maps;        // FIELD=COLUMN
-    std::vector<std::string> unmaps;      // FIELD
-    std::vector<std::string> carries;     // COLUMN
-    std::vector<std::string> no_carries;  // COLUMN
-    std::optional<std::string> problems;  // the CSV file of the problem rows
+    std::optional<std::string> facility;      // one asset name for every row
+    std::vector<std::string> renames;         // VALUE=ASSET
+    std::vector<std::string> maps;            // FIELD=COLUMN
+    std::vector<std::string> unmaps;          // FIELD
+    std::vector<std::string> carries;         // COLUMN
+    std::vector<std::string> no_carries;      // COLUMN
+    std::optional<std::string> problems;      // the CSV file of the problem rows
+    std::optional<std::string> profile;       // choices to start from: JSON or a previous master
+    std::optional<std::string> save_profile;  // where to write this conversion's profile
 };
 
 // The wizard's conversion with its defaults and the given corrections;

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <ctime>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +12,11 @@
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
 #include "cli/problem_counts.hpp"
+#include "cli/profile_use.hpp"
 #include "conversion/choices.hpp"
 #include "conversion/facility_stats.hpp"
 #include "conversion/load_checks.hpp"
+#include "conversion/profile.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
 #include "text/utf8.hpp"
@@ -137,26 +141,24 @@ std::string unlisted_value_message(const SourceTable& table, const std::string& 
            "': " + quoted_list(shown) + ".";
 }
 
-// The proposal, with the hand choices applied as the column page applies them.
-ColumnMap corrected_mapping(const SourceTable& table, const Corrections& corrections) {
-    ColumnMap col_map = match_columns(table.columns());
+// The hand choices applied to the mapping as the column page applies them.
+void correct_mapping(const SourceTable& table, const Corrections& corrections, ColumnMap& col_map) {
     for (const FieldChoice& choice : corrections.fields) {
         if (choice.column) require_column(table, *choice.column, choice.option);
         FieldMapping& entry = col_map[std::string(choice.field)];
         entry = hand_choice(entry, choice.column);
     }
-    return col_map;
 }
 
-// The asset names the facility step allows: with a detected facility column
-// its listed values, each renamed or keeping its own text; without one, the
-// single name, which must then be given.
+// The asset names the facility step allows: with a facility column (the
+// detected one, or the profile's) its listed values, each renamed or keeping
+// the name the profile or its own text gives it; without one, the single
+// name, which must then be given here or by the profile.
 void choose_facility(const SourceTable& table, const ConvertOptions& options,
                      const Corrections& corrections, ConversionChoices& choices) {
-    FacilityMatch detected = detect_facility_col(table.columns());
     if (options.facility) {
-        if (detected.column)
-            throw UsageError("This file has a facility column, '" + *detected.column +
+        if (choices.fac_col)
+            throw UsageError("This file has a facility column, '" + *choices.fac_col +
                              "', and its values give the asset names: rename them with "
                              "--rename VALUE=ASSET. --facility is for a file without one.");
         if (!corrections.renames.empty())
@@ -166,14 +168,13 @@ void choose_facility(const SourceTable& table, const ConvertOptions& options,
         choices.single_facility = trimmed(*options.facility);
         return;
     }
-    if (!detected.column)
+    if (!choices.fac_col) {
+        if (!choices.single_facility.empty()) return;
         throw Refused(
             "No facility/plant column detected. Enter the facility name that applies to all "
             "rows in this export with --facility NAME.");
-    choices.fac_col = detected.column;
-    choices.fac_confidence = detected.confidence;
+    }
     const std::vector<std::string> listed = listed_facility_values(table, *choices.fac_col);
-    choices.fac_map = default_facility_names(listed);
     for (const auto& [value, asset] : corrections.renames) {
         if (!choices.fac_map.contains(value))
             throw UsageError(unlisted_value_message(table, *choices.fac_col, value, listed));
@@ -181,10 +182,11 @@ void choose_facility(const SourceTable& table, const ConvertOptions& options,
     }
 }
 
-// The ticked carry-through columns in source order: the column page's
-// default tick, changed by the options as its boxes can be.
+// The ticked carry-through columns in source order: the profile's ticks or
+// the column page's default tick, changed by the options as its boxes can be.
 std::vector<std::string> carried_columns(const SourceTable& table, const ConversionChoices& choices,
-                                         const ConvertOptions& options) {
+                                         const ConvertOptions& options,
+                                         const std::optional<AppliedProfile>& profile) {
     auto listed = [](const std::vector<std::string>& list, const std::string& column) {
         return std::find(list.begin(), list.end(), column) != list.end();
     };
@@ -203,7 +205,8 @@ std::vector<std::string> carried_columns(const SourceTable& table, const Convers
     for (const std::string& column : table.columns()) {
         if (!can_be_carried(column, choices.fac_col)) continue;
         const bool by_default =
-            listed(offered, column) && carried_by_default(column, choices.col_map);
+            profile ? listed(profile->choices.keep_optional, column)
+                    : listed(offered, column) && carried_by_default(column, choices.col_map);
         if ((by_default || listed(options.carries, column)) && !listed(options.no_carries, column))
             keep.push_back(column);
     }
@@ -267,28 +270,73 @@ void print_summary(std::ostream& out, const ConversionSummary& summary) {
 struct Conversion {
     ConversionChoices choices;
     OutputRows rows;
+    std::vector<std::string> columns;  // of the source, for the profile
 };
+
+// The proposals, or with a profile its choices where they still apply.
+std::optional<AppliedProfile> starting_choices(const SourceTable& table,
+                                               const std::optional<Profile>& profile,
+                                               ConversionChoices& choices) {
+    const ColumnMap proposed = match_columns(table.columns());
+    const FacilityMatch detected = detect_facility_col(table.columns());
+    if (profile) {
+        AppliedProfile applied = apply_profile(*profile, table, proposed, detected);
+        choices = applied.choices;
+        return applied;
+    }
+    choices.col_map = proposed;
+    choices.fac_col = detected.column;
+    choices.fac_confidence = detected.confidence;
+    if (choices.fac_col)
+        choices.fac_map = default_facility_names(listed_facility_values(table, *choices.fac_col));
+    return std::nullopt;
+}
 
 // Reads the file and builds the rows; the source table is gone on return, so
 // a large register is not held twice while the workbook is written.
-Conversion convert_source(const ConvertOptions& options, std::ostream& out) {
+Conversion convert_source(const ConvertOptions& options, const std::optional<Profile>& profile,
+                          std::ostream& out) {
     Corrections corrections = parse_corrections(options);
     Conversion c;
-    c.choices.read = resolve_read_options(options.input, options.read);
-    SourceTable table = load_checked(options.input, c.choices.read);
-    c.choices.col_map = corrected_mapping(table, corrections);
+    const ReadChoices read = resolve_read_options(options.input, options.read);
+    SourceTable table = load_checked(options.input, read);
+    const std::optional<AppliedProfile> applied = starting_choices(table, profile, c.choices);
+    c.choices.read = read;  // as the options say, whatever the profile
+    correct_mapping(table, corrections, c.choices.col_map);
     choose_facility(table, options, corrections, c.choices);
-    c.choices.keep_optional = carried_columns(table, c.choices, options);
+    c.choices.keep_optional = carried_columns(table, c.choices, options, applied);
     c.rows = build_output_rows(table, c.choices);
+    c.columns = table.columns();
+    if (applied) print_profile_changes(out, *applied);
     print_choices(out, table, c.choices);
     return c;
+}
+
+// UsageError when a file written beside the workbook (the problem rows, the
+// profile) would replace the register or the workbook itself.
+void check_side_file(std::string_view option, const std::string& path,
+                     const ConvertOptions& options) {
+    namespace fs = std::filesystem;
+    auto resolved = [](const std::string& name) {
+        std::error_code ec;
+        fs::path full = fs::weakly_canonical(name, ec);
+        return ec ? fs::absolute(name, ec).lexically_normal() : full;
+    };
+    auto same = [&](const std::string& other) { return resolved(path) == resolved(other); };
+    if (same(options.input) || same(options.output))
+        throw UsageError(std::string(option) + " " + path +
+                         " would replace the register or the workbook; choose another file.");
 }
 
 }  // namespace
 
 void run_convert(const ConvertOptions& options, std::ostream& out) {
-    if (options.problems) check_problems_target(*options.problems, options.input, options.output);
-    auto [choices, rows] = convert_source(options, out);
+    if (options.problems) check_side_file("--problems", *options.problems, options);
+    if (options.save_profile) check_side_file("--save-profile", *options.save_profile, options);
+    const std::optional<Profile> profile =
+        options.profile ? std::optional<Profile>(load_profile_or_refuse(*options.profile))
+                        : std::nullopt;
+    auto [choices, rows, columns] = convert_source(options, profile, out);
     print_summary(out, summarize(rows, choices.col_map));
     const std::vector<Problem> problems =
         list_problem_rows(rows, choices.col_map, choices.read.header_row);
@@ -304,6 +352,18 @@ void run_convert(const ConvertOptions& options, std::ostream& out) {
     }
     out << '\n' << exported_text(rows.size(), options.output) << '\n';
     if (options.problems) out << "Problem rows → " << *options.problems << '\n';
+    if (options.save_profile) {
+        try {
+            save_profile(*options.save_profile,
+                         make_profile(choices, columns, options.input, std::time(nullptr)),
+                         options.input);
+        } catch (const std::exception& e) {
+            throw Refused(std::string("The workbook is saved, but the profile could not be "
+                                      "saved:\n") +
+                          e.what());
+        }
+        out << "Profile → " << *options.save_profile << '\n';
+    }
 }
 
 }  // namespace kestrune::cli

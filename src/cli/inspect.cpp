@@ -3,6 +3,7 @@
 #include "cli/checked_load.hpp"
 #include "cli/commands.hpp"
 #include "cli/problem_counts.hpp"
+#include "cli/profile_use.hpp"
 #include "conversion/load_checks.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
@@ -18,7 +19,10 @@ nlohmann::ordered_json column_or_null(const std::optional<std::string>& column) 
 
 }  // namespace
 
-void run_inspect(const std::string& path, const ReadOptions& read, std::ostream& out) {
+void run_inspect(const std::string& path, const ReadOptions& read,
+                 const std::optional<std::string>& profile_path, std::ostream& out) {
+    const std::optional<Profile> profile =
+        profile_path ? std::optional<Profile>(load_profile_or_refuse(*profile_path)) : std::nullopt;
     const ReadChoices choices = resolve_read_options(path, read);
     SourceTable table = load_checked(path, choices);
     const std::vector<std::string>& headers = table.columns();
@@ -53,6 +57,8 @@ void run_inspect(const std::string& path, const ReadOptions& read, std::ostream&
     }
     doc["problems"] =
         problem_counts_json(default_problem_counts(table, col_map, facility, choices.header_row));
+    if (profile)
+        doc["profile"] = profile_changes_json(apply_profile(*profile, table, col_map, facility));
     out << doc.dump(2) << '\n';
 }
 

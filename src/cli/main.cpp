@@ -42,7 +42,10 @@ constexpr const char* INSPECT_FOOTER =
     "   \"rows\": N, \"columns\": [...],\n"
     "   \"facility\": {\"column\": NAME or null, \"confidence\": 0-100},\n"
     "   \"mapping\": [{\"field\": ..., \"column\": NAME or null, \"confidence\": 0-100}, ...]}\n"
-    "with the nine matched fields in order, Stock Quantity last.";
+    "with the nine matched fields in order, Stock Quantity last. With --profile P also\n"
+    "  \"profile\": {\"applied\": true, \"changes\": [{\"kind\": ..., ...}, ...]}\n"
+    "listing what differs between P and FILE; a profile that cannot be used is refused\n"
+    "with exit status 1.";
 
 constexpr const char* DUMP_FOOTER =
     "\nOutput: {\"columns\": [...], \"rows\": [[...], ...]}, one text per cell, untrimmed.\n"
@@ -62,6 +65,10 @@ constexpr const char* CONVERT_FOOTER =
     "FIELD is one of: Physical Location, Item Description, Make, \"Model / Version\", OEM,\n"
     "Product Family, Serial Number, Exact OEM Part Number, Stock Quantity. Names of fields,\n"
     "columns and facility values are matched exactly; quote those with spaces.\n\n"
+    "--profile P starts from the choices saved in P (by --save-profile, or the wizard) or\n"
+    "read from a previous inventory master: saved columns still present, facility names\n"
+    "and carried columns; what changed since is printed first. A profile that cannot be\n"
+    "used is refused with exit status 1.\n\n"
     "Example:\n"
     "  kestrune-cli convert export.xlsx -o inventory_master.xlsx \\\n"
     "      --map \"Model / Version=Type\" --unmap OEM --carry \"Cost Center\"";
@@ -117,11 +124,16 @@ int main(int argc, char** argv) {
 
     std::string path;
     kestrune::cli::ReadOptions read;
+    std::optional<std::string> inspect_profile;
     CLI::App* inspect = app.add_subcommand(
         "inspect", "Check FILE as the wizard does; print its columns and proposed mapping (JSON)");
     inspect->footer(INSPECT_FOOTER);
     inspect->add_option("FILE", path, "The register export to read")->type_name("")->required();
     kestrune::cli::add_read_options(inspect, read);
+    inspect
+        ->add_option("--profile", inspect_profile,
+                     "Also list what differs from this profile (JSON or a previous master)")
+        ->type_name("P");
 
     CLI::App* dump =
         app.add_subcommand("dump", "Print the table read from FILE as JSON, every cell as read");
@@ -161,6 +173,15 @@ int main(int argc, char** argv) {
     convert
         ->add_option("--problems", options.problems, "Also write the problem rows to this CSV file")
         ->type_name("FILE.csv");
+    convert
+        ->add_option("--profile", options.profile,
+                     "Start from the choices of this profile (JSON, or a previous master); the "
+                     "options above apply on top")
+        ->type_name("P");
+    convert
+        ->add_option("--save-profile", options.save_profile,
+                     "After a successful export, write this conversion's choices as a profile")
+        ->type_name("P.json");
 
     std::string old_master, new_master;
     bool compare_json = false;
@@ -178,7 +199,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (*inspect) kestrune::cli::run_inspect(path, read, std::cout);
+        if (*inspect) kestrune::cli::run_inspect(path, read, inspect_profile, std::cout);
         if (*dump) kestrune::cli::run_dump(path, read, std::cout);
         if (*convert) kestrune::cli::run_convert(options, std::cout);
         if (*compare) kestrune::cli::run_compare(old_master, new_master, compare_json, std::cout);

@@ -1,6 +1,5 @@
 #include "cli/problem_counts.hpp"
 
-#include <filesystem>
 #include <string>
 
 #include "cli/outcome.hpp"
@@ -17,20 +16,6 @@ nlohmann::ordered_json problem_counts_json(const ProblemCounts& counts) {
     for (std::size_t i = 0; i < PROBLEM_KINDS.size(); ++i)
         doc[std::string(problem_kind_name(PROBLEM_KINDS[i]))] = counts[i];
     return doc;
-}
-
-void check_problems_target(const std::string& problems, const std::string& input,
-                           const std::string& output) {
-    namespace fs = std::filesystem;
-    auto resolved = [](const std::string& path) {
-        std::error_code ec;
-        fs::path full = fs::weakly_canonical(path, ec);
-        return ec ? fs::absolute(path, ec).lexically_normal() : full;
-    };
-    auto same = [&](const std::string& other) { return resolved(problems) == resolved(other); };
-    if (same(input) || same(output))
-        throw UsageError("--problems " + problems +
-                         " would replace the register or the workbook; choose another file.");
 }
 
 ProblemCounts default_problem_counts(const SourceTable& table, const ColumnMap& col_map,

@@ -16,10 +16,6 @@ void print_problem_counts(std::ostream& out, const ProblemCounts& counts);
 // {"duplicate_serial": n, "blank_critical": n, "suspect_serial": n, "blank_asset": n}
 nlohmann::ordered_json problem_counts_json(const ProblemCounts& counts);
 
-// UsageError when the problem file would replace the register or the workbook.
-void check_problems_target(const std::string& problems, const std::string& input,
-                           const std::string& output);
-
 // The counts of the rows that convert would build with its defaults from
 // `table`, the proposed `col_map` and the detected facility column (none:
 // one facility for every row, as with --facility), the names read from row

@@ -96,6 +96,7 @@ QFrame* mapping_list_row(QWidget* parent, std::string_view field, const QString&
 
     add_cell(row, look.badge, ui::arial(8, true), look.fg, look.bg, look.badge_chars, 8, 0)
         ->setObjectName(QStringLiteral("matchLabel"));
+    app._mark_mapping_row(row, field);
     line_of(row)->addStretch(1);
     return row;
 }
@@ -173,6 +174,7 @@ void ConverterApp::_show_column_page() {
     _build_mapping_rows(page);
     _build_stock_row(page);
     _build_carry_boxes(page);
+    _add_profile_changes(page, false);
 }
 
 void ConverterApp::_build_mapping_rows(QWidget* page) {
@@ -247,7 +249,11 @@ void ConverterApp::_build_carry_boxes(QWidget* page) {
         box->setFont(ui::arial(8, is_stock));
         ui::set_colours(box, QColor(is_stock ? palette::BRAND_DARK : palette::TEXT_DARK), page_bg);
         auto& flag =
-            carry_vars.emplace_back(listed[j], std::make_unique<BoundFlag>(is_stock)).second;
+            carry_vars
+                .emplace_back(listed[j],
+                              std::make_unique<BoundFlag>(_initial_carry_tick(listed[j], is_stock)))
+                .second;
+        _mark_carry_box(box, listed[j]);
         flag->bind(box);
         grid->addWidget(box, static_cast<int>(j / 3), static_cast<int>(j % 3), Qt::AlignLeft);
     }

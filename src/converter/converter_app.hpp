@@ -3,9 +3,11 @@
 // and the page operations. Each step page's methods live in a file of their
 // own beside this one (load_page.cpp, facility_page.cpp, column_page.cpp,
 // summary_page.cpp); the shell is converter_app.cpp.
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QString>
@@ -20,6 +22,7 @@
 #include "conversion/facility_stats.hpp"
 #include "conversion/output_rows.hpp"
 #include "conversion/problem_review.hpp"
+#include "conversion/profile.hpp"
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
 #include "converter/sheet_choice.hpp"
@@ -135,6 +138,29 @@ class ConverterApp : public QMainWindow {
 
     // The choices the wizard state holds, as the conversion takes them.
     ConversionChoices conversion_choices() const;
+
+    // ---- profiles (profile_banner.cpp) ----
+    // Where each export saves its profile: the user's configuration folder,
+    // unless a test points it elsewhere.
+    QString profile_folder;
+    std::optional<Profile> matched_profile;  // saved for a register like the loaded one
+    std::optional<AppliedProfile> applied_profile;
+    QPointer<QFrame> profile_bar;
+    void _build_profile_bar(QWidget* page);
+    void _refresh_profile_bar();
+    void _find_matching_profile();
+    void _apply_profile(const Profile& profile);
+    void _use_profile();
+    void _take_profile_choices();
+    QString _initial_facility_name(const std::string& value) const;
+    bool _initial_carry_tick(const std::string& column, bool by_default) const;
+    void _mark_facility_row(QFrame* row, const std::string& value);
+    void _mark_mapping_row(QFrame* row, std::string_view field);
+    void _mark_carry_box(QCheckBox* box, const std::string& column);
+    void _add_profile_changes(QWidget* page, bool facility_step);
+    void _build_save_profile_button(QWidget* page);
+    void _save_profile_as();
+    void _save_profile_automatically();
 
     Dialogs& dialogs() { return dialogs_; }
 

@@ -33,6 +33,7 @@ void ConverterApp::_validate_load() {
     FacilityMatch facility = detect_facility_col(src_headers);
     fac_col = std::move(facility.column);
     fac_confidence = facility.confidence;
+    _take_profile_choices();
     _show_facility_page();
 }
 
@@ -110,7 +111,7 @@ void ConverterApp::_build_facility_table(QWidget* page) {
         QLineEdit* name = ui::entry(row, body, {36, 0, QColor()});
         name->setObjectName(QStringLiteral("facilityNameEntry"));
         // A text listed twice: the later row's entry is the one that counts.
-        auto bound = std::make_unique<BoundText>(to_qstring(listed));
+        auto bound = std::make_unique<BoundText>(_initial_facility_name(listed));
         bound->bind(name);
         if (auto* slot = slot_of(_fac_vars, listed)) {
             *slot = std::move(bound);
@@ -118,6 +119,7 @@ void ConverterApp::_build_facility_table(QWidget* page) {
             _fac_vars.emplace_back(listed, std::move(bound));
         }
         ui::line_up(grid, name, {10, 12, 4, 4});
+        _mark_facility_row(row, listed);
         ui::stack(rows, row, {}, ui::Place::fill);
     }
 
@@ -126,6 +128,7 @@ void ConverterApp::_build_facility_table(QWidget* page) {
         ui::arial(8), QColor(palette::TEXT_GREY), QColor(palette::PAGE_BG));
     count->setObjectName(QStringLiteral("facilityCountLabel"));
     ui::stack(column, count, ui::space_v(4, 0));
+    _add_profile_changes(page, true);
 }
 
 void ConverterApp::_build_single_facility(QWidget* page) {
@@ -150,6 +153,7 @@ void ConverterApp::_build_single_facility(QWidget* page) {
                           QStringLiteral("This name will be written to the Asset column for every "
                                          "row."),
                           8));
+    _add_profile_changes(page, true);
 }
 
 void ConverterApp::_validate_facility() {

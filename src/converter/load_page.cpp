@@ -66,6 +66,7 @@ void ConverterApp::_show_load_page() {
     info_line->addStretch(1);
     ui::stack(column, load_info_frame, ui::space_v(18, 18), ui::Place::fill);
     if (src_df) _refresh_load_info();
+    _build_profile_bar(page);
     _build_read_choices(page);
 
     QFrame* notes = ui::frame(page, page_bg);

@@ -123,6 +123,7 @@ void ConverterApp::_load_source(QString path, ReadChoices choices) {
     src_headers = src_df->columns();
     _refresh_load_info();
     status_var.set(to_qstring(loaded_text(*src_df)));
+    _find_matching_profile();
 }
 
 void ConverterApp::_build_read_choices(QWidget* page) {

@@ -81,6 +81,7 @@ void ConverterApp::_show_summary_page() {
                             8),
               ui::space_v(4, 0));
     _build_review_row(page, summary, list_problem_rows(_rows, choices.col_map));
+    _build_save_profile_button(page);
     column->addStretch(1);
 }
 
@@ -177,6 +178,7 @@ void ConverterApp::_do_export() {
         return;
     }
     _set_export_button(QStringLiteral("Done  ✓"), QColor(palette::GREEN_FG), true);
+    _save_profile_automatically();
     const QString shown_path = to_qstring(path);
     const QString count = to_qstring(text::with_thousands(_rows.size()));
     status_var.set(

@@ -137,8 +137,7 @@ std::vector<SheetInfo> sheet_infos(ZipArchive& zip, const std::string& workbook_
 
 std::string chosen_sheet_id(ZipArchive& zip, const std::string& workbook_part,
                             const std::vector<ListedSheet>& sheets, const std::string& name) {
-    if (sheets.empty()) return {};
-    if (name.empty()) return sheets.front().id;
+    if (name.empty()) return sheets.empty() ? std::string() : sheets.front().id;
     return sheets[chosen_sheet_index(sheet_infos(zip, workbook_part, sheets), name)].id;
 }
 

@@ -454,6 +454,13 @@ std::vector<SheetInfo> list_xlsx_sheets(ZipArchive& zip) {
     return sheet_infos(zip, workbook_part, info.sheets);
 }
 
+SourceTable read_xlsx_sheet(ZipArchive& zip, std::string_view sheet_name,
+                            const ReadLimits& limits) {
+    ReadChoices choices;
+    choices.sheet = sheet_name;
+    return read_xlsx(zip, limits, choices);
+}
+
 SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
     const auto [workbook_part, info] = open_workbook(zip);
     const std::string sheet_id = chosen_sheet_id(zip, workbook_part, info.sheets, choices.sheet);

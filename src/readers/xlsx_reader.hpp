@@ -4,6 +4,7 @@
 // systems), booleans, errors and cached formula results, in the transitional
 // and the strict namespaces.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "readers/io/zip_archive.hpp"
@@ -22,5 +23,10 @@ SourceTable read_xlsx(ZipArchive& archive, const ReadLimits& limits = {},
 
 // The workbook's sheets in its order, charts and hidden ones included.
 std::vector<SheetInfo> list_xlsx_sheets(ZipArchive& archive);
+
+// The same for the sheet named `sheet_name` instead of the first one; throws
+// kestrune::Error when the workbook has no sheet of that name.
+SourceTable read_xlsx_sheet(ZipArchive& archive, std::string_view sheet_name,
+                            const ReadLimits& limits = {});
 
 }  // namespace kestrune

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "error.hpp"
 
@@ -213,7 +215,8 @@ void take_over_permissions(int fd, const struct stat* replaced) {
         if (::fchown(fd, owner, replaced->st_gid) != 0) {
             // Not root: the group alone, where it is one of ours; otherwise
             // the file keeps ours, which stops nothing.
-            [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
+            [[maybe_unused]] const int kept =
+                ::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
         }
         ::fchmod(fd, replaced->st_mode & 07777);
         return;
@@ -288,6 +291,19 @@ void save_atomically(const std::string& target, const std::string& keep_intact,
     }
     temp.kept();
     flush_folder(folder);
+}
+
+void save_text_atomically(const std::string& target, const std::string& keep_intact,
+                          std::string_view text) {
+    save_atomically(target, keep_intact, [&](int fd) {
+        // The stream gets a descriptor of its own: closing it must not close
+        // the one the save still needs.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(::dup(fd), "wb"),
+                                                             &std::fclose);
+        if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
+            std::fclose(file.release()) != 0)
+            throw Error("The file could not be written: " + failure_reason(errno));
+    });
 }
 
 void remove_unfinished_saves() noexcept {

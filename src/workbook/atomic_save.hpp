@@ -2,6 +2,7 @@
 // Saving a file so that it appears complete or not at all.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kestrune {
 
@@ -28,6 +29,10 @@ namespace kestrune {
 // fits), a dot and six random characters.
 void save_atomically(const std::string& target, const std::string& keep_intact,
                      const std::function<void(int fd)>& write);
+
+// save_atomically with `text` as the whole file.
+void save_text_atomically(const std::string& target, const std::string& keep_intact,
+                          std::string_view text);
 
 // Removes the temporary file of every save in progress, which then fails
 // when it tries to finish. Only calls unlink(), so it may be called from a

@@ -1,12 +1,5 @@
 #include "workbook/csv_file.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <memory>
-
-#include "error.hpp"
 #include "text/byte_order_mark.hpp"
 #include "workbook/atomic_save.hpp"
 
@@ -47,16 +40,7 @@ std::string csv_text(const CsvRows& rows) {
 }
 
 void save_csv(const std::string& path, const CsvRows& rows, const std::string& keep_intact) {
-    const std::string text = csv_text(rows);
-    save_atomically(path, keep_intact, [&](int fd) {
-        // The stream gets a descriptor of its own: closing it must not close
-        // the one the save still needs.
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(::dup(fd), "wb"),
-                                                             &std::fclose);
-        if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
-            std::fclose(file.release()) != 0)
-            throw Error("The file could not be written: " + failure_reason(errno));
-    });
+    save_text_atomically(path, keep_intact, csv_text(rows));
 }
 
 }  // namespace kestrune

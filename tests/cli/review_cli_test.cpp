@@ -63,9 +63,11 @@ TEST(CliProblems, ConvertWritesTheProblemRowsAndPrintsTheirCounts) {
                                                              {"blank_asset", 1}}));
 }
 
+// A file written beside the workbook: --problems, or --save-profile.
 struct ProblemsRefusal {
     std::string label;
-    std::string problems;  // the --problems argument
+    std::string option;
+    std::string problems;  // the option's argument
     int status;
     std::string message;  // the start of stderr
 };
@@ -79,7 +81,7 @@ TEST_P(ProblemsRefusalTest, WritesNothingAndKeepsTheRegister) {
     TempFolder tmp;
     write_file(tmp.path() / "register.csv", PROBLEM_REGISTER);
     Outcome run =
-        run_cli({"convert", "{tmp}/register.csv", "-o", "{tmp}/out.xlsx", "--problems", c.problems},
+        run_cli({"convert", "{tmp}/register.csv", "-o", "{tmp}/out.xlsx", c.option, c.problems},
                 tmp.path());
     EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(run.err.starts_with(c.message)) << run.err;
@@ -89,11 +91,16 @@ TEST_P(ProblemsRefusalTest, WritesNothingAndKeepsTheRegister) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProblemsRefusalTest,
-    ::testing::Values(ProblemsRefusal{"folder_missing", "{tmp}/missing/problems.csv", 1,
-                                      "Could not save file:\nThe folder"},
-                      ProblemsRefusal{"the_register_itself", "{tmp}/./register.csv", 2,
-                                      "--problems"},
-                      ProblemsRefusal{"the_workbook", "{tmp}/out.xlsx", 2, "--problems"}));
+    ::testing::Values(
+        ProblemsRefusal{"folder_missing", "--problems", "{tmp}/missing/problems.csv", 1,
+                        "Could not save file:\nThe folder"},
+        ProblemsRefusal{"the_register_itself", "--problems", "{tmp}/./register.csv", 2,
+                        "--problems"},
+        ProblemsRefusal{"the_workbook", "--problems", "{tmp}/out.xlsx", 2, "--problems"},
+        ProblemsRefusal{"profile_over_the_register", "--save-profile", "{tmp}/register.csv", 2,
+                        "--save-profile"},
+        ProblemsRefusal{"profile_over_the_workbook", "--save-profile", "{tmp}/./out.xlsx", 2,
+                        "--save-profile"}));
 
 class CliCompare : public ::testing::Test {
   protected:

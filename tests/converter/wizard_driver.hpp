@@ -47,6 +47,8 @@ class Wizard : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        // Each test its own saved profiles: tests run side by side.
+        app.profile_folder = dir.filePath(QStringLiteral("profiles"));
         app.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
     }
