@@ -68,6 +68,12 @@ std::string join(NumberFormatKind kind, const std::string& date, const std::stri
     }
 }
 
+unsigned days_in_month(unsigned year, unsigned month) {
+    static constexpr unsigned DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
 bool parse_fixed(std::string_view s, std::size_t pos, std::size_t len, unsigned& out) {
     if (pos + len > s.size()) return false;
     for (std::size_t i = pos; i < pos + len; ++i)
@@ -173,6 +179,14 @@ NumberFormatKind number_format_kind(std::string_view code) {
     return NumberFormatKind::number;
 }
 
+std::optional<double> stored_number(std::string_view text) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 std::string number_text(double value) {
     char buf[32];
     std::to_chars_result r;
@@ -225,6 +239,7 @@ std::optional<std::string> serial_date_text(double serial, bool date1904, Number
     std::string date;
     if (date1904) {
         CivilDate d = civil_from_days(DAYS_1904_01_01 + days);
+        if (d.year > 9999) return std::nullopt;
         date = date_part(d.year, d.month, d.day);
     } else if (days == 0) {
         date = "1900-01-00";  // as Excel shows serial 0
@@ -233,6 +248,7 @@ std::optional<std::string> serial_date_text(double serial, bool date1904, Number
     } else {
         // Before the phantom day the serials are one day ahead of the calendar.
         CivilDate d = civil_from_days(DAYS_1899_12_30 + days + (days < 60 ? 1 : 0));
+        if (d.year > 9999) return std::nullopt;  // rounded up past the last second of 9999
         date = date_part(d.year, d.month, d.day);
     }
     return join(kind, date, time);
@@ -250,6 +266,9 @@ std::optional<std::string> iso_date_text(std::string_view stored, NumberFormatKi
         return std::nullopt;
     if (stored.size() >= 19 && stored[16] == ':' && !parse_fixed(stored, 17, 2, seconds))
         return std::nullopt;
+    if (year == 0 || month == 0 || month > 12 || day == 0 || day > days_in_month(year, month) ||
+        hours > 23 || minutes > 59 || seconds > 59)
+        return std::nullopt;
     // Fractions of a second round to the nearest second, which may carry into the date.
     if (stored.size() > 20 && stored[19] == '.' && stored[20] >= '5' && stored[20] <= '9') {
         const long long total =
@@ -262,6 +281,7 @@ std::optional<std::string> iso_date_text(std::string_view stored, NumberFormatKi
             --days;
         }
         const CivilDate d = civil_from_days(days);
+        if (d.year > 9999) return std::nullopt;
         year = static_cast<unsigned>(d.year), month = d.month, day = d.day;
         const auto in_day = static_cast<unsigned>(seconds_in_day);
         hours = in_day / 3600, minutes = in_day / 60 % 60, seconds = in_day % 60;

@@ -19,6 +19,10 @@ NumberFormatKind builtin_number_format_kind(unsigned id);
 // means minutes next to "h" or "s", months otherwise.
 NumberFormatKind number_format_kind(std::string_view format_code);
 
+// The number a cell stores as `text`; nullopt when it is not one or is not
+// finite ("NaN", "inf"), which a cell then keeps as stored.
+std::optional<double> stored_number(std::string_view text);
+
 // "42", "-2", "3.5", "0.1", "1e-05", "1e+15".
 std::string number_text(double value);
 
@@ -38,7 +42,8 @@ std::string formatted_number_text(double value, NumberFormatKind kind, bool date
 std::optional<std::string_view> error_code_text(unsigned code);
 
 // An ISO 8601 date-time as a cell stores it ("2024-01-05T13:45:00Z") in the
-// same texts as serial_date_text; nullopt when it is not one.
+// same texts as serial_date_text; nullopt when it is not one, or not a real
+// date and time of the years 1 to 9999.
 std::optional<std::string> iso_date_text(std::string_view stored, NumberFormatKind kind);
 
 }  // namespace kestrune

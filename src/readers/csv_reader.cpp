@@ -13,8 +13,10 @@
 #include "readers/io/source_file.hpp"
 #include "readers/refusals.hpp"
 #include "readers/text_encoding.hpp"
+#include "sheet_limits.hpp"
 #include "text/ascii.hpp"
 #include "text/byte_order_mark.hpp"
+#include "text/number_text.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
@@ -243,6 +245,12 @@ char csv_separator(std::string_view text, std::size_t header_row) {
     return ',';
 }
 
+std::string too_many_columns_message() {
+    return too_large_message("The header row has more than " +
+                             text::with_thousands(SHEET_MAX_COLUMNS) +
+                             " fields, more columns than an Excel sheet can hold.");
+}
+
 // `done_before(offset)` is told now and then that the text before `offset`
 // will not be read again.
 SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits,
@@ -252,7 +260,15 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
     SourceTable::Rows first_rows;
     auto read_whole_record = [&] {
         std::vector<std::string> fields;
-        scanner.read_record([&](std::string_view field) { fields.emplace_back(field); });
+        std::uint64_t bytes = 0;
+        scanner.read_record([&](std::string_view field) {
+            // As wide as a workbook's sheet may be, and the names count as text.
+            if (fields.size() == SHEET_MAX_COLUMNS) throw Error(too_many_columns_message());
+            bytes += field.size();
+            if (bytes > limits.max_text_bytes)
+                throw Error(too_much_text_message("file", limits.max_text_bytes));
+            fields.emplace_back(field);
+        });
         return fields;
     };
     for (std::size_t row = 1; row < header_row && scanner.next_record(); ++row)
@@ -285,7 +301,8 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
         const bool keep = first_rows.size() < MAX_HEADER_ROW;
         if (keep) first_rows.emplace_back();
         scanner.read_record([&](std::string_view field) {
-            if (keep) first_rows.back().emplace_back(field);
+            // Fields past the header's are dropped or refused below.
+            if (keep && fields < columns) first_rows.back().emplace_back(field);
             if (fields < columns)
                 table.push_cell(field);
             else if (!field.empty())
@@ -338,7 +355,7 @@ SourceTable parse_delimited(std::string_view text, char separator, const ReadLim
 
 SourceTable read_csv_file(const std::string& path, const ReadLimits& limits,
                           const ReadChoices& choices) {
-    FileText file(path);
+    FileText file(path, {limits.max_text_bytes, limits.max_line_bytes});
     const std::string_view bytes = file.text();
     ContentKind kind = sniff_content(bytes.substr(0, SNIFF_BYTES));
     if (kind == ContentKind::zip || kind == ContentKind::ole) {

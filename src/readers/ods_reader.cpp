@@ -11,6 +11,7 @@
 
 #include "error.hpp"
 #include "readers/cell_text.hpp"
+#include "readers/refusals.hpp"
 #include "readers/sheet_builder.hpp"
 #include "readers/sheet_choice.hpp"
 #include "readers/xml/xml_fragments.hpp"
@@ -25,9 +26,10 @@ constexpr std::string_view SPREADSHEET_MIMETYPE = "application/vnd.oasis.opendoc
 constexpr std::size_t MAX_CELL_TEXT_BYTES = std::size_t{16} << 20;
 
 // How many times a row, cell or space repeats: once unless the attribute
-// says more.
-std::uint64_t repeat_count(XmlAttributes attrs, const char* local) {
-    return std::max<std::uint64_t>(count_attribute(attrs, local, 1), 1);
+// says more, and at most `most` (a repeat that runs past the sheet's end
+// runs as far as that), so that no position can wrap around.
+std::uint64_t repeat_count(XmlAttributes attrs, const char* local, std::uint64_t most) {
+    return std::clamp<std::uint64_t>(count_attribute(attrs, local, 1), 1, most);
 }
 
 // "PT13H45M00S", "PT36H00M00.5S": a time of day in the ISO 8601 duration
@@ -54,13 +56,12 @@ std::optional<double> duration_seconds(std::string_view stored) {
     return total;
 }
 
+// Nullopt for a value that is no finite number: the cell keeps the text it shows.
 std::optional<std::string> float_text(const char* stored) {
     if (!stored) return std::nullopt;
-    std::string_view s = stored;
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-    return number_text(value);
+    const std::optional<double> value = stored_number(stored);
+    if (!value) return std::nullopt;
+    return number_text(*value);
 }
 
 // Cell styles whose number format shows a number as TRUE or FALSE:
@@ -197,7 +198,7 @@ class ContentHandler : public XmlHandler {
         } else if (name == "table") {
             ++nested_tables_;
         } else if (name == "table-row" && !in_cell_ && nested_tables_ == 0) {
-            row_repeat_ = repeat_count(attrs, "number-rows-repeated");
+            row_repeat_ = repeat_count(attrs, "number-rows-repeated", SHEET_MAX_ROWS + 1);
             row_cells_.clear();
             col_ = 0;
         } else if ((name == "table-cell" || name == "covered-table-cell") && !in_cell_ &&
@@ -235,7 +236,7 @@ class ContentHandler : public XmlHandler {
     void start_cell(bool covered, XmlAttributes attrs) {
         in_cell_ = true;
         covered_ = covered;
-        cell_repeat_ = repeat_count(attrs, "number-columns-repeated");
+        cell_repeat_ = repeat_count(attrs, "number-columns-repeated", SHEET_MAX_COLUMNS + 1);
         text_.clear();
         paragraphs_ = 0;
         typed_text_.reset();
@@ -278,9 +279,7 @@ class ContentHandler : public XmlHandler {
             ++paragraph_depth_;
         } else if (paragraph_depth_ > 0) {
             if (name == "s") {
-                append(std::string(
-                    std::min<std::uint64_t>(repeat_count(attrs, "c"), MAX_CELL_TEXT_BYTES + 1),
-                    ' '));
+                append(std::string(repeat_count(attrs, "c", MAX_CELL_TEXT_BYTES + 1), ' '));
             } else if (name == "tab") {
                 append("\t");
             } else if (name == "line-break") {
@@ -306,7 +305,15 @@ class ContentHandler : public XmlHandler {
     void end_cell() {
         in_cell_ = false;
         std::string text = typed_text_ ? std::move(*typed_text_) : std::move(text_);
-        if (!text.empty()) row_cells_.push_back({col_, cell_repeat_, std::move(text)});
+        if (!text.empty()) {
+            // Refused here, before a row of cells past the sheet's edge is kept.
+            if (col_ >= SHEET_MAX_COLUMNS) {
+                throw Error(damaged_workbook_message(
+                    "its sheet has a row with a cell beyond column XFD, the last an Excel sheet "
+                    "can hold."));
+            }
+            row_cells_.push_back({col_, cell_repeat_, std::move(text)});
+        }
         col_ = std::min(col_ + cell_repeat_, SHEET_MAX_COLUMNS + 1);
     }
 

@@ -1,5 +1,8 @@
 #include "readers/read_table.hpp"
 
+#include <new>
+#include <stdexcept>
+
 #include "error.hpp"
 #include "readers/content_sniffing.hpp"
 #include "readers/csv_reader.hpp"
@@ -76,14 +79,27 @@ SourceTable read_table(const std::string& path, const ReadChoices& choices,
         throw Error("The header row must be one of the first " + std::to_string(MAX_HEADER_ROW) +
                     " rows.");
     }
-    if (is_csv_name(path)) {
-        refuse_sheet_choice(choices);
-        return read_csv_file(path, limits, choices);
+    // The limits keep a file within memory; should it run out all the same,
+    // or anything else go wrong below, the user gets our words, never a
+    // library's.
+    try {
+        if (is_csv_name(path)) {
+            refuse_sheet_choice(choices);
+            return read_csv_file(path, limits, choices);
+        }
+        if (!choices.encoding.empty())
+            throw Error(
+                "Only CSV files are read in a chosen encoding; this file is read as a workbook.");
+        return read_workbook(path, choices, limits);
+    } catch (const Error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw Error(OUT_OF_MEMORY_MESSAGE);
+    } catch (const std::length_error&) {
+        throw Error(OUT_OF_MEMORY_MESSAGE);
+    } catch (const std::exception&) {
+        throw Error(READ_FAULT_MESSAGE);
     }
-    if (!choices.encoding.empty())
-        throw Error(
-            "Only CSV files are read in a chosen encoding; this file is read as a workbook.");
-    return read_workbook(path, choices, limits);
 }
 
 bool is_csv_name(const std::string& path) { return text::ascii_iends_with(path, ".csv"); }

@@ -40,4 +40,10 @@ std::string too_much_text_message(std::string_view holder, std::uint64_t max_tex
                              " MB of text, more than this program can hold.");
 }
 
+std::string line_too_long_message(std::uint64_t max_line_bytes) {
+    return "The file has a line of more than " + std::to_string(max_line_bytes >> 20) +
+           " MB, longer than any row of a register. The file is damaged or is not a text "
+           "export.";
+}
+
 }  // namespace kestrune

@@ -44,6 +44,20 @@ std::string xls_refusal(std::string_view problem);
 // passes `max_text_bytes`; `holder` is "sheet" or "file".
 std::string too_much_text_message(std::string_view holder, std::uint64_t max_text_bytes);
 
+// "The file has a line of more than N MB, ..." for text whose line passes
+// `max_line_bytes`.
+std::string line_too_long_message(std::uint64_t max_line_bytes);
+
+// What the user sees when memory runs out while a file is read.
+inline constexpr const char* OUT_OF_MEMORY_MESSAGE =
+    "There is not enough memory to read this file. Close other programs and try again, or "
+    "split the file into smaller parts.";
+
+// What the user sees when reading fails in a way no refusal foresees.
+inline constexpr const char* READ_FAULT_MESSAGE =
+    "The file could not be read because of a fault in this program. Please report it, with "
+    "the file if you can.";
+
 // A table past what this program holds. `problem` is a whole sentence; the
 // advice to split the file is added here.
 std::string too_large_message(std::string_view problem);

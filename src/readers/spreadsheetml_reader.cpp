@@ -16,7 +16,8 @@
 namespace kestrune {
 namespace {
 
-// A 1-based ss:Index as a 0-based position; nullopt when absent.
+// A 1-based ss:Index as a 0-based position, at most one past the sheet's
+// end so that no position can wrap around; nullopt when absent.
 std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, const char* local) {
     const char* value = prefixed_attribute(attrs, local);
     if (!value) return std::nullopt;
@@ -27,7 +28,16 @@ std::optional<std::uint64_t> position_attribute(XmlAttributes attrs, const char*
         throw Error(damaged_workbook_message("it gives a row or cell the position \"" +
                                              std::string(s.substr(0, 40)) + "\"."));
     }
-    return n - 1;
+    return std::min(n - 1, SHEET_MAX_ROWS);
+}
+
+// An index may skip ahead but never go back over what its sheet has placed:
+// a cell read there would land on another's. `reached` is 1-based.
+[[noreturn]] void refuse_backwards(const std::string& what, std::uint64_t index,
+                                   std::uint64_t reached) {
+    throw Error(damaged_workbook_message("its sheet goes back to " + what + " " +
+                                         std::to_string(index + 1) + " after reaching " + what +
+                                         " " + std::to_string(reached) + "."));
 }
 
 // What a style's ss:Format shows a number as: one of Excel's named formats,
@@ -49,10 +59,7 @@ NumberFormatKind style_format_kind(std::string_view format) {
 std::string data_text(std::string_view type, std::string_view text, NumberFormatKind kind,
                       bool date1904) {
     if (type == "Number") {
-        double value = 0;
-        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && ptr == text.data() + text.size())
-            return formatted_number_text(value, kind, date1904);
+        if (auto value = stored_number(text)) return formatted_number_text(*value, kind, date1904);
     } else if (type == "DateTime") {
         // Excel keeps a time of day on its day zero.
         const bool time_only = text.starts_with("1899-12-31T") || text.starts_with("1899-12-30T");
@@ -88,12 +95,18 @@ class WorkbookHandler : public XmlHandler {
             in_table_ = true;
         } else if (name == "Row" && in_table_ && !in_row_) {
             in_row_ = true;
-            if (auto index = position_attribute(attrs, "Index")) row_ = *index;
+            if (auto index = position_attribute(attrs, "Index")) {
+                if (*index < row_) refuse_backwards("row", *index, row_);
+                row_ = *index;
+            }
             row_span_ = std::min(count_attribute(attrs, "Span", 0), SHEET_MAX_ROWS);
             col_ = 0;
         } else if (name == "Cell" && in_row_ && !in_cell_) {
             in_cell_ = true;
-            if (auto index = position_attribute(attrs, "Index")) col_ = *index;
+            if (auto index = position_attribute(attrs, "Index")) {
+                if (*index < col_) refuse_backwards("column", *index, col_);
+                col_ = *index;
+            }
             merge_across_ = std::min(count_attribute(attrs, "MergeAcross", 0), SHEET_MAX_COLUMNS);
             const char* style = prefixed_attribute(attrs, "StyleID");
             auto it = style ? style_kinds_.find(style) : style_kinds_.end();

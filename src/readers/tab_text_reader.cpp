@@ -32,7 +32,7 @@ std::string utf16_to_utf8(std::string_view bytes) {
 
 SourceTable read_text_table(const std::string& path, const ReadLimits& limits,
                             std::size_t header_row) {
-    std::string text = read_file_bytes(path);
+    std::string text = read_text_file(path, {limits.max_text_bytes, limits.max_line_bytes});
     if (text::has_utf16_bom(text)) text = utf16_to_utf8(text);
     if (first_line(text::without_utf8_bom(text)).find('\t') == std::string_view::npos)
         throw Error(PLAIN_TEXT_MESSAGE);

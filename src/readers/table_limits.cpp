@@ -17,4 +17,11 @@ void check_cell_count(std::uint64_t rows, std::uint64_t columns, std::uint64_t m
                                   " cells this program can hold."));
 }
 
+void check_cell_format_count(std::uint64_t formats) {
+    if (formats <= MAX_CELL_FORMATS) return;
+    throw Error(damaged_workbook_message("its styles list more than " +
+                                         text::with_thousands(MAX_CELL_FORMATS) +
+                                         " cell formats, more than a workbook can hold."));
+}
+
 }  // namespace kestrune

@@ -170,12 +170,14 @@ std::vector<NumberFormatKind> read_styles(ZipArchive& zip, const std::string& pa
         if (type == NUMBER_FORMAT) {
             const std::uint16_t id = f.u16();
             custom[id] = number_format_kind(f.wide_string());
+            check_cell_format_count(custom.size());
         } else if (type == BEGIN_CELL_FORMATS) {
             in_cell_formats = true;
         } else if (type == END_CELL_FORMATS) {
             in_cell_formats = false;
         } else if (type == CELL_FORMAT && in_cell_formats) {
             f.u16();  // the parent style
+            check_cell_format_count(formats.size() + 1);
             formats.push_back(f.u16());
         }
     });

@@ -15,6 +15,7 @@
 #include "readers/sheet_builder.hpp"
 #include "readers/xml/xml_fragments.hpp"
 #include "text/ascii.hpp"
+#include "text/number_text.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
@@ -169,9 +170,13 @@ class StylesHandler : public XmlHandler {
             const char* id = plain_attribute(attrs, "numFmtId");
             const char* code = plain_attribute(attrs, "formatCode");
             if (id && code) custom_[parse_id(id)] = number_format_kind(code);
+            check_cell_format_count(custom_.size());
         } else if (name == "cellXfs") {
             in_cell_xfs_ = true;
+            // A declared count past the limit is refused before any is read.
+            check_cell_format_count(count_attribute(attrs, "count", 0));
         } else if (name == "xf" && in_cell_xfs_) {
+            check_cell_format_count(xf_format_ids_.size() + 1);
             const char* id = plain_attribute(attrs, "numFmtId");
             xf_format_ids_.push_back(id ? parse_id(id) : 0);
         }
@@ -381,10 +386,9 @@ class SheetHandler : public XmlHandler {
 
     void set_number() {
         if (value_.empty()) return set({});  // a formula without a cached result
-        double number = 0;
-        auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), number);
-        if (ec != std::errc() || end != value_.data() + value_.size()) return set(value_);
-        set(formatted_number_text(number, format_kind(), date1904_));
+        const std::optional<double> number = stored_number(value_);
+        if (!number) return set(value_);
+        set(formatted_number_text(*number, format_kind(), date1904_));
     }
 
     void set(std::string_view text) { builder_.set_cell(cell_row_, cell_col_, text); }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -47,7 +48,8 @@ void write_all(int fd, const std::string& text) {
 [[noreturn]] void run_child(const std::function<std::string()>& work, Limits limits, int out) {
     if (!under_sanitizer()) {
         rlimit as{};
-        as.rlim_cur = as.rlim_max = static_cast<rlim_t>(limits.memory_mb) << 20;
+        as.rlim_cur = as.rlim_max =
+            static_cast<rlim_t>(std::max(limits.memory_mb, limits.address_space_mb)) << 20;
         setrlimit(RLIMIT_AS, &as);
     }
     alarm(under_sanitizer() ? limits.seconds * SANITIZER_SLOWDOWN : limits.seconds);

@@ -8,8 +8,11 @@
 namespace kestrune::testing {
 
 struct Limits {
-    std::size_t memory_mb = 1024;  // address space (and peak resident size) allowed
+    std::size_t memory_mb = 1024;  // peak resident size (and address space) allowed
     unsigned seconds = 30;         // wall time allowed
+    // Address space allowed when more than memory_mb: memory reserved but
+    // never touched costs none.
+    std::size_t address_space_mb = 0;
 };
 
 struct Outcome {

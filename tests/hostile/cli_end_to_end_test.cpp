@@ -2,10 +2,12 @@
 // batch job runs: it ends with exit status 1 and the wizard's wording, never
 // by a signal, within bounded time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -20,9 +22,11 @@ namespace fs = std::filesystem;
 
 #ifdef KESTRUNE_CLI
 
-// "exit <status>: <stdout and stderr>" or "signal <n>: ...".
-std::string run_cli(const std::string& args) {
-    std::string command = std::string("'") + KESTRUNE_CLI + "' " + args + " 2>&1";
+// "exit <status>: <stdout and stderr>" or "signal <n>: ...". With `input`,
+// a shell command whose output is piped into the program.
+std::string run_cli(const std::string& args, const std::string& input = "") {
+    std::string command =
+        (input.empty() ? "" : input + " | ") + "'" + KESTRUNE_CLI + "' " + args + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return "popen failed";
     std::string output;
@@ -86,6 +90,39 @@ TEST(CliExport, MissingFolderIsRefusedWithStatusOne) {
               std::string::npos)
         << outcome.report;
     EXPECT_TRUE(outcome.report.starts_with("exit 1: ")) << outcome.report;
+}
+
+// Input through a pipe is refused at once, never read in part: its head,
+// once read to tell the format, could not be read again. A FIFO without a
+// writer must not hang the program either.
+TEST(CliInput, APipeIsRefusedWithStatusOne) {
+    const TempFolder folder;
+    const fs::path& dir = folder.path();
+    const fs::path fifo = dir / "register.csv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out =
+        " -o '" + (dir / "inventory_master.xlsx").string() + "' --facility Plant";
+    const std::string advice = ", not a file. Save the register to a file and load that file.";
+    struct PipeCase {
+        std::string args;
+        std::string message;
+    };
+    const PipeCase cases[] = {
+        {"convert /dev/stdin" + out, "\"stdin\" is a pipe" + advice},
+        {"convert '" + fifo.string() + "'" + out, "\"register.csv\" is a pipe" + advice}};
+    for (const PipeCase& c : cases) {
+        Outcome outcome = run_bounded(
+            [&] {
+                // 20,000 rows of tab text, piped in as a batch job would.
+                return run_cli(c.args,
+                               "{ printf 'Plant\\tSerial\\n'; seq 20000 | sed 's/.*/P&\\tS-&/'; }");
+            },
+            Limits{1024, 30});
+        ASSERT_TRUE(outcome.finished) << describe(outcome);
+        EXPECT_EQ(outcome.report, "exit 1: Could not read file:\n" + c.message + "\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+            << "only the FIFO may be in the folder";
+    }
 }
 
 #endif

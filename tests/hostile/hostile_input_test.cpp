@@ -1,11 +1,18 @@
 // Broken and hostile input files: each is refused with a message that says
 // why, or read correctly, within bounded time and memory.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -135,7 +142,24 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"EmptyFileGivesNoColumns", "empty.csv", Source::committed, "columns= rows=0"},
         // 64 MiB in one field: read whole, in a few times its size.
         HostileCase{"EnormousLine", "enormous_line.csv", Source::generated,
-                    "columns=Plant|Notes rows=1 [P1|x*67108864]", Limits{512, 30}}),
+                    "columns=Plant|Notes rows=1 [P1|x*67108864]", Limits{512, 30}},
+        // The same file in too little memory: refused in our words, not the
+        // library's. (A sanitizer's build has no address-space limit.)
+        HostileCase{"OutOfMemoryInOurWords", "enormous_line.csv", Source::generated,
+                    "refused:there is not enough memory to read this file", Limits{160, 30}, "",
+                    "columns=Plant|Notes rows=1 [P1|x*67108864]"},
+        // Files far bigger than their text may be are refused by their size,
+        // before a byte is read; the sparse ones cost no disk.
+        HostileCase{"SparseFileOf6GiB", "sparse_6_gib.csv", Source::generated,
+                    "refused:more than 2048 mb of text|split the file", Limits{200, 10}},
+        HostileCase{"CellOf2Point06GiB", "cell_2_06_gib.csv", Source::generated,
+                    "refused:more than 2048 mb of text", Limits{200, 10}},
+        // Within the size, one 2 GB line is refused after 128 MB of it; the
+        // file's size is reserved, untouched, for the read.
+        HostileCase{"SingleLineOf2GB", "single_line_2_gb.csv", Source::generated,
+                    "refused:a line of more than 128 mb|not a text export", Limits{200, 30, 4096}},
+        HostileCase{"MillionColumns", "million_columns.csv", Source::generated,
+                    "refused:header row has more than 16,384 fields", Limits{200, 10}}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,8 +245,34 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"XlsChartsNestedWithoutEnd", "xls_deep_nesting.xls", Source::generated,
                     "refused:.xls|damaged|cut short", Limits{256, 10}},
         // The declared count is not trusted: what the records hold is read.
-        HostileCase{"XlsSharedTextCountOf4Billion", "xls_shared_text_count.xls",
-                    Source::generated, "columns=Plant rows=0", Limits{256, 10}}),
+        HostileCase{"XlsSharedTextCountOf4Billion", "xls_shared_text_count.xls", Source::generated,
+                    "columns=Plant rows=0", Limits{256, 10}},
+        // Repeats near 2^64: without a cap, the position would wrap around
+        // onto data row 1, or a cell onto column A.
+        HostileCase{"OdsRowRepeatThatWouldWrap", "row_repeat_wraps.ods", Source::generated,
+                    "refused:beyond the last cell|damaged", Limits{200, 10}},
+        HostileCase{"OdsColumnRepeatThatWouldWrap", "column_repeat_wraps.ods", Source::generated,
+                    "refused:damaged|beyond column xfd", Limits{200, 10}},
+        // An index that goes back would merge two cells into one.
+        HostileCase{"SpreadsheetMlRowIndexGoingBack", "row_index_backwards.xml", Source::generated,
+                    "refused:damaged|goes back to row 2 after reaching row 2", Limits{200, 10}},
+        HostileCase{
+            "SpreadsheetMlCellIndexGoingBack", "cell_index_backwards.xml", Source::generated,
+            "refused:damaged|goes back to column 1 after reaching column 2", Limits{200, 10}},
+        // Tiny parts that list millions of entries. The shared texts parse
+        // on every core, each thread with its own (untouched) malloc arena.
+        HostileCase{"MillionsOfEmptySharedTexts", "many_shared_texts.xlsx", Source::generated,
+                    "refused:more than 16,777,216 shared texts", Limits{200, 30, 4096}},
+        HostileCase{"MillionsOfCellFormats", "many_cell_formats.xlsx", Source::generated,
+                    "refused:damaged|more than 1,048,576 cell formats", Limits{200, 10}},
+        HostileCase{"TwoPartsOfOneName", "repeated_part_name.xlsx", Source::generated,
+                    "refused:damaged|two parts named xl/worksheets/sheet1.xml", Limits{200, 10},
+                    "S-9"},
+        // What no cell can show keeps what it stores: a NaN, a date-typed
+        // text that names no day, a serial that rounds into the year 10000.
+        HostileCase{"ValuesWithoutAText", "unshowable_values.xlsx", Source::generated,
+                    "columns=Plant|Serial|Due rows=1 [NaN|0000-00-00T00:00:00.9|2958465.99999999]",
+                    Limits{200, 10}}),
     [](const auto& info) { return info.param.name; });
 
 // Paths that are not files at all.
@@ -237,6 +287,126 @@ TEST(HostilePath, DirectoryIsRefusedAsAFolder) {
                   std::string("refused: \"") + name + "\" is a folder, not a file.");
     }
 }
+
+// Not files at all: each is refused by what it is before it is opened for
+// reading, so a pipe without a writer cannot hang the read, and a device
+// that never ends cannot fill memory. The devices are reached only through
+// links, which are never read.
+struct SpecialPath {
+    std::string name;
+    std::function<void(const fs::path&)> make;
+    std::string what;
+};
+
+void PrintTo(const SpecialPath& c, std::ostream* os) { *os << c.name; }
+
+class HostileSpecialPath : public ::testing::TestWithParam<SpecialPath> {};
+
+TEST_P(HostileSpecialPath, IsRefusedNamingWhatItIs) {
+    const SpecialPath& c = GetParam();
+    const TempFolder folder;
+    const fs::path path = folder.path() / c.name;
+    c.make(path);
+    Outcome outcome = run_bounded([&] { return read_report(path); }, Limits{200, 10});
+    ASSERT_TRUE(outcome.finished) << describe(outcome);
+    EXPECT_FALSE(outcome.over_memory) << describe(outcome);
+    EXPECT_EQ(outcome.report, "refused: \"" + c.name + "\" is " + c.what +
+                                  ", not a file. Save the register to a file and load that file.");
+}
+
+void make_fifo(const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
+
+void make_socket(const fs::path& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);  // the socket's node stays
+}
+
+std::function<void(const fs::path&)> link_to(const char* target) {
+    return [target](const fs::path& path) { fs::create_symlink(target, path); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Special, HostileSpecialPath,
+    ::testing::Values(SpecialPath{"register.csv", make_fifo, "a pipe"},
+                      SpecialPath{"register.xlsx", make_fifo, "a pipe"},
+                      SpecialPath{"register.txt", make_socket, "a socket"},
+                      SpecialPath{"zero.csv", link_to("/dev/zero"), "a character device"},
+                      SpecialPath{"random.csv", link_to("/dev/urandom"), "a character device"},
+                      SpecialPath{"random.xlsx", link_to("/dev/urandom"), "a character device"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
+// Limits below the chunks a text file is read in: lines are measured across
+// and inside chunks, ended by LF, CRLF or CR alike.
+struct LineCase {
+    std::string label;
+    std::string text;
+    std::uint64_t max_line_bytes;
+    std::optional<std::size_t> rows;  // nullopt: refused for its line
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
+
+class TextLineLimit : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TextLineLimit, RefusesOnlyALineLongerThanTheLimit) {
+    const LineCase& c = GetParam();
+    const TempFolder folder;
+    const fs::path path = folder.path() / "lines.csv";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(c.text.data(), 1, c.text.size(), f);
+    std::fclose(f);
+    std::string report;
+    try {
+        report = "rows=" +
+                 std::to_string(
+                     read_table(path.string(), {.max_line_bytes = c.max_line_bytes}).row_count());
+    } catch (const Error& e) {
+        report = e.what();
+    }
+    if (c.rows)
+        EXPECT_EQ(report, "rows=" + std::to_string(*c.rows));
+    else
+        EXPECT_EQ(report,
+                  "The file has a line of more than 0 MB, longer than any row of a "
+                  "register. The file is damaged or is not a text export.");
+}
+
+// A header, then `count` rows of a `width`-byte cell and one more, each line
+// ended by `end`.
+std::string rows(std::size_t count, std::size_t width, const std::string& end) {
+    std::string text = "a,b" + end;
+    for (std::size_t i = 0; i < count; ++i) text += std::string(width, 'x') + ",y" + end;
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextLineLimit,
+    ::testing::Values(
+        // 200,000 short lines of LF, CRLF or CR: the file far longer than the limit.
+        LineCase{"ShortLinesLf", rows(200'000, 8, "\n"), 64, 200'000},
+        LineCase{"ShortLinesCrLf", rows(200'000, 8, "\r\n"), 64, 200'000},
+        LineCase{"ShortLinesCr", rows(200'000, 8, "\r"), 64, 200'000},
+        // One long line among short ones, inside one chunk of the read.
+        LineCase{"LongLineInsideAChunk", rows(10'000, 8, "\n") + std::string(100, 'x') + "\n", 64,
+                 std::nullopt},
+        // Lines longer than a chunk, the longest just within the limit or past it.
+        LineCase{"LinesAcrossChunksWithin", rows(20, 99'998, "\n"), 100'000, 20},
+        LineCase{"LineAcrossChunksPast", rows(20, 99'999, "\n"), 100'000, std::nullopt},
+        // The last line, with no break after it.
+        LineCase{"LastLineUnended", rows(10'000, 8, "\n") + std::string(300'000, 'x'), 200'000,
+                 std::nullopt}),
+    [](const auto& info) { return info.param.label; });
 
 TEST(HostilePath, MissingFileIsRefusedNamingIt) {
     const TempFolder folder;

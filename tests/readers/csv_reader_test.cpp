@@ -128,5 +128,21 @@ TEST(CsvLimitTest, RefusesTableBeyondTheCellLimit) {
               "program can hold. Split the file into smaller parts.");
 }
 
+// As wide as a workbook's sheet: 16,384 columns, the header's names counted as text.
+TEST(CsvLimitTest, HeaderHoldsAtMostTheColumnsOfASheet) {
+    auto header = [](std::size_t columns) {
+        std::string text;
+        for (std::size_t i = 0; i < columns; ++i) text += (i ? ",c" : "c") + std::to_string(i);
+        return text + "\n";
+    };
+    EXPECT_EQ(parse_csv(header(16'384) + "1\n").column_count(), 16'384u);
+    EXPECT_EQ(refusal_of([&] { parse_csv(header(16'385) + "1\n"); }),
+              "The header row has more than 16,384 fields, more columns than an Excel sheet can "
+              "hold. Split the file into smaller parts.");
+    EXPECT_EQ(refusal_of([] { parse_csv("Plant,Serial\n", {.max_text_bytes = 10}); }),
+              "The file holds more than 0 MB of text, more than this program can hold. Split the "
+              "file into smaller parts.");
+}
+
 }  // namespace
 }  // namespace kestrune

@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         SerialCase{0.5, false, K::time, "12:00:00"},
         SerialCase{2958465, false, K::date, "9999-12-31"},
         SerialCase{2958466, false, K::date, std::nullopt},
+        // Past 9999-12-31 23:59:59 only by rounding: still no date.
+        SerialCase{2958465.99999999, false, K::date_time, std::nullopt},
+        SerialCase{2958465.99999999, true, K::date, std::nullopt},
         SerialCase{-1, false, K::date, std::nullopt}));
 
 TEST(IsoDateTextTest, StoredDatesInTheSameTexts) {
@@ -116,6 +119,24 @@ TEST(IsoDateTextTest, StoredDatesInTheSameTexts) {
     EXPECT_EQ(iso_date_text("2024-02-28T23:59:59.9", K::date_time), "2024-02-29 00:00:00");
     EXPECT_EQ(iso_date_text("2024-01-05", K::date), "2024-01-05");
     EXPECT_EQ(iso_date_text("05.01.2024", K::date), std::nullopt);
+    EXPECT_EQ(iso_date_text("2024-02-29", K::date), "2024-02-29");
+}
+
+// Texts shaped like a date that name no day of the years 1 to 9999: the cell
+// keeps them as stored, never a made-up date.
+TEST(IsoDateTextTest, NoDateForWhatIsNotOne) {
+    for (const char* stored :
+         {"0000-00-00T00:00:00.9", "0000-01-01", "2024-00-10", "2024-13-01", "2024-01-00",
+          "2023-02-29", "2024-04-31", "2024-01-05T24:00:00", "2024-01-05T13:60:00",
+          "2024-01-05T13:45:60", "9999-12-31T23:59:59.9"})
+        EXPECT_EQ(iso_date_text(stored, K::date_time), std::nullopt) << stored;
+}
+
+TEST(StoredNumberTest, OnlyFiniteNumbersWrittenWhole) {
+    EXPECT_EQ(stored_number("42"), 42.0);
+    EXPECT_EQ(stored_number("-1.5e3"), -1500.0);
+    for (const char* stored : {"NaN", "nan", "inf", "-INF", "infinity", "1e999", "", "12 ", "0x10"})
+        EXPECT_EQ(stored_number(stored), std::nullopt) << stored;
 }
 
 }  // namespace

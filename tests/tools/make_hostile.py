@@ -9,9 +9,12 @@ all). Each file is written under a temporary name and renamed, so a test
 never sees half a file. Files that name a path (the external entity, the
 relationships leaving the package) point into OUTDIR itself.
 """
+import io
 import os
 import struct
 import sys
+import warnings
+import zipfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -237,6 +240,89 @@ def truncated_xls():
     return whole[: len(whole) * 6 // 10]
 
 
+class Sparse:
+    """`head`, then zero bytes up to `size`: a huge file that costs no disk."""
+
+    def __init__(self, head, size):
+        self.head, self.size = head, size
+
+
+def ods(rows_xml):
+    """A minimal .ods package: its mimetype, stored first, and one table."""
+    content = (DECL + '<office:document-content '
+               'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+               'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+               'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">'
+               '<office:body><office:spreadsheet><table:table table:name="Sheet1">'
+               + rows_xml + '</table:table></office:spreadsheet></office:body>'
+               '</office:document-content>')
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr(zipfile.ZipInfo("content.xml"), content, zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+def ods_row(*cells, repeat=None):
+    rep = f' table:number-rows-repeated="{repeat}"' if repeat else ""
+    return f"<table:table-row{rep}>" + "".join(cells) + "</table:table-row>"
+
+
+def ods_cell(text=None, repeat=None):
+    rep = f' table:number-columns-repeated="{repeat}"' if repeat else ""
+    body = f"<text:p>{text}</text:p>" if text is not None else ""
+    return f"<table:table-cell{rep}>{body}</table:table-cell>"
+
+
+ODS_HEAD = ods_row(ods_cell("Plant"), ods_cell("Serial")) + ods_row(ods_cell("P1"), ods_cell("S-1"))
+
+
+def spreadsheet_2003(rows_xml):
+    return ('<?xml version="1.0"?>\n<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" '
+            'xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><Worksheet ss:Name="Sheet1">'
+            f"<Table>{rows_xml}</Table></Worksheet></Workbook>")
+
+
+def xml_row(*cells, index=None):
+    at = f' ss:Index="{index}"' if index else ""
+    return f"<Row{at}>" + "".join(cells) + "</Row>"
+
+
+def xml_cell(text, index=None):
+    at = f' ss:Index="{index}"' if index else ""
+    return f'<Cell{at}><Data ss:Type="String">{text}</Data></Cell>'
+
+
+def many_shared_texts():
+    """More empty shared texts than any workbook holds, in a tiny part."""
+    sst = DECL + f'<sst xmlns="{MAIN_NS}">' + "<si/>" * 17_000_000 + "</sst>"
+    return package(sheet('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'), sst=sst)
+
+
+def many_cell_formats():
+    """Two million cell formats, none of them declared in a count."""
+    styles = (DECL + f'<styleSheet xmlns="{MAIN_NS}"><cellXfs>' + '<xf numFmtId="0"/>' * 2_000_000
+              + "</cellXfs></styleSheet>")
+    return package(small_sheet(), styles_xml=styles)
+
+
+def repeated_part_name():
+    """Two sheet parts of one name: the second would be another workbook."""
+    other = sheet(inline_row(1, ["Plant", "Serial"]) + inline_row(2, ["P1", "S-9"]))
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # zipfile warns of the repeated name, as it should
+        return package(small_sheet(), extra=[("xl/worksheets/sheet1.xml", other)])
+
+
+def unshowable_values():
+    """A NaN, a date-typed text that names no day, and a serial just short of
+    the year 10000 under a date format: each keeps what the cell stores."""
+    rows = (inline_row(1, ["Plant", "Serial", "Due"]) +
+            '<row r="2"><c r="A2"><v>NaN</v></c><c r="B2" t="d"><v>0000-00-00T00:00:00.9</v></c>'
+            '<c r="C2" s="1"><v>2958465.99999999</v></c></row>')
+    return package(sheet(rows), styles_xml=ooxml.styles(cell_xfs=(0, 22)))
+
+
 def builders(outdir):
     return {
         "secret.txt": lambda: SECRET,
@@ -276,6 +362,27 @@ def builders(outdir):
         "xls_deep_nesting.xls": xls_deep_nesting,
         "xls_shared_text_count.xls": xls_shared_text_count,
         "enormous_line.csv": enormous_line,
+        "sparse_6_gib.csv": lambda: Sparse(b"Plant,Notes\nP1,", 6 << 30),
+        "single_line_2_gb.csv": lambda: Sparse(b"Plant,Notes\nP1,", 2_000_000_000),
+        "cell_2_06_gib.csv": lambda: Sparse(b'Plant,Notes\nP1,"', int(2.06 * (1 << 30))),
+        "million_columns.csv": lambda: ",".join(f"c{i}" for i in range(1_000_000)) + "\n1\n",
+        # Before the rows that follow, a repeat that would wrap the position
+        # around to data row 1, or a column back onto column A.
+        "row_repeat_wraps.ods": lambda: ods(ODS_HEAD + ods_row(ods_cell(), repeat=2**64 - 2) +
+                                            ods_row(ods_cell("P9"), ods_cell("S-9"))),
+        "column_repeat_wraps.ods": lambda: ods(ods_row(ods_cell("Plant"), ods_cell("Serial")) + ods_row(
+            ods_cell("P1"), ods_cell(repeat=2**64 - 1), ods_cell("S-9"))),
+        "row_index_backwards.xml": lambda: spreadsheet_2003(
+            xml_row(xml_cell("Plant"), xml_cell("Serial")) +
+            xml_row(xml_cell("P1"), xml_cell("S-1"), index=2) +
+            xml_row(xml_cell("P9"), xml_cell("S-9"), index=2)),
+        "cell_index_backwards.xml": lambda: spreadsheet_2003(
+            xml_row(xml_cell("Plant"), xml_cell("Serial")) +
+            xml_row(xml_cell("P1", index=2), xml_cell("S-1", index=1))),
+        "many_shared_texts.xlsx": many_shared_texts,
+        "many_cell_formats.xlsx": many_cell_formats,
+        "repeated_part_name.xlsx": repeated_part_name,
+        "unshowable_values.xlsx": unshowable_values,
     }
 
 
@@ -288,7 +395,11 @@ def main():
         data = data.encode() if isinstance(data, str) else data
         temp = os.path.join(outdir, f".{name}.{os.getpid()}")
         with open(temp, "wb") as f:
-            f.write(data)
+            if isinstance(data, Sparse):
+                f.write(data.head)
+                f.truncate(data.size)
+            else:
+                f.write(data)
         os.replace(temp, os.path.join(outdir, name))
 
 

@@ -4,7 +4,9 @@
 #include <isa-l/igzip_lib.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "error.hpp"
@@ -50,10 +52,26 @@ ZipArchive::ZipArchive(const std::string& path, ZipLimits limits) : limits_(limi
         throw Error(
             damaged_workbook_message("it cannot be opened as a zip package (" + reason + ")."));
     }
+    try {
+        index_part_names();
+    } catch (...) {
+        zip_discard(archive_);
+        throw;
+    }
+}
+
+// Names as the package's readers look them up (any case, either slash). Two
+// entries of one name are refused: which one a reader takes is up to the
+// reader, so two programs could see two different workbooks in one file.
+void ZipArchive::index_part_names() {
     const zip_int64_t entries = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < entries; ++i) {
-        if (const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0))
-            by_part_name_.emplace(part_key(name), static_cast<std::uint64_t>(i));
+        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
+        if (!name) continue;
+        if (!by_part_name_.emplace(part_key(name), static_cast<std::uint64_t>(i)).second) {
+            throw Error(damaged_workbook_message("it holds two parts named " +
+                                                 std::string(name).substr(0, 200) + "."));
+        }
     }
 }
 

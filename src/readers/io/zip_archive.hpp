@@ -37,6 +37,8 @@ class ZipArchive {
                       const std::function<void(const char*, std::size_t)>& on_chunk);
 
   private:
+    // Fills by_part_name_; throws kestrune::Error for two entries of one name.
+    void index_part_names();
     // The index of entry `name`, or -1.
     std::int64_t find(const std::string& name) const;
 

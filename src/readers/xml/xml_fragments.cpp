@@ -62,17 +62,22 @@ std::size_t find_tag(std::string_view s, std::string_view name, bool closing, st
     return std::string_view::npos;
 }
 
-// Position just after the last "</unit>" in `s`, or npos.
-std::size_t after_last_end_tag(std::string_view s, std::string_view unit) {
+// Position just after the last "</unit>" or empty "<unit/>" in `s` that
+// ends at or after `from`, or npos.
+std::size_t after_last_end_tag(std::string_view s, std::string_view unit, std::size_t from) {
     std::size_t end = s.size();
-    while (end > 0) {
+    while (end > from) {
         const std::size_t gt = s.rfind('>', end - 1);
-        if (gt == std::string_view::npos) return std::string_view::npos;
+        if (gt == std::string_view::npos || gt < from) return std::string_view::npos;
         const std::size_t lt = s.rfind('<', gt);
         if (lt == std::string_view::npos) return std::string_view::npos;
         std::string_view tag = s.substr(lt, gt - lt);  // "</x:row" or "<c r=..."
-        if (tag.starts_with("</") && local_part(std::string(tag.substr(2)).c_str()) == unit)
-            return gt + 1;
+        const bool closing = tag.starts_with("</");
+        if (closing || tag.ends_with('/')) {
+            std::string_view name = tag.substr(closing ? 2 : 1);
+            name = name.substr(0, name.find_first_of(" \t\r\n/"));
+            if (local_part(std::string(name).c_str()) == unit) return gt + 1;
+        }
         end = lt;
     }
     return std::string_view::npos;
@@ -235,6 +240,7 @@ bool parse_xml_fragments(ZipArchive& archive, const std::string& name, XmlSplit 
     enum class Stage { head, body, empty } stage = Stage::head;
     FragmentPool pool(make_handler, consume);
     std::string pending = pool.take_buffer();
+    std::size_t searched = 0;  // how much of `pending` holds no end of a unit
     try {
         archive.stream_entry(name, [&](const char* data, std::size_t size) {
             if (stage == Stage::empty) return;
@@ -265,8 +271,12 @@ bool parse_xml_fragments(ZipArchive& archive, const std::string& name, XmlSplit 
                 text = pending;
             }
             if (pending.size() >= FRAGMENT_BYTES) {
-                const std::size_t cut = after_last_end_tag(text, split.unit);
+                // Bytes already searched hold no end of a unit: searching
+                // them again for every chunk would take time without end.
+                const std::size_t cut = after_last_end_tag(text, split.unit, searched);
+                searched = text.size();
                 if (cut == std::string_view::npos) return;
+                searched = 0;
                 std::string next = pool.take_buffer();
                 next.append(pending, cut);
                 pending.resize(cut);
