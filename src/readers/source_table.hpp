@@ -19,8 +19,8 @@ class SourceTable : public TextGrid {
 
     // The first MAX_HEADER_ROW rows of the sheet as read, from its very first
     // row whichever the header row is: each row's texts up to its last
-    // non-empty cell (a CSV record: all its fields). For a preview and for
-    // suggesting the header row.
+    // non-empty cell (a CSV record: its fields, a data record's as many as
+    // the header has). For a preview and for suggesting the header row.
     using Rows = std::vector<std::vector<std::string>>;
     const Rows& first_rows() const { return first_rows_; }
     void set_first_rows(Rows rows) { first_rows_ = std::move(rows); }
