@@ -6,19 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "cli/read_options.hpp"
+
 namespace kestrune::cli {
 
-// The file's size, columns, proposed mapping and facility column, as one JSON
-// object; with a profile also what differs between it and the file.
-void run_inspect(const std::string& path, const std::optional<std::string>& profile_path,
-                 std::ostream& out);
+// The file's sheets, size, columns, proposed mapping and facility column, as
+// one JSON object; with a profile also what differs between it and the file.
+void run_inspect(const std::string& path, const ReadOptions& read,
+                 const std::optional<std::string>& profile_path, std::ostream& out);
 
 // The table exactly as read, as JSON; written row by row so a large file
 // never exists twice in memory.
-void run_dump(const std::string& path, std::ostream& out);
+void run_dump(const std::string& path, const ReadOptions& read, std::ostream& out);
 
 struct ConvertOptions {
     std::string input;
+    ReadOptions read;
     std::string output;
     std::optional<std::string> facility;      // one asset name for every row
     std::vector<std::string> renames;         // VALUE=ASSET

@@ -233,7 +233,7 @@ void print_table_row(std::ostream& out, const SummaryLine& values) {
 }
 
 void print_choices(std::ostream& out, const SourceTable& table, const ConversionChoices& c) {
-    out << loaded_text(table) << '\n';
+    out << read_choices_text(c.read) << loaded_text(table) << '\n';
     if (c.fac_col)
         out << "Facility column: '" << *c.fac_col << "' (" << c.fac_confidence << "% confidence)\n";
     else
@@ -298,12 +298,14 @@ std::optional<AppliedProfile> starting_choices(const SourceTable& table,
 Conversion convert_source(const ConvertOptions& options, const std::optional<Profile>& profile,
                           std::ostream& out) {
     Corrections corrections = parse_corrections(options);
+    Conversion c;
+    const ReadChoices read = resolve_read_options(options.input, options.read);
     SourceTable table = [&] {
         TerminalProgress reading("Reading");
-        return load_checked(options.input, reading.progress());
+        return load_checked(options.input, read, reading.progress());
     }();
-    Conversion c;
     const std::optional<AppliedProfile> applied = starting_choices(table, profile, c.choices);
+    c.choices.read = read;  // as the options say, whatever the profile
     correct_mapping(table, corrections, c.choices.col_map);
     choose_facility(table, options, corrections, c.choices);
     c.choices.keep_optional = carried_columns(table, c.choices, options, applied);
@@ -340,7 +342,8 @@ void run_convert(const ConvertOptions& options, std::ostream& out) {
                         : std::nullopt;
     auto [choices, rows, columns] = convert_source(options, profile, out);
     print_summary(out, summarize(rows, choices.col_map));
-    const std::vector<Problem> problems = list_problem_rows(rows, choices.col_map);
+    const std::vector<Problem> problems =
+        list_problem_rows(rows, choices.col_map, choices.read.header_row);
     print_problem_counts(out, count_problems(problems));
     out.flush();
 

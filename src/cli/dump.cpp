@@ -13,10 +13,10 @@ void write_json_text(std::ostream& out, std::string_view text) {
 
 }  // namespace
 
-void run_dump(const std::string& path, std::ostream& out) {
+void run_dump(const std::string& path, const ReadOptions& read, std::ostream& out) {
     // Unchecked: this command shows what the reader made of the file, also
     // when the wizard would refuse the table.
-    SourceTable table = load_unchecked(path);
+    SourceTable table = load_unchecked(path, resolve_read_options(path, read));
     out << "{\"columns\": " << nlohmann::json(table.columns()).dump() << ",\n \"rows\": [";
     for (std::size_t r = 0; r < table.row_count(); ++r) {
         out << (r == 0 ? "\n  [" : ",\n  [");

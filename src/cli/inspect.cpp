@@ -4,8 +4,10 @@
 #include "cli/commands.hpp"
 #include "cli/problem_counts.hpp"
 #include "cli/profile_use.hpp"
+#include "conversion/load_checks.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
+#include "readers/read_table.hpp"
 
 namespace kestrune::cli {
 
@@ -17,17 +19,32 @@ nlohmann::ordered_json column_or_null(const std::optional<std::string>& column) 
 
 }  // namespace
 
-void run_inspect(const std::string& path, const std::optional<std::string>& profile_path,
-                 std::ostream& out) {
+void run_inspect(const std::string& path, const ReadOptions& read,
+                 const std::optional<std::string>& profile_path, std::ostream& out) {
     const std::optional<Profile> profile =
         profile_path ? std::optional<Profile>(load_profile_or_refuse(*profile_path)) : std::nullopt;
-    SourceTable table = load_checked(path);
+    const ReadChoices choices = resolve_read_options(path, read);
+    SourceTable table = load_checked(path, choices);
     const std::vector<std::string>& headers = table.columns();
     ColumnMap col_map = match_columns(headers);
     FacilityMatch facility = detect_facility_col(headers);
+    const std::vector<SheetInfo> sheets = list_sheets(path);
 
     nlohmann::ordered_json doc;
     doc["file"] = path;
+    doc["sheets"] = nlohmann::ordered_json::array();
+    for (const SheetInfo& sheet : sheets) {
+        doc["sheets"].push_back({{"name", sheet.name},
+                                 {"kind", sheet.kind == SheetKind::chart ? "chart" : "worksheet"},
+                                 {"hidden", sheet.hidden}});
+    }
+    doc["sheet"] = sheets.empty() ? nlohmann::ordered_json(nullptr)
+                                  : nlohmann::ordered_json(choices.sheet.empty() ? sheets[0].name
+                                                                                 : choices.sheet);
+    doc["header_row"] = choices.header_row;
+    const std::optional<std::size_t> suggested = suggest_header_row(table.first_rows());
+    doc["suggested_header_row"] =
+        suggested ? nlohmann::ordered_json(*suggested) : nlohmann::ordered_json(nullptr);
     doc["rows"] = table.row_count();
     doc["columns"] = headers;
     doc["facility"] = {{"column", column_or_null(facility.column)},
@@ -38,7 +55,8 @@ void run_inspect(const std::string& path, const std::optional<std::string>& prof
         doc["mapping"].push_back(
             {{"field", field}, {"column", column_or_null(m.column)}, {"confidence", m.confidence}});
     }
-    doc["problems"] = problem_counts_json(default_problem_counts(table, col_map, facility));
+    doc["problems"] =
+        problem_counts_json(default_problem_counts(table, col_map, facility, choices.header_row));
     if (profile)
         doc["profile"] = profile_changes_json(apply_profile(*profile, table, col_map, facility));
     out << doc.dump(2) << '\n';

@@ -19,8 +19,8 @@ constexpr int EXIT_USAGE = 2;
 constexpr const char* OVERVIEW =
     "Kestrune Inventory Converter, command line.\n"
     "Turns an equipment register export (.xlsx, .xlsm, .xls or .csv; the first row holds\n"
-    "the column names) into the two-sheet inventory master workbook, with the same\n"
-    "defaults as the wizard.";
+    "the column names unless --header-row says another) into the two-sheet inventory\n"
+    "master workbook, with the same defaults as the wizard.";
 
 constexpr const char* FOOTER =
     "\nA first session:\n"
@@ -35,7 +35,11 @@ constexpr const char* FOOTER =
 constexpr const char* INSPECT_FOOTER =
     "\nThe file is refused, with exit status 1, as the wizard refuses it: unreadable, empty or\n"
     "too narrow, or half or more of the header names missing. Output, one JSON object:\n"
-    "  {\"file\": ..., \"rows\": N, \"columns\": [...],\n"
+    "  {\"file\": ...,\n"
+    "   \"sheets\": [{\"name\": ..., \"kind\": \"worksheet\" or \"chart\", \"hidden\": bool}, "
+    "...],\n"
+    "   \"sheet\": NAME or null, \"header_row\": N, \"suggested_header_row\": N or null,\n"
+    "   \"rows\": N, \"columns\": [...],\n"
     "   \"facility\": {\"column\": NAME or null, \"confidence\": 0-100},\n"
     "   \"mapping\": [{\"field\": ..., \"column\": NAME or null, \"confidence\": 0-100}, ...]}\n"
     "with the nine matched fields in order, Stock Quantity last. With --profile P also\n"
@@ -119,11 +123,13 @@ int main(int argc, char** argv) {
                          "Print the version and exit");
 
     std::string path;
+    kestrune::cli::ReadOptions read;
     std::optional<std::string> inspect_profile;
     CLI::App* inspect = app.add_subcommand(
         "inspect", "Check FILE as the wizard does; print its columns and proposed mapping (JSON)");
     inspect->footer(INSPECT_FOOTER);
     inspect->add_option("FILE", path, "The register export to read")->type_name("")->required();
+    kestrune::cli::add_read_options(inspect, read);
     inspect
         ->add_option("--profile", inspect_profile,
                      "Also list what differs from this profile (JSON or a previous master)")
@@ -133,6 +139,7 @@ int main(int argc, char** argv) {
         app.add_subcommand("dump", "Print the table read from FILE as JSON, every cell as read");
     dump->footer(DUMP_FOOTER);
     dump->add_option("FILE", path, "The register export to read")->type_name("")->required();
+    kestrune::cli::add_read_options(dump, read);
 
     ConvertOptions options;
     CLI::App* convert = app.add_subcommand(
@@ -145,6 +152,7 @@ int main(int argc, char** argv) {
         ->add_option("-o,--output", options.output, "The workbook to write (replaced if present)")
         ->type_name("OUT.xlsx")
         ->required();
+    kestrune::cli::add_read_options(convert, options.read);
     convert
         ->add_option("--facility", options.facility,
                      "One asset name for every row (only when no facility column is found)")
@@ -191,8 +199,8 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (*inspect) kestrune::cli::run_inspect(path, inspect_profile, std::cout);
-        if (*dump) kestrune::cli::run_dump(path, std::cout);
+        if (*inspect) kestrune::cli::run_inspect(path, read, inspect_profile, std::cout);
+        if (*dump) kestrune::cli::run_dump(path, read, std::cout);
         if (*convert) kestrune::cli::run_convert(options, std::cout);
         if (*compare) kestrune::cli::run_compare(old_master, new_master, compare_json, std::cout);
         std::cout.flush();

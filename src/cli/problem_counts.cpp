@@ -19,12 +19,12 @@ nlohmann::ordered_json problem_counts_json(const ProblemCounts& counts) {
 }
 
 ProblemCounts default_problem_counts(const SourceTable& table, const ColumnMap& col_map,
-                                     const FacilityMatch& facility) {
+                                     const FacilityMatch& facility, std::size_t header_row) {
     // Without a facility column the name is not known yet; any name that is
     // not empty groups the rows as --facility would.
     const OutputRows rows =
         build_output_rows(table, col_map, facility.column, {}, "single facility", {});
-    return count_problems(list_problem_rows(rows, col_map));
+    return count_problems(list_problem_rows(rows, col_map, header_row));
 }
 
 }  // namespace kestrune::cli

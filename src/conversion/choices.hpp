@@ -11,13 +11,13 @@
 
 #include "conversion/output_rows.hpp"
 #include "matching/column_map.hpp"
+#include "readers/read_choices.hpp"
 #include "readers/source_table.hpp"
 
 namespace kestrune {
 
 // Everything the conversion needs besides the source table. Each member is
-// one decision of the user (or its default); a later decision, such as the
-// sheet or the header row to read, is a further member here.
+// one decision of the user (or its default).
 struct ConversionChoices {
     // Master field -> source column and confidence, all nine matched fields.
     ColumnMap col_map;
@@ -29,6 +29,8 @@ struct ConversionChoices {
     std::string single_facility;  // trimmed
     // The columns carried through to the Inventory sheet, in source order.
     std::vector<std::string> keep_optional;
+    // How the source file is read: the sheet, the header row, a CSV file's encoding.
+    ReadChoices read;
 };
 
 // The facility table lists at most this many values; the rest keep their own text.

@@ -2,8 +2,10 @@
 // The two checks that decide whether a read table is accepted for
 // conversion, and the texts that tell the user why one was not.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "readers/source_table.hpp"
 
@@ -28,6 +30,16 @@ struct HeaderCheck {
 
 // Refused when at least half of the column names are unnamed.
 HeaderCheck check_header_row(const SourceTable& table);
+HeaderCheck check_header_names(const std::vector<std::string>& names);
+
+// The header row to suggest for a sheet whose first rows (as read, from row
+// 1) are `first_rows`: the first row among the first MAX_HEADER_ROW that
+// would pass both checks' column rules as the header of the rows below it
+// (at least 2 columns, fewer than half unnamed), taking the table as wide
+// as the widest of those rows, and whose non-empty cells are mostly names:
+// more than half of them are not numbers, dates, times or percentages.
+// 1-based; none when no row qualifies.
+std::optional<std::size_t> suggest_header_row(const SourceTable::Rows& first_rows);
 
 // A refused header row, in three parts: a heading, what is wrong, how to fix it.
 inline constexpr std::string_view HEADER_PROBLEM_HEADING = "HEADER ROW PROBLEM DETECTED";

@@ -5,12 +5,12 @@
 #include <functional>
 #include <unordered_map>
 
-#include "readers/content_sniffing.hpp"
-#include "readers/io/source_file.hpp"
-#include "readers/xlsx_reader.hpp"
-#include "readers/io/zip_archive.hpp"
 #include "error.hpp"
 #include "matching/vocabulary.hpp"
+#include "readers/content_sniffing.hpp"
+#include "readers/io/source_file.hpp"
+#include "readers/io/zip_archive.hpp"
+#include "readers/xlsx_reader.hpp"
 
 namespace kestrune {
 

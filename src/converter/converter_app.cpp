@@ -263,8 +263,8 @@ ScrollablePanel ConverterApp::_make_scrollable(QWidget* parent, std::optional<in
 }
 
 ConversionChoices ConverterApp::conversion_choices() const {
-    return {col_map,       fac_col, fac_confidence, fac_map, trimmed_utf8(single_fac.value()),
-            _keep_optional};
+    return {col_map,        fac_col, fac_confidence, fac_map, trimmed_utf8(single_fac.value()),
+            _keep_optional, src_read};
 }
 
 }  // namespace kestrune

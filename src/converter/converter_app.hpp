@@ -28,6 +28,7 @@
 #include "converter/bound.hpp"
 #include "converter/dialogs.hpp"
 #include "converter/remembered.hpp"
+#include "converter/sheet_choice.hpp"
 #include "converter/work_runner.hpp"
 #include "matching/column_map.hpp"
 #include "readers/source_table.hpp"
@@ -54,6 +55,7 @@ class ConverterApp : public QMainWindow {
     // ---- wizard state, in construction order ----
     BoundText src_file_path;
     std::optional<SourceTable> src_df;
+    ReadChoices src_read;  // how src_df was read: sheet, header row, encoding
     std::vector<std::string> src_headers;
     std::optional<std::string> fac_col;
     int fac_confidence = 0;
@@ -85,6 +87,8 @@ class ConverterApp : public QMainWindow {
     QProgressBar* work_bar = nullptr;
     QPushButton* btn_cancel = nullptr;
     WorkRunner* work = nullptr;
+    std::optional<TriedSource> _tried;  // the file last tried on step 1 (sheet_choice.cpp)
+    QFrame* read_choice_frame = nullptr;
 
     // ---- shell (converter_app.cpp) ----
     void _build_header();
@@ -100,9 +104,17 @@ class ConverterApp : public QMainWindow {
     void _browse();
     void _show_header_warning(std::size_t unnamed_count, std::size_t total_cols);
     void _refresh_load_info();
-    // Reads `path` off the window's thread and accepts it as "Browse…" does;
-    // also run for a file dropped on the window or named on the command line.
+    // Reads `path` with the default choices, as "Browse…" does; also run for
+    // a file dropped on the window or named on the command line.
     void load_file(const QString& path);
+    // Reads `path` as `choices` say off the window's thread and accepts it as
+    // "Browse…" does (sheet_choice.cpp).
+    // By value: the callers pass the tried file's own, which a load replaces.
+    void _load_source(QString path, ReadChoices choices);
+    void _build_read_choices(QWidget* page);
+    void _refresh_read_choices();
+    void _show_encoding_choice(const QString& path, const ReadChoices& choices, std::size_t line,
+                               const std::string& line_bytes);
 
     // ---- step 2 (facility_page.cpp) ----
     void _validate_load();

@@ -75,6 +75,7 @@ void ConverterApp::_show_load_page() {
     ui::stack(column, load_info_frame, ui::space_v(18, 18), ui::Place::fill);
     if (src_df) _refresh_load_info();
     _build_profile_bar(page);
+    _build_read_choices(page);
 
     QFrame* notes = ui::frame(page, page_bg);
     auto* note_column = ui::column_layout(notes);
@@ -114,47 +115,7 @@ void ConverterApp::_browse() {
     load_file(*path);
 }
 
-void ConverterApp::load_file(const QString& path) {
-    struct Loaded {
-        SourceTable table;
-        bool size_ok = false;
-        HeaderCheck header;
-    };
-    auto loaded = std::make_shared<Loaded>();
-    const std::string file = QFile::encodeName(path).toStdString();
-    const auto read = [loaded, file](WorkProgress& progress) {
-        loaded->table = read_source_table(file, &progress);
-        loaded->size_ok = check_table_size(loaded->table);
-        loaded->header = check_header_row(loaded->table);
-    };
-    // Every stop leaves the table loaded before, and the status line as it was.
-    const auto accept = [this, loaded, path](const WorkOutcome& outcome) {
-        if (outcome.kind == WorkOutcome::Kind::cancelled) return;
-        if (outcome.kind == WorkOutcome::Kind::failed) {
-            dialogs().error(this, QStringLiteral("Load Error"),
-                            to_qstring(READ_FAILURE_PREFIX) + outcome.error);
-            _focus_on("browseButton");
-            return;
-        }
-        if (!loaded->size_ok) {
-            dialogs().error(this, QStringLiteral("Invalid File"), to_qstring(TABLE_SIZE_PROBLEM));
-            _focus_on("browseButton");
-            return;
-        }
-        if (!loaded->header.accepted) {
-            _show_header_warning(loaded->header.unnamed_count, loaded->header.total_cols);
-            return;
-        }
-        src_file_path.set(path);
-        src_df = std::move(loaded->table);
-        src_headers = src_df->columns();
-        _refresh_load_info();
-        status_var.set(to_qstring(loaded_text(*src_df)));
-        folders_.open = QFileInfo(path).absolutePath();
-        _find_matching_profile();
-    };
-    work->start(QStringLiteral("Reading"), read, accept);
-}
+void ConverterApp::load_file(const QString& path) { _load_source(path, ReadChoices{}); }
 
 void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t total_cols) {
     const HeaderCheck header{unnamed_count, total_cols, false};
@@ -195,12 +156,30 @@ void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t t
     how_to->setAlignment(Qt::AlignHCenter);
     ui::stack(column, how_to, ui::space_v(8, 0), ui::Place::centre);
 
+    QFrame* buttons = ui::frame(dialog, face);
+    auto* button_row = ui::row_layout(buttons);
+    const std::optional<std::size_t> suggested =
+        _tried ? _tried->suggested_header_row : std::nullopt;
+    if (suggested && *suggested != _tried->choices.header_row) {
+        QPushButton* use = ui::flat_button(
+            buttons, QStringLiteral("Use Row %1 as the Header").arg(*suggested),
+            ui::arial(10, true), {QColor(palette::WHITE), QColor(palette::BRAND_MID), 20, 8}, true);
+        use->setObjectName(QStringLiteral("headerWarningUseSuggested"));
+        ui::on_click(use, [this, dialog, row = *suggested] {
+            dialog->close();
+            ReadChoices choices = _tried->choices;
+            choices.header_row = row;
+            _load_source(_tried->path, choices);
+        });
+        ui::line_up(button_row, use, {0, 10, 0, 0});
+    }
     QPushButton* close = ui::flat_button(
-        dialog, QStringLiteral("Close — Fix Spreadsheet First"), ui::arial(10, true),
+        buttons, QStringLiteral("Close — Fix Spreadsheet First"), ui::arial(10, true),
         {QColor(palette::WHITE), QColor(palette::ALARM_BUTTON), 20, 8}, true);
     close->setObjectName(QStringLiteral("headerWarningClose"));
     ui::on_click(close, [dialog] { dialog->close(); });
-    ui::stack(column, close, ui::space_v(18, 18), ui::Place::centre);
+    ui::line_up(button_row, close);
+    ui::stack(column, buttons, ui::space_v(18, 18), ui::Place::centre);
     column->addStretch(1);
 
     // Centre over the main window once its own layout is settled; the

@@ -12,8 +12,8 @@ class ZipArchive;
 
 enum class ContentKind {
     empty,
-    zip,  // a zip package: .xlsx, .xlsm, .ods, .docx, ...
-    ole,  // an OLE compound file: .xls, .doc, or an encrypted OOXML package
+    zip,             // a zip package: .xlsx, .xlsm, .ods, .docx, ...
+    ole,             // an OLE compound file: .xls, .doc, or an encrypted OOXML package
     biff_worksheet,  // an Excel 2.x-4.0 worksheet: bare BIFF records, no container
     pdf,
     markup,           // XML or HTML text

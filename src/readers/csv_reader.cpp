@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "error.hpp"
@@ -11,7 +12,9 @@
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/refusals.hpp"
+#include "readers/text_encoding.hpp"
 #include "sheet_limits.hpp"
+#include "text/ascii.hpp"
 #include "text/byte_order_mark.hpp"
 #include "text/number_text.hpp"
 #include "text/utf8.hpp"
@@ -181,12 +184,34 @@ class CsvScanner {
     std::string scratch_;
 };
 
+// The whole line around `offset`, without its line break.
+std::string_view line_around(std::string_view s, std::size_t offset) {
+    const std::size_t before = s.find_last_of("\r\n", offset);
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    return s.substr(start, s.find_first_of("\r\n", offset) - start);
+}
+
 void check_utf8(std::string_view text) {
-    if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos) {
-        throw Error("Line " + std::to_string(line_of(text, bad)) +
-                    " is not valid UTF-8 text. In Excel, save the file as \"CSV UTF-8 "
-                    "(Comma delimited)\" and load that file.");
+    if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos)
+        throw NotUtf8Error(line_of(text, bad), std::string(line_around(text, bad)));
+}
+
+// The file's text as UTF-8 in the encoding the user chose; none for UTF-8,
+// which is checked as it is parsed.
+std::optional<std::string> transcoded(std::string_view bytes, const std::string& encoding) {
+    if (encoding.empty() || text::ascii_iequals(encoding, "UTF-8")) return std::nullopt;
+    const TextEncoding* chosen = find_csv_encoding(encoding);
+    if (!chosen) {
+        throw Error("There is no encoding called '" + encoding +
+                    "'. The encodings are: " + csv_encoding_names() + ".");
     }
+    Transcoded utf8 = transcode_to_utf8(bytes, chosen->iconv_name);
+    if (utf8.failed_at) {
+        throw Error("Line " + std::to_string(line_of(bytes, *utf8.failed_at)) +
+                    " cannot be read as " + std::string(chosen->name) +
+                    ": the file is in another encoding.");
+    }
+    return std::move(utf8.text);
 }
 
 std::size_t header_field_count(std::string_view text, char separator) {
@@ -207,8 +232,13 @@ std::size_t fallback_field_count(std::string_view text, char separator) {
 }
 
 // Exports from systems set to a European locale separate fields by
-// semicolons, some by tabs; a comma file is never read any other way.
-char csv_separator(std::string_view text) {
+// semicolons, some by tabs; a comma file is never read any other way. The
+// header record tells, not the title lines above it.
+char csv_separator(std::string_view text, std::size_t header_row) {
+    CsvScanner title_lines(text, ',');
+    for (std::size_t row = 1; row < header_row && title_lines.next_record(); ++row)
+        title_lines.read_record([](std::string_view) {});
+    text.remove_prefix(title_lines.offset());
     if (header_field_count(text, ',') != 1) return ',';
     for (char separator : {';', '\t'})
         if (fallback_field_count(text, separator) >= 2) return separator;
@@ -224,19 +254,32 @@ std::string too_many_columns_message() {
 // `done_before(offset)` is told now and then that the text before `offset`
 // will not be read again.
 SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits,
+                          std::size_t header_row,
                           const std::function<void(std::size_t)>& done_before) {
     CsvScanner scanner(text, separator);
-    if (!scanner.next_record()) return SourceTable{};
-    std::vector<std::string> header;
-    std::uint64_t header_bytes = 0;
-    scanner.read_record([&](std::string_view field) {
-        // As wide as a workbook's sheet may be, and the names count as text.
-        if (header.size() == SHEET_MAX_COLUMNS) throw Error(too_many_columns_message());
-        header_bytes += field.size();
-        if (header_bytes > limits.max_text_bytes)
-            throw Error(too_much_text_message("file", limits.max_text_bytes));
-        header.emplace_back(field);
-    });
+    SourceTable::Rows first_rows;
+    auto read_whole_record = [&] {
+        std::vector<std::string> fields;
+        std::uint64_t bytes = 0;
+        scanner.read_record([&](std::string_view field) {
+            // As wide as a workbook's sheet may be, and the names count as text.
+            if (fields.size() == SHEET_MAX_COLUMNS) throw Error(too_many_columns_message());
+            bytes += field.size();
+            if (bytes > limits.max_text_bytes)
+                throw Error(too_much_text_message("file", limits.max_text_bytes));
+            fields.emplace_back(field);
+        });
+        return fields;
+    };
+    for (std::size_t row = 1; row < header_row && scanner.next_record(); ++row)
+        first_rows.push_back(read_whole_record());
+    if (!scanner.next_record()) {
+        SourceTable empty;
+        empty.set_first_rows(std::move(first_rows));
+        return empty;
+    }
+    std::vector<std::string> header = read_whole_record();
+    first_rows.push_back(header);
     SourceTable table(make_column_names(std::move(header)));
     const std::size_t columns = table.column_count();
     // One line per record is the rule, so reserving by the line count and
@@ -257,7 +300,11 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
         const std::size_t line = scanner.line();
         std::size_t fields = 0;
         bool extra_holds_text = false;
+        const bool keep = first_rows.size() < MAX_HEADER_ROW;
+        if (keep) first_rows.emplace_back();
         scanner.read_record([&](std::string_view field) {
+            // Fields past the header's are dropped or refused below.
+            if (keep && fields < columns) first_rows.back().emplace_back(field);
             if (fields < columns)
                 table.push_cell(field);
             else if (!field.empty())
@@ -272,31 +319,44 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
         if (table.text_bytes() > max_text_bytes)
             throw Error(too_much_text_message("file", max_text_bytes));
     }
+    table.set_first_rows(std::move(first_rows));
     return table;
 }
 
 SourceTable parse_csv_bytes(std::string_view bytes, const ReadLimits& limits,
+                            std::size_t header_row,
                             const std::function<void(std::size_t)>& done_before = {}) {
     check_utf8(bytes);
     const std::string_view text = text::without_utf8_bom(bytes);
     const std::size_t bom = bytes.size() - text.size();
-    return parse_records(text, csv_separator(text), limits, [&](std::size_t offset) {
-        if (done_before) done_before(bom + offset);
-    });
+    return parse_records(text, csv_separator(text, header_row), limits, header_row,
+                         [&](std::size_t offset) {
+                             if (done_before) done_before(bom + offset);
+                         });
 }
 
 }  // namespace
 
-SourceTable parse_csv(std::string_view text, const ReadLimits& limits) {
-    return parse_csv_bytes(text, limits);
+NotUtf8Error::NotUtf8Error(std::size_t line, std::string line_bytes)
+    : Error("Line " + std::to_string(line) +
+            " is not valid UTF-8 text. In Excel, save the file as \"CSV UTF-8 "
+            "(Comma delimited)\" and load that file."),
+      line_(line),
+      line_bytes_(std::move(line_bytes)) {}
+
+SourceTable parse_csv(std::string_view text, const ReadLimits& limits, std::size_t header_row) {
+    return parse_csv_bytes(text, limits, header_row);
 }
 
-SourceTable parse_delimited(std::string_view text, char separator, const ReadLimits& limits) {
+SourceTable parse_delimited(std::string_view text, char separator, const ReadLimits& limits,
+                            std::size_t header_row) {
     check_utf8(text);
-    return parse_records(text::without_utf8_bom(text), separator, limits, [](std::size_t) {});
+    return parse_records(text::without_utf8_bom(text), separator, limits, header_row,
+                         [](std::size_t) {});
 }
 
-SourceTable read_csv_file(const std::string& path, const ReadLimits& limits) {
+SourceTable read_csv_file(const std::string& path, const ReadLimits& limits,
+                          const ReadChoices& choices) {
     FileText file(path, {limits.max_text_bytes, limits.max_line_bytes});
     const std::string_view bytes = file.text();
     ContentKind kind = sniff_content(bytes.substr(0, SNIFF_BYTES));
@@ -305,7 +365,10 @@ SourceTable read_csv_file(const std::string& path, const ReadLimits& limits) {
             "This file is an Excel workbook or other Office document, not a CSV file. "
             "If it is a workbook, give it a name ending in .xlsx (or .xls).");
     }
-    return parse_csv_bytes(bytes, limits, [&](std::size_t offset) { file.release_before(offset); });
+    if (std::optional<std::string> utf8 = transcoded(bytes, choices.encoding))
+        return parse_csv_bytes(*utf8, limits, choices.header_row);
+    return parse_csv_bytes(bytes, limits, choices.header_row,
+                           [&](std::size_t offset) { file.release_before(offset); });
 }
 
 }  // namespace kestrune

@@ -15,6 +15,7 @@
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/sheet_builder.hpp"
+#include "readers/sheet_choice.hpp"
 #include "readers/xml/guarded_callbacks.hpp"
 #include "text/ascii.hpp"
 
@@ -46,13 +47,21 @@ std::uint64_t span_attribute(const xmlChar** attrs, std::string_view name, std::
 
 class TableHandler {
   public:
-    explicit TableHandler(SheetTableBuilder& builder) : builder_(builder) {}
+    // Reads the table after `tables_to_skip` others (nested tables aside).
+    TableHandler(SheetTableBuilder& builder, std::size_t tables_to_skip)
+        : builder_(builder), tables_to_skip_(tables_to_skip) {}
 
     bool found_table() const { return found_table_; }
+    // The page's tables before the one read, or all when none was.
+    std::size_t tables_skipped() const { return tables_skipped_; }
 
     void on_start(std::string_view name, const xmlChar** attrs) {
         if (!found_table_) {
-            if (name == "table") found_table_ = true, depth_ = 1;
+            if (name != "table") return;
+            if (skipping_depth_ > 0 || tables_skipped_ < tables_to_skip_)
+                ++skipping_depth_;
+            else
+                found_table_ = true, depth_ = 1;
             return;
         }
         if (name == "table") {
@@ -73,12 +82,15 @@ class TableHandler {
     }
 
     void on_end(std::string_view name) {
-        if (!found_table_) return;
+        if (!found_table_) {
+            if (name == "table" && skipping_depth_ > 0 && --skipping_depth_ == 0) ++tables_skipped_;
+            return;
+        }
         if (name == "table") {
             if (--depth_ == 0) {
                 end_cell();
                 end_row();
-                throw StopParsing{};  // the first table is read
+                throw StopParsing{};  // the chosen table is read
             }
         } else if (depth_ == 1) {
             if (name == "td" || name == "th") {
@@ -154,6 +166,9 @@ class TableHandler {
     }
 
     SheetTableBuilder& builder_;
+    std::size_t tables_to_skip_;
+    std::size_t tables_skipped_ = 0;
+    int skipping_depth_ = 0;  // inside a table before the chosen one
     bool found_table_ = false;
     int depth_ = 0;
     bool in_row_ = false;
@@ -213,7 +228,9 @@ std::string declared_charset(std::string_view head) {
     return {};
 }
 
-SourceTable read_html_table(const std::string& path, const ReadLimits& limits) {
+namespace {
+
+void parse_html(const std::string& path, TableHandler& handler) {
     std::string charset = declared_charset(read_file_head(path, SNIFF_BYTES));
     if (charset.empty()) charset = "UTF-8";
     xmlCharEncodingHandlerPtr known = xmlFindCharEncodingHandler(charset.c_str());
@@ -223,8 +240,6 @@ SourceTable read_html_table(const std::string& path, const ReadLimits& limits) {
     }
     xmlCharEncCloseFunc(known);
 
-    SheetTableBuilder builder(limits);
-    TableHandler handler(builder);
     ParseContext context{handler, nullptr, nullptr};
     htmlSAXHandler sax{};
     sax.startElement = start_element;
@@ -252,10 +267,33 @@ SourceTable read_html_table(const std::string& path, const ReadLimits& limits) {
         context.rethrow_failure();
     } catch (const StopParsing&) {
     }
+}
+
+}  // namespace
+
+std::vector<SheetInfo> list_html_tables(const std::string& path) {
+    SheetTableBuilder unused;
+    TableHandler handler(unused, SIZE_MAX);
+    parse_html(path, handler);
+    std::vector<SheetInfo> out;
+    for (std::size_t i = 1; i <= handler.tables_skipped(); ++i)
+        out.push_back({html_table_name(i), SheetKind::worksheet, false});
+    return out;
+}
+
+std::string html_table_name(std::size_t number) { return "Table " + std::to_string(number); }
+
+SourceTable read_html_table(const std::string& path, const ReadLimits& limits,
+                            const ReadChoices& choices) {
+    const std::size_t index =
+        choices.sheet.empty() ? 0 : chosen_sheet_index(list_html_tables(path), choices.sheet);
+    SheetTableBuilder builder(limits);
+    TableHandler handler(builder, index);
+    parse_html(path, handler);
     if (!handler.found_table()) {
         throw Error("This file is an HTML page without a table, so it is not an Excel workbook.");
     }
-    return builder.build();
+    return builder.build(choices.header_row);
 }
 
 }  // namespace kestrune

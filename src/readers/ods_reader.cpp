@@ -13,6 +13,7 @@
 #include "readers/cell_text.hpp"
 #include "readers/refusals.hpp"
 #include "readers/sheet_builder.hpp"
+#include "readers/sheet_choice.hpp"
 #include "readers/xml/xml_fragments.hpp"
 
 namespace kestrune {
@@ -64,10 +65,12 @@ std::optional<std::string> float_text(const char* stored) {
 }
 
 // Cell styles whose number format shows a number as TRUE or FALSE:
-// LibreOffice keeps truth values that way when it converts a workbook.
+// LibreOffice keeps truth values that way when it converts a workbook. And
+// the table styles of hidden sheets.
 struct BooleanStyles {
     std::unordered_set<std::string> data_styles;
     std::unordered_set<std::string> cell_styles;
+    std::unordered_set<std::string> hidden_table_styles;
 };
 
 // Reads the automatic styles that precede the tables, and stops where the
@@ -85,6 +88,11 @@ class StylesHandler : public XmlHandler {
             const char* data_style = prefixed_attribute(attrs, "data-style-name");
             if (style && data_style && styles_.data_styles.contains(data_style))
                 styles_.cell_styles.insert(style);
+            style_ = style ? style : "";
+        } else if (name == "table-properties") {
+            const char* display = prefixed_attribute(attrs, "display");
+            if (display && std::string_view(display) == "false")
+                styles_.hidden_table_styles.insert(style_);
         } else if (name == "table") {
             throw StopParsing{};
         }
@@ -94,6 +102,34 @@ class StylesHandler : public XmlHandler {
 
   private:
     BooleanStyles& styles_;
+    std::string style_;  // the style being read
+};
+
+// The names and table styles of the spreadsheet's tables, in order; tables
+// nested in cells are not sheets.
+class TableListHandler : public XmlHandler {
+  public:
+    struct Table {
+        std::string name;
+        std::string style;
+    };
+    const std::vector<Table>& tables() const { return tables_; }
+
+    void on_start(std::string_view name, XmlAttributes attrs) override {
+        if (name != "table") return;
+        if (depth_++ > 0) return;
+        const char* table_name = prefixed_attribute(attrs, "name");
+        const char* style = prefixed_attribute(attrs, "style-name");
+        tables_.push_back({table_name ? table_name : "", style ? style : ""});
+    }
+    void on_end(std::string_view name) override {
+        if (name == "table") --depth_;
+    }
+    void on_text(std::string_view) override {}
+
+  private:
+    std::vector<Table> tables_;
+    int depth_ = 0;
 };
 
 struct RowCell {
@@ -139,8 +175,12 @@ class RowPlacer {
 // fragment of the table's content and keeps its rows for placing later.
 class ContentHandler : public XmlHandler {
   public:
-    ContentHandler(const BooleanStyles& styles, RowPlacer* placer)
-        : styles_(styles), placer_(placer), in_table_(placer == nullptr) {}
+    // A whole-part handler reads the table after `tables_to_skip` others.
+    ContentHandler(const BooleanStyles& styles, RowPlacer* placer, std::size_t tables_to_skip = 0)
+        : styles_(styles),
+          placer_(placer),
+          in_table_(placer == nullptr),
+          tables_to_skip_(tables_to_skip) {}
 
     struct RowRun {
         std::uint64_t repeat;
@@ -150,7 +190,11 @@ class ContentHandler : public XmlHandler {
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (!in_table_) {
-            in_table_ = name == "table";
+            if (name != "table") return;
+            if (skipping_depth_ == 0 && tables_to_skip_ == 0)
+                in_table_ = true;
+            else
+                ++skipping_depth_;
         } else if (name == "table") {
             ++nested_tables_;
         } else if (name == "table-row" && !in_cell_ && nested_tables_ == 0) {
@@ -166,9 +210,12 @@ class ContentHandler : public XmlHandler {
     }
 
     void on_end(std::string_view name) override {
-        if (!in_table_) return;
+        if (!in_table_) {
+            if (name == "table" && skipping_depth_ > 0 && --skipping_depth_ == 0) --tables_to_skip_;
+            return;
+        }
         if (name == "table") {
-            if (nested_tables_ == 0) throw StopParsing{};  // the first table is read
+            if (nested_tables_ == 0) throw StopParsing{};  // the chosen table is read
             --nested_tables_;
         } else if (name == "annotation" && in_cell_ && !covered_) {
             --annotation_depth_;
@@ -282,6 +329,8 @@ class ContentHandler : public XmlHandler {
     RowPlacer* placer_;
     std::vector<RowRun> rows_;
     bool in_table_;
+    std::size_t tables_to_skip_;
+    int skipping_depth_ = 0;  // inside a table before the chosen one
     int nested_tables_ = 0;
     std::uint64_t row_repeat_ = 1;
     std::uint64_t col_ = 0;
@@ -304,9 +353,8 @@ std::string mimetype_of(ZipArchive& archive) {
     return mimetype;
 }
 
-}  // namespace
-
-SourceTable read_ods(ZipArchive& archive, const ReadLimits& limits) {
+// Refuses an OpenDocument file that is no spreadsheet, else gives its styles.
+BooleanStyles read_styles(ZipArchive& archive) {
     const std::string mimetype = mimetype_of(archive);
     // A template (.ots) holds its table the same way.
     if (!mimetype.starts_with(SPREADSHEET_MIMETYPE)) {
@@ -316,11 +364,39 @@ SourceTable read_ods(ZipArchive& archive, const ReadLimits& limits) {
     BooleanStyles styles;
     StylesHandler styles_handler(styles);
     parse_xml_entry(archive, "content.xml", styles_handler);
+    return styles;
+}
+
+}  // namespace
+
+std::vector<SheetInfo> list_ods_sheets(ZipArchive& archive) {
+    const BooleanStyles styles = read_styles(archive);
+    TableListHandler handler;
+    parse_xml_entry(archive, "content.xml", handler);
+    std::vector<SheetInfo> out;
+    // Charts live in objects of their own, never as sheets.
+    for (const auto& table : handler.tables())
+        out.push_back(
+            {table.name, SheetKind::worksheet, styles.hidden_table_styles.contains(table.style)});
+    return out;
+}
+
+SourceTable read_ods(ZipArchive& archive, const ReadLimits& limits, const ReadChoices& choices) {
+    const BooleanStyles styles = read_styles(archive);
+    SheetTableBuilder builder(limits);
+    RowPlacer placer(builder, limits.max_cells);
+    if (!choices.sheet.empty()) {
+        const std::size_t index = chosen_sheet_index(list_ods_sheets(archive), choices.sheet);
+        if (index > 0) {
+            // Fragments are cut from the first table only.
+            ContentHandler handler(styles, &placer, index);
+            parse_xml_entry(archive, "content.xml", handler);
+            return builder.build(choices.header_row);
+        }
+    }
 
     // Fragments keep their rows for placing here; the whole part places each
     // row as it ends.
-    SheetTableBuilder builder(limits);
-    RowPlacer placer(builder, limits.max_cells);
     parse_xml_part(
         archive, "content.xml", {"table", "table-row"},
         [&](bool in_fragment) {
@@ -334,7 +410,7 @@ SourceTable read_ods(ZipArchive& archive, const ReadLimits& limits) {
             builder = SheetTableBuilder(limits);
             placer.rewind();
         });
-    return builder.build();
+    return builder.build(choices.header_row);
 }
 
 }  // namespace kestrune

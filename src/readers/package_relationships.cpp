@@ -6,6 +6,7 @@
 
 #include "error.hpp"
 #include "readers/refusals.hpp"
+#include "readers/sheet_choice.hpp"
 #include "readers/xml/xml_stream.hpp"
 
 namespace kestrune {
@@ -118,6 +119,26 @@ FirstSheetParts first_sheet_parts(ZipArchive& zip, const std::string& workbook_p
     }
     return {sheet->second.target, related_part(zip, rels, "/sharedStrings"),
             related_part(zip, rels, "/styles")};
+}
+
+std::vector<SheetInfo> sheet_infos(ZipArchive& zip, const std::string& workbook_part,
+                                   const std::vector<ListedSheet>& sheets) {
+    const Relationships rels = relationships_of(zip, workbook_part);
+    std::vector<SheetInfo> out;
+    for (const ListedSheet& sheet : sheets) {
+        auto rel = rels.find(sheet.id);
+        const bool worksheet =
+            rel != rels.end() && std::string_view(rel->second.type).ends_with("/worksheet");
+        out.push_back(
+            {sheet.name, worksheet ? SheetKind::worksheet : SheetKind::chart, sheet.hidden});
+    }
+    return out;
+}
+
+std::string chosen_sheet_id(ZipArchive& zip, const std::string& workbook_part,
+                            const std::vector<ListedSheet>& sheets, const std::string& name) {
+    if (name.empty()) return sheets.empty() ? std::string() : sheets.front().id;
+    return sheets[chosen_sheet_index(sheet_infos(zip, workbook_part, sheets), name)].id;
 }
 
 void refuse_not_a_workbook() { throw Error(OTHER_OFFICE_DOCUMENT_MESSAGE); }

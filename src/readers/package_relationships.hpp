@@ -4,8 +4,10 @@
 // shared strings and styles.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "readers/io/zip_archive.hpp"
+#include "readers/read_choices.hpp"
 
 namespace kestrune {
 
@@ -24,6 +26,24 @@ struct FirstSheetParts {
 // Refuses a missing sheet part and a chart or dialog sheet.
 FirstSheetParts first_sheet_parts(ZipArchive& zip, const std::string& workbook_part,
                                   const std::string& sheet_id);
+
+// A sheet as the workbook part lists it, in the workbook's order.
+struct ListedSheet {
+    std::string name;
+    std::string id;  // its relationship
+    bool hidden = false;
+};
+
+// The listed sheets with their kinds: a sheet whose relationship is no
+// worksheet (a chart, dialog or macro sheet, none of which holds a table) is
+// a chart.
+std::vector<SheetInfo> sheet_infos(ZipArchive& zip, const std::string& workbook_part,
+                                   const std::vector<ListedSheet>& sheets);
+
+// The relationship id of the sheet called `name` (the first sheet when
+// empty; refused as chosen_sheet_index refuses); empty when none is listed.
+std::string chosen_sheet_id(ZipArchive& zip, const std::string& workbook_part,
+                            const std::vector<ListedSheet>& sheets, const std::string& name);
 
 [[noreturn]] void refuse_not_a_workbook();
 

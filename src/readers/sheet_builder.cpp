@@ -108,10 +108,10 @@ void SheetTableBuilder::sort_cells() {
     parts_.push_back(std::move(all));
 }
 
-SourceTable SheetTableBuilder::build() {
+SourceTable SheetTableBuilder::build(std::size_t header_row) {
+    const std::uint32_t header =
+        static_cast<std::uint32_t>(std::max<std::size_t>(header_row, 1) - 1);
     if (cells_ == 0) return SourceTable{};
-    const std::uint64_t columns = std::uint64_t{last_col_} + 1;
-    check_cell_count(std::uint64_t{last_row_} + 1, columns, max_cells_);
     if (!in_order_) sort_cells();
 
     // A cursor over the cells of all parts in order; of several values for
@@ -121,9 +121,16 @@ SourceTable SheetTableBuilder::build() {
     auto skip_empty_parts = [&] {
         while (part < parts_.size() && index == parts_[part].entries.size()) ++part, index = 0;
     };
-    skip_empty_parts();
+    auto rewind = [&] {
+        part = 0;
+        index = 0;
+        skip_empty_parts();
+    };
     auto at_row = [&](std::uint32_t row) {
         return part < parts_.size() && parts_[part].entries[index].row == row;
+    };
+    auto before_row = [&](std::uint32_t row) {
+        return part < parts_.size() && parts_[part].entries[index].row < row;
     };
     auto next_cell = [&]() -> std::pair<std::uint32_t, std::string_view> {
         const Part& p = parts_[part];
@@ -135,14 +142,43 @@ SourceTable SheetTableBuilder::build() {
         return {e->col, p.text_of(*e)};
     };
 
-    std::vector<std::string> header(columns);
-    while (at_row(0)) {
+    // The sheet's first rows as read, whichever row holds the header.
+    SourceTable::Rows first_rows;
+    rewind();
+    while (before_row(static_cast<std::uint32_t>(MAX_HEADER_ROW))) {
+        const std::uint32_t row = parts_[part].entries[index].row;
         auto [col, text] = next_cell();
-        header[col] = text;
+        first_rows.resize(row + 1);
+        first_rows[row].resize(std::max<std::size_t>(first_rows[row].size(), col + 1));
+        first_rows[row][col] = text;
     }
-    SourceTable table(make_column_names(std::move(header)));
-    table.reserve(std::uint64_t{last_row_} * columns, text_bytes_);
-    for (std::uint32_t row = 1; row <= last_row_; ++row) {
+
+    // Rows above the header are left out, and so is their width.
+    std::uint32_t last_col = last_col_;
+    if (header > last_row_) {
+        SourceTable empty;
+        empty.set_first_rows(std::move(first_rows));
+        return empty;
+    }
+    if (header > 0) {
+        last_col = 0;
+        for (const Part& p : parts_)
+            for (const Entry& e : p.entries)
+                if (e.row >= header) last_col = std::max(last_col, e.col);
+    }
+    const std::uint64_t columns = std::uint64_t{last_col} + 1;
+    check_cell_count(std::uint64_t{last_row_} - header + 1, columns, max_cells_);
+
+    rewind();
+    while (before_row(header)) next_cell();
+    std::vector<std::string> names(columns);
+    while (at_row(header)) {
+        auto [col, text] = next_cell();
+        names[col] = text;
+    }
+    SourceTable table(make_column_names(std::move(names)));
+    table.reserve(std::uint64_t{last_row_ - header} * columns, text_bytes_);
+    for (std::uint32_t row = header + 1; row <= last_row_; ++row) {
         std::uint32_t col = 0;
         while (at_row(row)) {
             auto [cell_col, text] = next_cell();
@@ -152,6 +188,7 @@ SourceTable SheetTableBuilder::build() {
         }
         table.end_row();
     }
+    table.set_first_rows(std::move(first_rows));
     return table;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/read_choices.hpp"
 #include "readers/source_table.hpp"
 #include "readers/table_limits.hpp"
 #include "sheet_limits.hpp"
@@ -35,11 +36,12 @@ class SheetTableBuilder {
     // builder's own.
     void append(SheetTableBuilder&& later);
 
-    // The table: the sheet's first row gives the names, each further row down
-    // to the last one holding a value is a data row, and the columns run from
-    // A to the last one holding a value in any row. Empty rows and columns
-    // before those are kept, as a spreadsheet shows them.
-    SourceTable build();
+    // The table: row `header_row` (1-based) gives the names, each further row
+    // down to the last one holding a value is a data row, and the columns run
+    // from A to the last one holding a value in any of those rows. Empty rows
+    // and columns before those are kept, as a spreadsheet shows them; rows
+    // above the header are left out of the table but kept in its first rows.
+    SourceTable build(std::size_t header_row = 1);
 
   private:
     struct Entry {

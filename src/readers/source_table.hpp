@@ -1,6 +1,7 @@
 #pragma once
-// The loaded source file: unique column names from the first row and the
-// further rows as data rows, every cell a text exactly as read.
+// The loaded source file: unique column names from the header row (the
+// first unless another was chosen) and the further rows as data rows, every
+// cell a text exactly as read.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,17 @@ class SourceTable : public TextGrid {
 
     // The distinct texts of one column, in order of first appearance.
     std::vector<std::string> distinct_values(std::string_view column) const;
+
+    // The first MAX_HEADER_ROW rows of the sheet as read, from its very first
+    // row whichever the header row is: each row's texts up to its last
+    // non-empty cell (a CSV record: its fields, a data record's as many as
+    // the header has). For a preview and for suggesting the header row.
+    using Rows = std::vector<std::vector<std::string>>;
+    const Rows& first_rows() const { return first_rows_; }
+    void set_first_rows(Rows rows) { first_rows_ = std::move(rows); }
+
+  private:
+    Rows first_rows_;
 };
 
 }  // namespace kestrune

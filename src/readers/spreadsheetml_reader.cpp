@@ -10,6 +10,7 @@
 #include "readers/cell_text.hpp"
 #include "readers/refusals.hpp"
 #include "readers/sheet_builder.hpp"
+#include "readers/sheet_choice.hpp"
 #include "readers/xml/xml_stream.hpp"
 
 namespace kestrune {
@@ -74,12 +75,17 @@ std::string data_text(std::string_view type, std::string_view text, NumberFormat
 
 class WorkbookHandler : public XmlHandler {
   public:
-    explicit WorkbookHandler(SheetTableBuilder& builder) : builder_(builder) {}
+    // Reads the worksheet after `worksheets_to_skip` others.
+    WorkbookHandler(SheetTableBuilder& builder, std::size_t worksheets_to_skip)
+        : builder_(builder), worksheets_to_skip_(worksheets_to_skip) {}
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (!in_worksheet_ && comment_depth_ == 0) read_workbook_setting(name, attrs);
-        if (name == "Worksheet") {
-            in_worksheet_ = true;
+        if (name == "Worksheet" && !in_worksheet_) {
+            if (worksheets_to_skip_ > 0)
+                --worksheets_to_skip_;
+            else
+                in_worksheet_ = true;
         } else if (!in_worksheet_ || comment_depth_ > 0) {
             if (name == "Comment") ++comment_depth_;
         } else if (name == "Comment") {
@@ -131,7 +137,7 @@ class WorkbookHandler : public XmlHandler {
         } else if (name == "Table") {
             in_table_ = false;
         } else if (name == "Worksheet") {
-            throw StopParsing{};  // the first worksheet is read
+            throw StopParsing{};  // the chosen worksheet is read
         }
     }
 
@@ -156,6 +162,7 @@ class WorkbookHandler : public XmlHandler {
     }
 
     SheetTableBuilder& builder_;
+    std::size_t worksheets_to_skip_;
     std::unordered_map<std::string, NumberFormatKind> style_kinds_;
     std::string style_id_;
     bool date1904_ = false;
@@ -173,13 +180,52 @@ class WorkbookHandler : public XmlHandler {
     std::string text_;
 };
 
+// The worksheets' names, and whether their options hide them.
+class WorksheetListHandler : public XmlHandler {
+  public:
+    const std::vector<SheetInfo>& sheets() const { return sheets_; }
+
+    void on_start(std::string_view name, XmlAttributes attrs) override {
+        if (name == "Worksheet") {
+            const char* sheet_name = prefixed_attribute(attrs, "Name");
+            sheets_.push_back({sheet_name ? sheet_name : "", SheetKind::worksheet, false});
+        } else if (name == "Visible" && !sheets_.empty()) {
+            visible_.clear();
+            wants_text_ = true;
+        }
+    }
+    void on_end(std::string_view name) override {
+        if (name != "Visible" || !wants_text_) return;
+        wants_text_ = false;
+        // "SheetHidden" and "SheetVeryHidden" alike.
+        sheets_.back().hidden = visible_ == "SheetHidden" || visible_ == "SheetVeryHidden";
+    }
+    void on_text(std::string_view text) override {
+        if (visible_.size() < 64) visible_.append(text);
+    }
+
+  private:
+    std::vector<SheetInfo> sheets_;
+    std::string visible_;
+};
+
 }  // namespace
 
-SourceTable read_spreadsheetml(const std::string& path, const ReadLimits& limits) {
-    SheetTableBuilder builder(limits);
-    WorkbookHandler handler(builder);
+std::vector<SheetInfo> list_spreadsheetml_sheets(const std::string& path) {
+    WorksheetListHandler handler;
     parse_xml_file(path, handler);
-    return builder.build();
+    return handler.sheets();
+}
+
+SourceTable read_spreadsheetml(const std::string& path, const ReadLimits& limits,
+                               const ReadChoices& choices) {
+    const std::size_t index =
+        choices.sheet.empty() ? 0
+                              : chosen_sheet_index(list_spreadsheetml_sheets(path), choices.sheet);
+    SheetTableBuilder builder(limits);
+    WorkbookHandler handler(builder, index);
+    parse_xml_file(path, handler);
+    return builder.build(choices.header_row);
 }
 
 }  // namespace kestrune

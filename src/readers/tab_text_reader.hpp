@@ -14,7 +14,8 @@ namespace kestrune {
 // record a line, fields separated by tabs and quoted as in CSV. Throws
 // kestrune::Error with a message for the user when the text cannot be
 // decoded or its first line holds no tab.
-SourceTable read_text_table(const std::string& path, const ReadLimits& limits = {});
+SourceTable read_text_table(const std::string& path, const ReadLimits& limits = {},
+                            std::size_t header_row = 1);
 
 // UTF-16 text that starts with a byte-order mark, as UTF-8 without one.
 // Throws kestrune::Error, naming the byte, when it is not valid UTF-16.

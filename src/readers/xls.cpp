@@ -19,6 +19,7 @@
 #include "readers/rk_number.hpp"
 #include "readers/shared_strings.hpp"
 #include "readers/sheet_builder.hpp"
+#include "readers/sheet_choice.hpp"
 #include "readers/xls_decryption.hpp"
 #include "text/utf8.hpp"
 
@@ -311,7 +312,9 @@ class CodePageText {
 
 struct SheetEntry {
     std::uint32_t offset;
-    std::uint8_t type;
+    std::uint8_t type;  // 0 worksheet, 1 macro sheet, 2 chart, 6 module
+    bool hidden;
+    std::string name;
 };
 
 class XlsReader {
@@ -319,8 +322,32 @@ class XlsReader {
     XlsReader(std::string stream, const ReadLimits& limits)
         : stream_(std::move(stream)), builder_(limits), strings_(limits.max_text_bytes) {}
 
-    SourceTable read() {
+    // The sheet `choices` names (the first worksheet when none), from its header row.
+    SourceTable read(const ReadChoices& choices) {
         RecordCursor cursor(stream_, 0);
+        if (open(cursor)) {
+            read_globals(cursor);
+            read_sheet_at(choices.sheet.empty() ? first_worksheet()
+                                                : chosen_worksheet(choices.sheet));
+        } else {
+            chosen_sheet_index({}, choices.sheet);  // a sheet of its own has no name
+            read_sheet(cursor);
+        }
+        return builder_.build(choices.header_row);
+    }
+
+    // The workbook's sheets; none for an Excel 2.x-4.0 file, which is one sheet.
+    std::vector<SheetInfo> list() {
+        RecordCursor cursor(stream_, 0);
+        if (!open(cursor)) return {};
+        read_globals(cursor);
+        return sheet_list();
+    }
+
+  private:
+    // Reads the stream's BOF: true for a workbook (BIFF5 and 8), whose
+    // globals follow; false for an Excel 2.x-4.0 worksheet, whose cells do.
+    bool open(RecordCursor& cursor) {
         const std::optional<Record> bof = cursor.next();
         if (!bof) refuse_damaged("its .xls workbook stream is empty.");
         biff_ = version_of(*bof);
@@ -332,17 +359,34 @@ class XlsReader {
                     "This is an Excel 4.0 workbook of bound sheets, which this program does not "
                     "read."));
             if (kind != WORKSHEET) refuse_no_worksheet();
-            read_sheet(cursor);
-        } else {
-            if (kind != GLOBALS)
-                refuse_damaged("its .xls workbook stream does not begin with the workbook.");
-            read_globals(cursor);
-            read_sheet_at(first_worksheet());
+            return false;
         }
-        return builder_.build();
+        if (kind != GLOBALS)
+            refuse_damaged("its .xls workbook stream does not begin with the workbook.");
+        return true;
     }
 
-  private:
+    std::vector<SheetInfo> sheet_list() const {
+        std::vector<SheetInfo> out;
+        for (const SheetEntry& s : sheets_)
+            out.push_back(
+                {s.name, s.type == 0 ? SheetKind::worksheet : SheetKind::chart, s.hidden});
+        return out;
+    }
+
+    // A BOUNDSHEET record's name: a byte count, then (BIFF8) a flag for
+    // two-byte characters, then the characters.
+    std::string sheet_name(const Record& r) {
+        if (biff_ != Biff::v8) return byte_text(r, r.u8(6), 7);
+        ContinuedData in;
+        in.add(r.data.substr(std::min<std::size_t>(6, r.data.size())));
+        const std::size_t count = in.u8();
+        const std::uint8_t flags = in.u8();
+        std::string out;
+        in.characters(count, flags & 0x01, out);
+        return out;
+    }
+
     static Biff version_of(const Record& bof) {
         switch (bof.type) {
             case BOF2:
@@ -376,7 +420,8 @@ class XlsReader {
                     read_shared_strings(*r, cursor);
                     break;
                 case BOUNDSHEET:
-                    sheets_.push_back({r->u32(0), r->u8(5)});
+                    sheets_.push_back(
+                        {r->u32(0), r->u8(5), (r->u8(4) & 0x03) != 0, sheet_name(*r)});
                     break;
                 default:
                     read_style_record(*r);
@@ -480,23 +525,33 @@ class XlsReader {
             strings_.add(read_unicode_text(in, true));
     }
 
+    // Whether the sheet list's entry `s` begins a worksheet; refuses an
+    // entry that points nowhere.
+    bool begins_worksheet(const SheetEntry& s) const {
+        if (s.offset >= stream_.size())
+            refuse_damaged("its .xls sheet list points past the end of the workbook.");
+        RecordCursor at(stream_, s.offset);
+        const std::optional<Record> bof = at.next();
+        if (!bof || bof->type != BOF)
+            refuse_damaged("its .xls sheet list points where no sheet begins.");
+        return bof->u16(2) == WORKSHEET;
+    }
+
     std::uint32_t first_worksheet() const {
-        for (const SheetEntry& s : sheets_) {
-            if (s.type != 0) continue;  // 1 macro sheet, 2 chart, 6 module
-            if (s.offset >= stream_.size())
-                refuse_damaged("its .xls sheet list points past the end of the workbook.");
-            RecordCursor at(stream_, s.offset);
-            const std::optional<Record> bof = at.next();
-            if (!bof || bof->type != BOF)
-                refuse_damaged("its .xls sheet list points where no sheet begins.");
-            if (bof->u16(2) == WORKSHEET) return s.offset;
-        }
+        for (const SheetEntry& s : sheets_)
+            if (s.type == 0 && begins_worksheet(s)) return s.offset;
         refuse_no_worksheet();
+    }
+
+    std::uint32_t chosen_worksheet(const std::string& name) const {
+        const SheetEntry& s = sheets_[chosen_sheet_index(sheet_list(), name)];
+        if (!begins_worksheet(s)) refuse_no_worksheet();
+        return s.offset;
     }
 
     void read_sheet_at(std::uint32_t offset) {
         RecordCursor cursor(stream_, offset);
-        cursor.next();  // the sheet's BOF, checked by first_worksheet
+        cursor.next();  // the sheet's BOF, checked by begins_worksheet
         read_sheet(cursor);
     }
 
@@ -694,14 +749,26 @@ std::string workbook_stream(std::string_view bytes) {
 
 }  // namespace
 
-SourceTable read_xls_bytes(std::string_view bytes, const ReadLimits& limits) {
-    std::string stream =
-        bytes.starts_with(COMPOUND_FILE_SIGNATURE) ? workbook_stream(bytes) : std::string(bytes);
-    return XlsReader(std::move(stream), limits).read();
+namespace {
+
+std::string stream_of(std::string_view bytes) {
+    return bytes.starts_with(COMPOUND_FILE_SIGNATURE) ? workbook_stream(bytes) : std::string(bytes);
 }
 
-SourceTable read_xls(const std::string& path, const ReadLimits& limits) {
-    return read_xls_bytes(read_file_bytes(path), limits);
+}  // namespace
+
+SourceTable read_xls_bytes(std::string_view bytes, const ReadLimits& limits,
+                           const ReadChoices& choices) {
+    return XlsReader(stream_of(bytes), limits).read(choices);
+}
+
+SourceTable read_xls(const std::string& path, const ReadLimits& limits,
+                     const ReadChoices& choices) {
+    return read_xls_bytes(read_file_bytes(path), limits, choices);
+}
+
+std::vector<SheetInfo> list_xls_sheets(const std::string& path, const ReadLimits& limits) {
+    return XlsReader(stream_of(read_file_bytes(path)), limits).list();
 }
 
 }  // namespace kestrune

@@ -132,20 +132,20 @@ void for_each_record(ZipArchive& zip, const std::string& part, OnRecord on_recor
 
 struct WorkbookInfo {
     bool date1904 = false;
-    std::string first_sheet_id;
+    std::vector<ListedSheet> sheets;
 };
 
 WorkbookInfo read_workbook(ZipArchive& zip, const std::string& part) {
     WorkbookInfo info;
-    bool seen_sheet = false;
     for_each_record(zip, part, [&](std::uint32_t type, Fields& f) {
         if (type == WORKBOOK_PROPERTIES) {
             info.date1904 = f.u32() & 0x01;
-        } else if (type == SHEET_ENTRY && !seen_sheet) {
-            seen_sheet = true;
-            f.u32();  // visibility
-            f.u32();  // tab id
-            info.first_sheet_id = f.wide_string();
+        } else if (type == SHEET_ENTRY) {
+            const bool hidden = f.u32() != 0;  // 1 hidden, 2 very hidden
+            f.u32();                           // tab id
+            std::string id = f.wide_string();
+            std::string name = f.wide_string();
+            info.sheets.push_back({std::move(name), std::move(id), hidden});
         }
     });
     return info;
@@ -236,7 +236,7 @@ class SheetReader {
         }
     }
 
-    SourceTable build() { return builder_.build(); }
+    SourceTable build(std::size_t header_row) { return builder_.build(header_row); }
 
   private:
     void set_number(std::uint32_t col, std::uint32_t style, double value) {
@@ -255,11 +255,17 @@ class SheetReader {
 
 }  // namespace
 
-SourceTable read_xlsb(ZipArchive& zip, const ReadLimits& limits) {
+std::vector<SheetInfo> list_xlsb_sheets(ZipArchive& zip) {
+    const std::string workbook_part = workbook_part_of(zip);
+    return sheet_infos(zip, workbook_part, read_workbook(zip, workbook_part).sheets);
+}
+
+SourceTable read_xlsb(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
     const std::string workbook_part = workbook_part_of(zip);
     const WorkbookInfo info = read_workbook(zip, workbook_part);
-    if (info.first_sheet_id.empty()) return SourceTable{};
-    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, info.first_sheet_id);
+    const std::string sheet_id = chosen_sheet_id(zip, workbook_part, info.sheets, choices.sheet);
+    if (sheet_id.empty()) return SourceTable{};
+    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, sheet_id);
     SharedStrings strings(limits.max_text_bytes);
     if (parts.shared_strings)
         strings = read_shared_strings(zip, *parts.shared_strings, limits.max_text_bytes);
@@ -269,7 +275,7 @@ SourceTable read_xlsb(ZipArchive& zip, const ReadLimits& limits) {
     SheetReader sheet(strings, styles, info.date1904, limits);
     for_each_record(zip, parts.sheet,
                     [&](std::uint32_t type, Fields& f) { sheet.on_record(type, f); });
-    return sheet.build();
+    return sheet.build(choices.header_row);
 }
 
 }  // namespace kestrune

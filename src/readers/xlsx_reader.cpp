@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "error.hpp"
@@ -29,13 +30,12 @@ bool xml_true(const char* value) {
 struct WorkbookInfo {
     bool is_workbook = false;
     bool date1904 = false;
-    std::string first_sheet_id;  // relationship id; empty when there is no sheet
+    std::vector<ListedSheet> sheets;
 };
 
-// Finds the first sheet, or with `wanted` the sheet of that name.
 class WorkbookHandler : public XmlHandler {
   public:
-    WorkbookHandler(WorkbookInfo& info, std::string_view wanted) : info_(info), wanted_(wanted) {}
+    explicit WorkbookHandler(WorkbookInfo& info) : info_(info) {}
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (depth_++ == 0) info_.is_workbook = name == "workbook";
@@ -43,11 +43,13 @@ class WorkbookHandler : public XmlHandler {
         // another workbookPr, of their own namespace, inside extLst.
         if (name == "workbookPr" && depth_ == 2) {
             info_.date1904 = xml_true(plain_attribute(attrs, "date1904"));
-        } else if (name == "sheet" && !seen_sheet_) {
+        } else if (name == "sheet") {
             const char* sheet_name = plain_attribute(attrs, "name");
-            if (!wanted_.empty() && (!sheet_name || sheet_name != wanted_)) return;
-            seen_sheet_ = true;
-            if (const char* id = prefixed_attribute(attrs, "id")) info_.first_sheet_id = id;
+            const char* id = prefixed_attribute(attrs, "id");
+            const char* state = plain_attribute(attrs, "state");
+            // "hidden" and "veryHidden" alike.
+            info_.sheets.push_back({sheet_name ? sheet_name : "", id ? id : "",
+                                    state && std::string_view(state) != "visible"});
         }
     }
     void on_end(std::string_view) override { --depth_; }
@@ -55,9 +57,7 @@ class WorkbookHandler : public XmlHandler {
 
   private:
     WorkbookInfo& info_;
-    std::string_view wanted_;
     int depth_ = 0;
-    bool seen_sheet_ = false;
 };
 
 // ---- strings ----------------------------------------------------------------
@@ -430,7 +430,7 @@ SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part,
 
 SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStrings& strings,
                        const std::vector<NumberFormatKind>& styles, bool date1904,
-                       const ReadLimits& limits) {
+                       const ReadLimits& limits, std::size_t header_row) {
     SheetTableBuilder builder(limits);
     parse_xml_part(
         zip, part, {"sheetData", "row"},
@@ -439,31 +439,38 @@ SourceTable read_sheet(ZipArchive& zip, const std::string& part, const SharedStr
         },
         [&](XmlHandler& h) { builder.append(std::move(static_cast<SheetHandler&>(h).builder())); },
         [&] { builder = SheetTableBuilder(limits); });
-    return builder.build();
+    return builder.build(header_row);
+}
+
+// The workbook part and what it says; refuses a package without a workbook.
+std::pair<std::string, WorkbookInfo> open_workbook(ZipArchive& zip) {
+    std::pair<std::string, WorkbookInfo> book{workbook_part_of(zip), {}};
+    WorkbookHandler handler(book.second);
+    parse_xml_entry(zip, book.first, handler);
+    if (!book.second.is_workbook) refuse_not_a_workbook();
+    return book;
 }
 
 }  // namespace
 
-SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits) {
-    return read_xlsx_sheet(zip, {}, limits);
+std::vector<SheetInfo> list_xlsx_sheets(ZipArchive& zip) {
+    const auto [workbook_part, info] = open_workbook(zip);
+    return sheet_infos(zip, workbook_part, info.sheets);
 }
 
 SourceTable read_xlsx_sheet(ZipArchive& zip, std::string_view sheet_name,
                             const ReadLimits& limits) {
-    const std::string workbook_part = workbook_part_of(zip);
+    ReadChoices choices;
+    choices.sheet = sheet_name;
+    return read_xlsx(zip, limits, choices);
+}
 
-    WorkbookInfo info;
-    {
-        WorkbookHandler handler(info, sheet_name);
-        parse_xml_entry(zip, workbook_part, handler);
-    }
-    if (!info.is_workbook) refuse_not_a_workbook();
-    if (info.first_sheet_id.empty()) {
-        if (sheet_name.empty()) return SourceTable{};
-        throw Error("The workbook has no sheet named \"" + std::string(sheet_name) + "\".");
-    }
+SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
+    const auto [workbook_part, info] = open_workbook(zip);
+    const std::string sheet_id = chosen_sheet_id(zip, workbook_part, info.sheets, choices.sheet);
+    if (sheet_id.empty()) return SourceTable{};
 
-    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, info.first_sheet_id);
+    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, sheet_id);
     SharedStrings strings(limits.max_text_bytes);
     if (parts.shared_strings)
         strings = read_shared_strings(zip, *parts.shared_strings, limits.max_text_bytes);
@@ -472,7 +479,7 @@ SourceTable read_xlsx_sheet(ZipArchive& zip, std::string_view sheet_name,
         StylesHandler handler(styles);
         parse_xml_entry(zip, *parts.styles, handler);
     }
-    return read_sheet(zip, parts.sheet, strings, styles, info.date1904, limits);
+    return read_sheet(zip, parts.sheet, strings, styles, info.date1904, limits, choices.header_row);
 }
 
 }  // namespace kestrune

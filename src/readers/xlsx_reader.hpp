@@ -1,12 +1,14 @@
 #pragma once
-// Reads the first sheet of an Office Open XML workbook (.xlsx, .xlsm),
+// Reads a sheet of an Office Open XML workbook (.xlsx, .xlsm),
 // streaming its XML: shared and inline strings, numbers, dates (1900 and 1904
 // systems), booleans, errors and cached formula results, in the transitional
 // and the strict namespaces.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "readers/io/zip_archive.hpp"
+#include "readers/read_choices.hpp"
 #include "readers/source_table.hpp"
 #include "readers/table_limits.hpp"
 
@@ -14,7 +16,13 @@ namespace kestrune {
 
 // `archive` must be an OOXML package. Throws kestrune::Error with a message
 // for the user when it holds no workbook or a damaged one.
-SourceTable read_xlsx(ZipArchive& archive, const ReadLimits& limits = {});
+// Reads the sheet `choices` names (the first sheet when none) from its
+// header row.
+SourceTable read_xlsx(ZipArchive& archive, const ReadLimits& limits = {},
+                      const ReadChoices& choices = {});
+
+// The workbook's sheets in its order, charts and hidden ones included.
+std::vector<SheetInfo> list_xlsx_sheets(ZipArchive& archive);
 
 // The same for the sheet named `sheet_name` instead of the first one; throws
 // kestrune::Error when the workbook has no sheet of that name.

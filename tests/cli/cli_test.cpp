@@ -88,6 +88,10 @@ TEST(CliInspect, PlantRegisterGivesProposedMappingAndFacilityColumn) {
     };
     json expected = {
         {"file", KESTRUNE_TEST_DATA "/cli/plant.csv"},
+        {"sheets", json::array()},
+        {"sheet", nullptr},
+        {"header_row", 1},
+        {"suggested_header_row", 1},
         {"rows", 4},
         {"columns",
          {"Plant", "Functional Location", "Description", "Manufacturer", "Model number",

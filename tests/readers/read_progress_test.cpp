@@ -38,7 +38,7 @@ std::size_t rows_with_values(const SourceTable& table) {
 
 TEST_P(ReadProgress, CountsTheDataRowsRead) {
     WorkProgress progress;
-    const SourceTable table = read_source_table(path(), &progress);
+    const SourceTable table = read_source_table(path(), {}, &progress);
     ASSERT_GT(table.row_count(), 0u);
     EXPECT_EQ(progress.done(), rows_with_values(table));
     EXPECT_EQ(progress.total().has_value(), GetParam().knows_total);
@@ -50,7 +50,7 @@ TEST_P(ReadProgress, CountsTheDataRowsRead) {
 TEST_P(ReadProgress, ACancelledReadStopsWithCancelled) {
     WorkProgress progress;
     progress.cancel();
-    EXPECT_THROW(read_source_table(path(), &progress), Cancelled);
+    EXPECT_THROW(read_source_table(path(), {}, &progress), Cancelled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReadProgress,

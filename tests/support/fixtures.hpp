@@ -38,6 +38,16 @@ inline std::string refusal_of(const std::string& path) {
     return refusal_of([&] { read_table(path); });
 }
 
+// Reading choices in one expression: the sheet's name (empty: the first),
+// the header row and the encoding (empty: UTF-8).
+inline ReadChoices read_choices(std::string sheet, std::size_t header_row, std::string encoding) {
+    ReadChoices c;
+    c.sheet = std::move(sheet);
+    c.header_row = header_row;
+    c.encoding = std::move(encoding);
+    return c;
+}
+
 // A committed file (named as for fixture()) and the table it reads to.
 struct FileTable {
     std::string file;

@@ -1,0 +1,86 @@
+#include "cli/read_options.hpp"
+
+#include <exception>
+#include <vector>
+
+#include "cli/outcome.hpp"
+#include "conversion/load_checks.hpp"
+#include "readers/read_table.hpp"
+#include "readers/sheet_choice.hpp"
+#include "readers/text_encoding.hpp"
+#include "text/ascii.hpp"
+
+namespace kestrune::cli {
+
+void add_read_options(CLI::App* command, ReadOptions& options) {
+    command
+        ->add_option("--sheet", options.sheet,
+                     "Read this sheet, by its name or its number from 1 (default: the first)")
+        ->type_name("NAME|NUMBER");
+    command
+        ->add_option("--header-row", options.header_row,
+                     "The row holding the column names, 1 to 50; rows above are left out "
+                     "(default: 1)")
+        ->type_name("N");
+    command
+        ->add_option("--encoding", options.encoding,
+                     "Read a CSV file in this encoding: UTF-8 (default), Windows-1252, "
+                     "Windows-1250, Windows-1251, ISO-8859-15, Shift_JIS or GB18030")
+        ->type_name("NAME");
+}
+
+namespace {
+
+std::string sheet_name(const std::string& path, const std::string& wanted) {
+    std::vector<SheetInfo> sheets;
+    try {
+        sheets = list_sheets(path);
+    } catch (const std::exception& e) {
+        throw Refused(std::string(READ_FAILURE_PREFIX) + e.what());
+    }
+    if (sheets.empty())
+        throw UsageError("--sheet " + wanted + ": this file has no sheets to choose from.");
+    const auto usage = [&](const std::string& why) {
+        return UsageError("--sheet " + wanted + ": " + why +
+                          " Sheets in this file: " + sheet_names_text(sheets) + ".");
+    };
+    const SheetInfo* chosen = nullptr;
+    for (const SheetInfo& sheet : sheets)
+        if (sheet.name == wanted) chosen = &sheet;
+    const bool is_number = !wanted.empty() && wanted.size() <= 6 &&
+                           wanted.find_first_not_of("0123456789") == std::string::npos;
+    if (!chosen && is_number) {
+        const std::size_t number = std::stoul(wanted);
+        if (number >= 1 && number <= sheets.size()) chosen = &sheets[number - 1];
+    }
+    if (!chosen) throw usage("there is no such sheet.");
+    if (chosen->kind == SheetKind::chart) throw usage("'" + chosen->name + "' is a chart.");
+    return chosen->name;
+}
+
+}  // namespace
+
+ReadChoices resolve_read_options(const std::string& path, const ReadOptions& options) {
+    ReadChoices choices;
+    if (options.header_row) {
+        if (*options.header_row < 1 || *options.header_row > MAX_HEADER_ROW)
+            throw UsageError("--header-row must be from 1 to " + std::to_string(MAX_HEADER_ROW) +
+                             ".");
+        choices.header_row = *options.header_row;
+    }
+    if (options.encoding) {
+        if (!is_csv_name(path))
+            throw UsageError("--encoding is for CSV files; this file is read as a workbook.");
+        if (!text::ascii_iequals(*options.encoding, "UTF-8")) {
+            const TextEncoding* encoding = find_csv_encoding(*options.encoding);
+            if (!encoding)
+                throw UsageError("Unknown encoding '" + *options.encoding +
+                                 "' in --encoding. Encodings: " + csv_encoding_names() + ".");
+            choices.encoding = encoding->name;
+        }
+    }
+    if (options.sheet) choices.sheet = sheet_name(path, *options.sheet);
+    return choices;
+}
+
+}  // namespace kestrune::cli
