@@ -106,8 +106,11 @@ std::string workbook_part_of(ZipArchive& zip) {
     return office->target;
 }
 
-FirstSheetParts first_sheet_parts(ZipArchive& zip, const std::string& workbook_part,
-                                  const std::string& sheet_id) {
+namespace {
+
+// The parts of the sheet that is relationship `sheet_id` of `workbook_part`.
+FirstSheetParts sheet_parts(ZipArchive& zip, const std::string& workbook_part,
+                            const std::string& sheet_id) {
     const Relationships rels = relationships_of(zip, workbook_part);
     auto sheet = rels.find(sheet_id);
     if (sheet == rels.end() || !zip.has_entry(sheet->second.target))
@@ -120,6 +123,8 @@ FirstSheetParts first_sheet_parts(ZipArchive& zip, const std::string& workbook_p
     return {sheet->second.target, related_part(zip, rels, "/sharedStrings"),
             related_part(zip, rels, "/styles")};
 }
+
+}  // namespace
 
 std::vector<SheetInfo> sheet_infos(ZipArchive& zip, const std::string& workbook_part,
                                    const std::vector<ListedSheet>& sheets) {
@@ -135,10 +140,14 @@ std::vector<SheetInfo> sheet_infos(ZipArchive& zip, const std::string& workbook_
     return out;
 }
 
-std::string chosen_sheet_id(ZipArchive& zip, const std::string& workbook_part,
-                            const std::vector<ListedSheet>& sheets, const std::string& name) {
-    if (name.empty()) return sheets.empty() ? std::string() : sheets.front().id;
-    return sheets[chosen_sheet_index(sheet_infos(zip, workbook_part, sheets), name)].id;
+std::optional<FirstSheetParts> chosen_sheet_parts(ZipArchive& zip, const std::string& workbook_part,
+                                                  const std::vector<ListedSheet>& sheets,
+                                                  const std::string& name) {
+    if (sheets.empty()) return std::nullopt;
+    const std::string& sheet_id =
+        name.empty() ? sheets.front().id
+                     : sheets[chosen_sheet_index(sheet_infos(zip, workbook_part, sheets), name)].id;
+    return sheet_parts(zip, workbook_part, sheet_id);
 }
 
 void refuse_not_a_workbook() { throw Error(OTHER_OFFICE_DOCUMENT_MESSAGE); }

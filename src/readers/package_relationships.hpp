@@ -22,11 +22,6 @@ struct FirstSheetParts {
     std::optional<std::string> styles;
 };
 
-// The parts of the first sheet, relationship `sheet_id` of `workbook_part`.
-// Refuses a missing sheet part and a chart or dialog sheet.
-FirstSheetParts first_sheet_parts(ZipArchive& zip, const std::string& workbook_part,
-                                  const std::string& sheet_id);
-
 // A sheet as the workbook part lists it, in the workbook's order.
 struct ListedSheet {
     std::string name;
@@ -40,10 +35,12 @@ struct ListedSheet {
 std::vector<SheetInfo> sheet_infos(ZipArchive& zip, const std::string& workbook_part,
                                    const std::vector<ListedSheet>& sheets);
 
-// The relationship id of the sheet called `name` (the first sheet when
-// empty; refused as chosen_sheet_index refuses); empty when none is listed.
-std::string chosen_sheet_id(ZipArchive& zip, const std::string& workbook_part,
-                            const std::vector<ListedSheet>& sheets, const std::string& name);
+// The parts of the sheet called `name` (the first sheet when empty; refused
+// as chosen_sheet_index refuses); none when the workbook lists no sheet.
+// Refuses a missing sheet part and a chart or dialog sheet.
+std::optional<FirstSheetParts> chosen_sheet_parts(ZipArchive& zip, const std::string& workbook_part,
+                                                  const std::vector<ListedSheet>& sheets,
+                                                  const std::string& name);
 
 [[noreturn]] void refuse_not_a_workbook();
 

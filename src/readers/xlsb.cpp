@@ -263,9 +263,10 @@ std::vector<SheetInfo> list_xlsb_sheets(ZipArchive& zip) {
 SourceTable read_xlsb(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
     const std::string workbook_part = workbook_part_of(zip);
     const WorkbookInfo info = read_workbook(zip, workbook_part);
-    const std::string sheet_id = chosen_sheet_id(zip, workbook_part, info.sheets, choices.sheet);
-    if (sheet_id.empty()) return SourceTable{};
-    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, sheet_id);
+    const std::optional<FirstSheetParts> chosen =
+        chosen_sheet_parts(zip, workbook_part, info.sheets, choices.sheet);
+    if (!chosen) return SourceTable{};
+    const FirstSheetParts& parts = *chosen;
     SharedStrings strings(limits.max_text_bytes);
     if (parts.shared_strings)
         strings = read_shared_strings(zip, *parts.shared_strings, limits.max_text_bytes);

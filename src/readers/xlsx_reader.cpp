@@ -467,10 +467,10 @@ SourceTable read_xlsx_sheet(ZipArchive& zip, std::string_view sheet_name,
 
 SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
     const auto [workbook_part, info] = open_workbook(zip);
-    const std::string sheet_id = chosen_sheet_id(zip, workbook_part, info.sheets, choices.sheet);
-    if (sheet_id.empty()) return SourceTable{};
-
-    const FirstSheetParts parts = first_sheet_parts(zip, workbook_part, sheet_id);
+    const std::optional<FirstSheetParts> chosen =
+        chosen_sheet_parts(zip, workbook_part, info.sheets, choices.sheet);
+    if (!chosen) return SourceTable{};
+    const FirstSheetParts& parts = *chosen;
     SharedStrings strings(limits.max_text_bytes);
     if (parts.shared_strings)
         strings = read_shared_strings(zip, *parts.shared_strings, limits.max_text_bytes);
