@@ -200,7 +200,8 @@ class ConverterApp : public QMainWindow {
 
     Dialogs& dialogs_;
     // The path chosen in the save dialog (which asked about replacing it),
-    // or last exported to: exporting there again asks nothing.
+    // or last exported to: exporting there again asks nothing. It belongs to
+    // the register loaded: every accepted load forgets it.
     QString confirmed_output_;
     // Where the open and save dialogs start; kept for the next run at close.
     remembered::Folders folders_;

@@ -136,6 +136,9 @@ void ConverterApp::_load_source(QString path, ReadChoices choices) {
         src_df = std::move(loaded->table);
         src_read = choices;
         src_headers = src_df->columns();
+        // "Replace it?" was answered for the export of the register loaded
+        // then: another file, sheet or header row is asked about again.
+        confirmed_output_.clear();
         _refresh_load_info();
         status_var.set(to_qstring(loaded_text(*src_df)));
         folders_.open = QFileInfo(path).absolutePath();

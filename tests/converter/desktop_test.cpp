@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QUrl>
 #include <memory>
@@ -241,6 +242,68 @@ TEST_F(Desktop, ReplacingAFileAsksUnlessChosenInTheSaveDialog) {
     EXPECT_EQ(dialogs.shown[0].title, "Export Complete");
     EXPECT_GT(QFileInfo(target).size(), 3);
 }
+
+// The "Replace it?" answer, and the save dialog's, belong to one export of
+// one register: after another load the same path is asked about again.
+struct ReloadCase {
+    const char* name;
+    bool another_file;  // else the same file with another header row
+};
+void PrintTo(const ReloadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplaceAfterReload : public Desktop, public ::testing::WithParamInterface<ReloadCase> {};
+
+TEST_P(ReplaceAfterReload, AsksAgainAndNoKeepsTheFileByteForByte) {
+    // Both row 1 and row 2 can be the header of this register.
+    const QByteArray a = "Plant,Tag,S/N\nPlant,Tag,S/N\nN,t1,A\nE,t2,B\n";
+    const QString target = dir.filePath("out.xlsx");
+    dialogs.save_answers = {target};
+    drive_to_summary(a, {"Plant", "North", "East"}, {});
+    click(find<QPushButton>("changeButton"));  // chosen in the save dialog
+    dialogs.yes_no_answers = {false};
+    click_next();
+    ASSERT_EQ(app.btn_next->text(), "Done  ✓");
+    ASSERT_EQ(dialogs.shown.size(), 1u) << "the first export asks nothing";
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray master_of_a = written.readAll();
+    written.close();
+    ASSERT_GT(master_of_a.size(), 1000);
+
+    while (app.current_page > 1) click_back();
+    if (GetParam().another_file) {
+        browse_to(write_file("other.csv", "Plant,Tag,S/N\nW,t9,Z\n"));
+    } else {
+        find<QSpinBox>("headerRowChoice")->setValue(2);
+        // The reading starts once the spin box's signal has returned.
+        [&] { QTRY_VERIFY(app.src_read.header_row == 2u && !app.work->busy()); }();
+    }
+    ASSERT_TRUE(app.src_df.has_value());
+    click_next();
+    ASSERT_EQ(app.current_page, 2);
+    click_next();
+    ASSERT_EQ(app.current_page, 3);
+    dialogs.yes_no_answers = {true};  // Make is not mapped
+    click_next();
+    ASSERT_EQ(app.current_page, 4);
+    EXPECT_EQ(output_entry(), target) << "the path survives the new load";
+
+    dialogs.shown.clear();
+    dialogs.yes_no_answers = {false};
+    click_next();
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<testing::ShownBox>{
+                  {"question", "Replace File?",
+                   "\"out.xlsx\" already exists in " + QDir::toNativeSeparators(dir.path()) +
+                       ".\n\nReplace it?"}}));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), master_of_a);
+    EXPECT_EQ(app.btn_next->text(), "Export →");
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, ReplaceAfterReload,
+                         ::testing::Values(ReloadCase{"AnotherFile", true},
+                                           ReloadCase{"AnotherHeaderRow", false}));
 
 TEST_F(Desktop, ARelativePathIsTakenBesideTheSourceFile) {
     drive_to_summary(SMALL, {"North", "East"}, {});
