@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,7 +142,7 @@ class ConverterApp : public QMainWindow {
     void _choose_output();
     void _do_export();
     // The report after a successful export to `shown_path`.
-    void _export_done(const QString& shown_path);
+    void _export_done(const QString& shown_path, const std::optional<QString>& profile_error);
     // The export button's face: its text and colour, and whether it takes clicks.
     void _set_export_button(const QString& text, const QColor& face, bool enabled);
 
@@ -178,7 +179,10 @@ class ConverterApp : public QMainWindow {
     void _add_profile_changes(QWidget* page, bool facility_step);
     void _build_save_profile_button(QWidget* page);
     void _save_profile_as();
-    void _save_profile_automatically();
+    // What each export does once the workbook is written, on the export's
+    // thread: saves the profile of its choices, giving the failure's text.
+    std::function<std::optional<QString>()> _profile_saving() const;
+    void _report_profile_failure(const QString& error);
 
     Dialogs& dialogs() { return dialogs_; }
 

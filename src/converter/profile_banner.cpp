@@ -150,21 +150,26 @@ void ConverterApp::_use_profile() {
                {QStringLiteral("Profile or inventory master (*.json *.xlsx)"),
                 QStringLiteral("All files (*.*)")}});
     if (!path || path->isEmpty()) return;
-    Profile profile;
-    try {
-        ui::BusyCursor busy;
-        profile = load_profile(file_path(*path));
-    } catch (const std::exception& e) {
-        const QString text =
-            QString::fromUtf8(e.what()) +
-            QStringLiteral("\n\nGo on without a profile, with the proposed choices?");
-        if (dialogs().ask_yes_no(this, QStringLiteral("Profile Not Usable"), text)) {
-            applied_profile.reset();
-            _validate_load();
+    // An inventory master is a whole workbook to read.
+    auto profile = std::make_shared<Profile>();
+    const auto read = [profile, file = file_path(*path)](WorkProgress&) {
+        *profile = load_profile(file);
+    };
+    const auto use = [this, profile](const WorkOutcome& outcome) {
+        if (outcome.kind == WorkOutcome::Kind::cancelled) return;
+        if (outcome.kind == WorkOutcome::Kind::failed) {
+            const QString text =
+                outcome.error +
+                QStringLiteral("\n\nGo on without a profile, with the proposed choices?");
+            if (dialogs().ask_yes_no(this, QStringLiteral("Profile Not Usable"), text)) {
+                applied_profile.reset();
+                _validate_load();
+            }
+            return;
         }
-        return;
-    }
-    _apply_profile(profile);
+        _apply_profile(*profile);
+    };
+    work->start(QStringLiteral("Reading the profile"), read, use);
 }
 
 void ConverterApp::_take_profile_choices() {
@@ -249,29 +254,41 @@ void ConverterApp::_save_profile_as() {
         source.dir().filePath(source.completeBaseName() + QStringLiteral("_profile.json"));
     const std::optional<QString> path = dialogs().save_file(this, req);
     if (!path || path->isEmpty()) return;
-    try {
-        save_profile(file_path(*path), profile_now(*this), file_path(src_file_path.value()));
-    } catch (const std::exception& e) {
-        dialogs().error(
-            this, QStringLiteral("Profile Not Saved"),
-            QStringLiteral("Could not save the profile:\n") + QString::fromUtf8(e.what()));
-        return;
-    }
-    status_var.set(QStringLiteral("Profile saved → %1").arg(*path));
+    const auto save = [file = file_path(*path), profile = profile_now(*this),
+                       source = file_path(src_file_path.value())](WorkProgress& progress) {
+        progress.check();
+        save_profile(file, profile, source);
+    };
+    const auto report = [this, shown = *path](const WorkOutcome& outcome) {
+        if (outcome.kind == WorkOutcome::Kind::cancelled) return;
+        if (outcome.kind == WorkOutcome::Kind::failed) {
+            dialogs().error(this, QStringLiteral("Profile Not Saved"),
+                            QStringLiteral("Could not save the profile:\n") + outcome.error);
+            return;
+        }
+        status_var.set(QStringLiteral("Profile saved → %1").arg(shown));
+    };
+    work->start(QStringLiteral("Saving the profile"), save, report);
 }
 
-void ConverterApp::_save_profile_automatically() {
-    try {
-        QDir().mkpath(profile_folder);
-        save_profile(
-            file_path(QDir(profile_folder).filePath(to_qstring(profile_file_name(src_headers)))),
-            profile_now(*this));
-    } catch (const std::exception& e) {
-        dialogs().warning(this, QStringLiteral("Profile Not Saved"),
-                          QStringLiteral("The workbook is saved, but this conversion could not be "
-                                         "remembered for next time:\n") +
-                              QString::fromUtf8(e.what()));
-    }
+std::function<std::optional<QString>()> ConverterApp::_profile_saving() const {
+    return [folder = profile_folder, profile = profile_now(*this),
+            name = to_qstring(profile_file_name(src_headers))]() -> std::optional<QString> {
+        try {
+            QDir().mkpath(folder);
+            save_profile(file_path(QDir(folder).filePath(name)), profile);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return std::nullopt;
+    };
+}
+
+void ConverterApp::_report_profile_failure(const QString& error) {
+    dialogs().warning(this, QStringLiteral("Profile Not Saved"),
+                      QStringLiteral("The workbook is saved, but this conversion could not be "
+                                     "remembered for next time:\n") +
+                          error);
 }
 
 }  // namespace kestrune

@@ -205,19 +205,28 @@ void ConverterApp::_compare_with_master() {
     const std::optional<QString> path = dialogs().open_file(this, req);
     if (!path || path->isEmpty()) return;
 
-    ui::BusyCursor busy;
-    std::shared_ptr<const MasterComparison> comparison;
-    try {
-        comparison = std::make_shared<const MasterComparison>(
-            compare_masters(read_inventory_master(local_path(*path)), inventory_table(_rows)));
-    } catch (const std::exception& e) {
-        busy.end();
-        dialogs().error(this, QStringLiteral("Compare Failed"), QString::fromUtf8(e.what()));
-        return;
-    }
-    busy.end();
-    show_comparison(this, dialogs(), std::move(comparison), *path,
-                    local_path(src_file_path.value()));
+    // The rows stay as they are while the work runs: the page is held still.
+    auto comparison = std::make_shared<std::shared_ptr<const MasterComparison>>();
+    const auto compare = [comparison, old_path = local_path(*path),
+                          rows = &_rows](WorkProgress& progress) {
+        SourceTable old_master = read_inventory_master(old_path);
+        progress.check();
+        *comparison = std::make_shared<const MasterComparison>(
+            compare_masters(std::move(old_master), inventory_table(*rows)));
+    };
+    const auto show = [this, comparison, old_path = *path](const WorkOutcome& outcome) {
+        if (outcome.kind == WorkOutcome::Kind::cancelled) {
+            status_var.set(QStringLiteral("Comparison cancelled."));
+            return;
+        }
+        if (outcome.kind == WorkOutcome::Kind::failed) {
+            dialogs().error(this, QStringLiteral("Compare Failed"), outcome.error);
+            return;
+        }
+        show_comparison(this, dialogs(), std::move(*comparison), old_path,
+                        local_path(src_file_path.value()));
+    };
+    work->start(QStringLiteral("Comparing"), compare, show);
 }
 
 }  // namespace kestrune

@@ -205,13 +205,18 @@ void ConverterApp::_do_export() {
         }
     }
 
+    // The profile is saved with the workbook: neither waits on the window.
+    auto profile_error = std::make_shared<std::optional<QString>>();
     const auto write = [this, path = to_utf8(shown_path),
                         source = QFile::encodeName(src_file_path.value()).toStdString(),
-                        choices = conversion_choices()](WorkProgress& progress) {
+                        choices = conversion_choices(), save_profile = _profile_saving(),
+                        profile_error](WorkProgress& progress) {
         write_inventory_master(path, _rows, choices.col_map, choices.fac_col,
                                choices.single_facility, choices.keep_optional, source, &progress);
+        *profile_error = save_profile();
     };
-    const auto report = [this, shown_path, back_to_entry](const WorkOutcome& outcome) {
+    const auto report = [this, shown_path, back_to_entry,
+                         profile_error](const WorkOutcome& outcome) {
         if (outcome.kind != WorkOutcome::Kind::done) {
             _set_export_button(QStringLiteral("Export →"), QColor(palette::BRAND_ACCENT), true);
             if (outcome.kind == WorkOutcome::Kind::cancelled) {
@@ -223,17 +228,18 @@ void ConverterApp::_do_export() {
             back_to_entry();
             return;
         }
-        _export_done(shown_path);
+        _export_done(shown_path, *profile_error);
     };
     if (!work->start(QStringLiteral("Writing"), write, report)) return;
     _set_export_button(QStringLiteral("Exporting…"), QColor(palette::EXPORTING_GREY), false);
 }
 
-void ConverterApp::_export_done(const QString& shown_path) {
+void ConverterApp::_export_done(const QString& shown_path,
+                                const std::optional<QString>& profile_error) {
     confirmed_output_ = QFileInfo(shown_path).absoluteFilePath();
     folders_.save = QFileInfo(shown_path).absolutePath();
     _set_export_button(QStringLiteral("Done  ✓"), QColor(palette::GREEN_FG), true);
-    _save_profile_automatically();
+    if (profile_error) _report_profile_failure(*profile_error);
     const QString count = to_qstring(text::with_thousands(_rows.size()));
     const QString file_name = QFileInfo(shown_path).fileName();
     status_var.set(to_qstring(exported_text(_rows.size(), to_utf8(file_name))));

@@ -1,6 +1,5 @@
 #include "converter/ui_style.hpp"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
@@ -8,6 +7,7 @@
 #include <QStyleOptionComboBox>
 #include <QtGlobal>
 #include <exception>
+#include <stdexcept>
 
 #include "converter/palette.hpp"
 
@@ -141,7 +141,7 @@ QFrame* rule(QWidget* parent, const QColor& colour, int height) {
 QFrame* page_frame(QWidget* content, Outer outer) {
     auto* page = frame(content, QColor(palette::PAGE_BG));
     auto* column = qobject_cast<QVBoxLayout*>(content->layout());
-    Q_ASSERT(column);
+    if (!column) throw std::logic_error("a page goes into a frame that stacks its widgets");
     stack(column, page, outer, Place::fill, 1);
     column_layout(page);
     return page;
@@ -227,13 +227,6 @@ QComboBox* drop_down(QWidget* parent, const QFont& font, int chars) {
     list->setFixedWidth(
         list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width());
     return list;
-}
-
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-
-void BusyCursor::end() {
-    if (active_) QApplication::restoreOverrideCursor();
-    active_ = false;
 }
 
 void on_click(QPushButton* button, std::function<void()> handler) {

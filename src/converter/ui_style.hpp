@@ -124,20 +124,6 @@ QLineEdit* entry(QWidget* parent, const QFont& font, const EntryLook& look);
 // of `font` wide.
 QComboBox* drop_down(QWidget* parent, const QFont& font, int chars);
 
-// The wait cursor while a file is read or written; end() takes it away
-// early, before a message box is shown.
-class BusyCursor {
-  public:
-    BusyCursor();
-    ~BusyCursor() { end(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    void end();
-
-  private:
-    bool active_ = true;
-};
-
 // Connects `handler` to the button's clicks. A failure that escapes the
 // handler ends only that handler: Qt's event loop must never see it.
 void on_click(QPushButton* button, std::function<void()> handler);

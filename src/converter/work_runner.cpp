@@ -51,8 +51,9 @@ bool WorkRunner::start(const QString& what, Job job, Finished finished) {
     status_.set(what_ + QStringLiteral("…"));
 
     WorkProgress* progress = progress_.get();
-    thread_ = QThread::create([this, progress, job = std::move(job)] {
+    thread_ = QThread::create([this, progress, job = std::move(job), gate = gate_, what] {
         try {
+            if (gate) gate(what, *progress);
             job(*progress);
         } catch (...) {
             failure_ = std::current_exception();
@@ -71,6 +72,8 @@ void WorkRunner::show_progress() {
     if (!progress_) return;
     const std::size_t done = progress_->done();
     const std::optional<std::size_t> total = progress_->total();
+    // Work that counts nothing keeps its name alone in the status line.
+    if (done == 0 && !total) return;
     if (total && *total > 0) {
         bar_->setRange(0, BAR_STEPS);
         bar_->setValue(static_cast<int>(std::min<std::size_t>(done, *total) * BAR_STEPS / *total));

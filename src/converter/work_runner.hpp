@@ -47,6 +47,12 @@ class WorkRunner : public QObject {
 
     bool busy() const { return thread_ != nullptr; }
 
+    // A hold on every job, run on the job's thread just before it with the
+    // job's `what`: it may wait (a test holding the work in view), throw (a
+    // test making the work fail), or return at once to let the job run.
+    using Gate = std::function<void(const QString& what, WorkProgress&)>;
+    void set_gate(Gate gate) { gate_ = std::move(gate); }
+
     // Asks the work to stop; it ends with WorkOutcome::Kind::cancelled unless
     // it had already finished.
     void cancel();
@@ -77,6 +83,7 @@ class WorkRunner : public QObject {
     unsigned generation_ = 0;
     std::exception_ptr failure_;
     Finished finished_;
+    Gate gate_;
 };
 
 }  // namespace kestrune

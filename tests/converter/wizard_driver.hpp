@@ -81,13 +81,21 @@ class Wizard : public ::testing::Test {
         QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, in_window(w));
         finish_work();
     }
-    // Waits for the end of work running off the window's thread, if any.
+    // Waits for the end of work running off the window's thread, if any:
+    // the footer's and that of any dialog, and work that the end of other
+    // work starts.
     void finish_work() {
-        if (!app.work->busy()) return;
-        QSignalSpy ended(app.work, &WorkRunner::work_ended);
-        ASSERT_TRUE(ended.wait(120000)) << "the work did not end";
-        // The page the work's end built lays itself out, as after any click.
-        QCoreApplication::processEvents();
+        for (;;) {
+            WorkRunner* running = nullptr;
+            for (auto* w : app.findChildren<WorkRunner*>())
+                if (w->busy()) running = w;
+            if (!running) return;
+            // Its end is queued to this thread: it cannot slip past the spy.
+            QSignalSpy ended(running, &WorkRunner::work_ended);
+            ASSERT_TRUE(ended.wait(120000)) << "the work did not end";
+            // The page the work's end built lays itself out, as after any click.
+            QCoreApplication::processEvents();
+        }
     }
     // The pointer is the application's, not the window's: it is moved off
     // first so that a fresh window sees it come in.
