@@ -292,8 +292,8 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
         if (!path || path->isEmpty()) return;
         // The rows are the model's, which lives as long as the dialog and so
         // as long as the work.
-        const auto write = [rows, file = QFile::encodeName(*path).toStdString()](
-                               WorkProgress& progress) {
+        const auto write = [rows,
+                            file = QFile::encodeName(*path).toStdString()](WorkProgress& progress) {
             const RowTableContent& c = rows->content();
             save_csv(file, counted(c.rows, progress), c.keep_intact);
         };

@@ -7,7 +7,6 @@
 #include <QStyleOptionComboBox>
 #include <QtGlobal>
 #include <exception>
-#include <stdexcept>
 
 #include "converter/palette.hpp"
 
@@ -136,24 +135,6 @@ QFrame* rule(QWidget* parent, const QColor& colour, int height) {
     auto* f = frame(parent, colour);
     f->setFixedHeight(height);
     return f;
-}
-
-QFrame* page_frame(QWidget* content, Outer outer) {
-    auto* page = frame(content, QColor(palette::PAGE_BG));
-    auto* column = qobject_cast<QVBoxLayout*>(content->layout());
-    if (!column) throw std::logic_error("a page goes into a frame that stacks its widgets");
-    stack(column, page, outer, Place::fill, 1);
-    column_layout(page);
-    return page;
-}
-
-QFrame* titled_page(QWidget* content, Outer outer, const QString& title, const QString& description,
-                    int below) {
-    QFrame* page = page_frame(content, outer);
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
-    stack(column, heading(page, title));
-    stack(column, grey_text(page, description, 9), space_v(3, below));
-    return page;
 }
 
 FlatButton::FlatButton(const QString& text, const FlatLook& look, QWidget* parent)

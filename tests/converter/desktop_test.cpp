@@ -47,8 +47,8 @@ class Desktop : public testing::Wizard {
     // Waits until the footer has shown some rows done while the work still
     // runs; false if the work ended first.
     bool wait_for_progress() {
-        QSignalSpy progressed(app.work, &WorkRunner::progressed);
-        while (app.work->busy()) {
+        QSignalSpy progressed(&app.work(), &WorkRunner::progressed);
+        while (app.work().busy()) {
             if (!progressed.isEmpty() && progressed.last().at(0).toULongLong() > 0) return true;
             if (!progressed.wait(10000)) return false;
         }
@@ -58,7 +58,7 @@ class Desktop : public testing::Wizard {
     // Steps 1 to 3 with the big register, then step 4.
     void big_summary() {
         drive_to_summary(big_register(BIG_ROWS), {"North"}, {});
-        ASSERT_EQ(app._rows.size(), static_cast<std::size_t>(BIG_ROWS));
+        ASSERT_EQ(app.state()._rows.size(), static_cast<std::size_t>(BIG_ROWS));
     }
 
     // The files in the test's folder.
@@ -71,7 +71,7 @@ class Desktop : public testing::Wizard {
 
 TEST_F(Desktop, LoadShowsProgressKeepsTheWindowLiveAndCancelKeepsTheEarlierTable) {
     browse_to(write_file("first.csv", SMALL));
-    ASSERT_TRUE(app.src_df.has_value());
+    ASSERT_TRUE(app.state().src_df.has_value());
     const QString status_before = status();
 
     dialogs.open_answers.push_back(write_file("big.csv", big_register(BIG_ROWS)));
@@ -80,24 +80,24 @@ TEST_F(Desktop, LoadShowsProgressKeepsTheWindowLiveAndCancelKeepsTheEarlierTable
     // While it reads: the footer shows the work, the page and the buttons
     // are held, and the window still lays itself out.
     EXPECT_TRUE(find<QProgressBar>("workProgress")->isVisible());
-    EXPECT_TRUE(app.btn_cancel->isVisible());
-    EXPECT_FALSE(app.content->isEnabled());
-    EXPECT_FALSE(app.btn_next->isEnabled());
+    EXPECT_TRUE(cancel_button()->isVisible());
+    EXPECT_FALSE(content()->isEnabled());
+    EXPECT_FALSE(next_button()->isEnabled());
     EXPECT_TRUE(status().startsWith("Reading… ")) << status().toStdString();
     app.resize(1000, 760);
     QCoreApplication::processEvents();
-    EXPECT_EQ(app.content->width(), 1000);
+    EXPECT_EQ(content()->width(), 1000);
 
-    press(app.btn_cancel);
+    press(cancel_button());
     finish_work();
-    EXPECT_EQ(app.src_df->row_count(), 2u);
+    EXPECT_EQ(app.state().src_df->row_count(), 2u);
     EXPECT_EQ(path_entry(), dir.filePath("first.csv"));
     EXPECT_EQ(status(), status_before);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_FALSE(find<QProgressBar>("workProgress")->isVisible());
-    EXPECT_FALSE(app.btn_cancel->isVisible());
-    EXPECT_TRUE(app.content->isEnabled());
-    EXPECT_TRUE(app.btn_next->isEnabled());
+    EXPECT_FALSE(cancel_button()->isVisible());
+    EXPECT_TRUE(content()->isEnabled());
+    EXPECT_TRUE(next_button()->isEnabled());
 }
 
 TEST_F(Desktop, ExportShowsProgressAndCancelLeavesTheOldFileAndNoTemporaryFile) {
@@ -105,22 +105,22 @@ TEST_F(Desktop, ExportShowsProgressAndCancelLeavesTheOldFileAndNoTemporaryFile) 
     const QString target = write_file("master.xlsx", "the old workbook");
     type_into(find<QLineEdit>("outputPathEntry"), target);
     dialogs.yes_no_answers = {true};  // replace it
-    press(app.btn_next);
+    press(next_button());
     ASSERT_TRUE(wait_for_progress()) << "no rows counted while the workbook was written";
-    EXPECT_EQ(app.btn_next->text(), "Exporting…");
-    EXPECT_FALSE(app.btn_next->isEnabled());
-    EXPECT_FALSE(app.btn_back->isEnabled());
+    EXPECT_EQ(next_button()->text(), "Exporting…");
+    EXPECT_FALSE(next_button()->isEnabled());
+    EXPECT_FALSE(back_button()->isEnabled());
     EXPECT_TRUE(status().startsWith("Writing… ")) << status().toStdString();
 
-    press(app.btn_cancel);
+    press(cancel_button());
     finish_work();
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the old workbook");
     EXPECT_EQ(files(), (QStringList{"master.xlsx", "register.csv"}));
-    EXPECT_EQ(app.btn_next->text(), "Export →");
-    EXPECT_TRUE(app.btn_next->isEnabled());
-    EXPECT_TRUE(app.btn_back->isEnabled());
+    EXPECT_EQ(next_button()->text(), "Export →");
+    EXPECT_TRUE(next_button()->isEnabled());
+    EXPECT_TRUE(back_button()->isEnabled());
     EXPECT_EQ(status(), "Export cancelled; no file was changed.");
     ASSERT_EQ(dialogs.shown.size(), 1u);  // the replace question only
     EXPECT_EQ(dialogs.shown[0].title, "Replace File?");
@@ -128,7 +128,7 @@ TEST_F(Desktop, ExportShowsProgressAndCancelLeavesTheOldFileAndNoTemporaryFile) 
     // Not cancelled, the same export goes through (it was chosen, so no question).
     dialogs.yes_no_answers = {true, false};
     click_next();
-    EXPECT_EQ(app.btn_next->text(), "Done  ✓");
+    EXPECT_EQ(next_button()->text(), "Done  ✓");
     EXPECT_GT(QFileInfo(target).size(), 1000);
     EXPECT_EQ(dialogs.shown.back().title, "Export Complete");
     EXPECT_TRUE(
@@ -141,11 +141,11 @@ TEST_F(Desktop, ClosingDuringAnExportCancelsItAndKeepsTheOldFile) {
     const QString target = write_file("master.xlsx", "the old workbook");
     dialogs.save_answers = {target};
     click(find<QPushButton>("changeButton"));
-    press(app.btn_next);
+    press(next_button());
     ASSERT_TRUE(wait_for_progress());
 
     EXPECT_TRUE(app.close());
-    EXPECT_FALSE(app.work->busy());
+    EXPECT_FALSE(app.work().busy());
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the old workbook");
@@ -158,15 +158,15 @@ TEST_F(Desktop, StepThreeToFourBuildsTheRowsOffTheWindowsThreadAndCanBeCancelled
     click_next();
     type_into(find<QLineEdit>("facilityNameEntry"), "North");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     dialogs.yes_no_answers = {true};
-    press(app.btn_next);
+    press(next_button());
     ASSERT_TRUE(wait_for_progress());
     EXPECT_TRUE(status().startsWith("Building rows… ")) << status().toStdString();
-    press(app.btn_cancel);
+    press(cancel_button());
     finish_work();
-    EXPECT_EQ(app.current_page, 3);
-    EXPECT_TRUE(app.content->isEnabled());
+    EXPECT_EQ(app.current_page(), 3);
+    EXPECT_TRUE(content()->isEnabled());
     EXPECT_EQ(status(), "Review column mapping. Adjust any mismatches.");
 }
 
@@ -229,7 +229,7 @@ TEST_F(Desktop, ReplacingAFileAsksUnlessChosenInTheSaveDialog) {
                                  "\"master.xlsx\" already exists in " +
                                      QDir::toNativeSeparators(dir.path()) + ".\n\nReplace it?"}));
     EXPECT_EQ(QFileInfo(target).size(), 3);
-    EXPECT_EQ(app.btn_next->text(), "Export →");
+    EXPECT_EQ(next_button()->text(), "Export →");
     EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("outputPathEntry"));
 
     // Chosen in the save dialog, which asked already: written without a question.
@@ -262,7 +262,7 @@ TEST_P(ReplaceAfterReload, AsksAgainAndNoKeepsTheFileByteForByte) {
     click(find<QPushButton>("changeButton"));  // chosen in the save dialog
     dialogs.yes_no_answers = {false};
     click_next();
-    ASSERT_EQ(app.btn_next->text(), "Done  ✓");
+    ASSERT_EQ(next_button()->text(), "Done  ✓");
     ASSERT_EQ(dialogs.shown.size(), 1u) << "the first export asks nothing";
     QFile written(target);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -270,35 +270,34 @@ TEST_P(ReplaceAfterReload, AsksAgainAndNoKeepsTheFileByteForByte) {
     written.close();
     ASSERT_GT(master_of_a.size(), 1000);
 
-    while (app.current_page > 1) click_back();
+    while (app.current_page() > 1) click_back();
     if (GetParam().another_file) {
         browse_to(write_file("other.csv", "Plant,Tag,S/N\nW,t9,Z\n"));
     } else {
         find<QSpinBox>("headerRowChoice")->setValue(2);
         // The reading starts once the spin box's signal has returned.
-        [&] { QTRY_VERIFY(app.src_read.header_row == 2u && !app.work->busy()); }();
+        [&] { QTRY_VERIFY(app.state().choices.read.header_row == 2u && !app.work().busy()); }();
     }
-    ASSERT_TRUE(app.src_df.has_value());
+    ASSERT_TRUE(app.state().src_df.has_value());
     click_next();
-    ASSERT_EQ(app.current_page, 2);
+    ASSERT_EQ(app.current_page(), 2);
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     dialogs.yes_no_answers = {true};  // Make is not mapped
     click_next();
-    ASSERT_EQ(app.current_page, 4);
+    ASSERT_EQ(app.current_page(), 4);
     EXPECT_EQ(output_entry(), target) << "the path survives the new load";
 
     dialogs.shown.clear();
     dialogs.yes_no_answers = {false};
     click_next();
-    EXPECT_EQ(dialogs.shown,
-              (std::vector<testing::ShownBox>{
-                  {"question", "Replace File?",
-                   "\"out.xlsx\" already exists in " + QDir::toNativeSeparators(dir.path()) +
-                       ".\n\nReplace it?"}}));
+    EXPECT_EQ(dialogs.shown, (std::vector<testing::ShownBox>{
+                                 {"question", "Replace File?",
+                                  "\"out.xlsx\" already exists in " +
+                                      QDir::toNativeSeparators(dir.path()) + ".\n\nReplace it?"}}));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), master_of_a);
-    EXPECT_EQ(app.btn_next->text(), "Export →");
+    EXPECT_EQ(next_button()->text(), "Export →");
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, ReplaceAfterReload,
@@ -329,7 +328,7 @@ std::unique_ptr<QMimeData> files_dragged(const QStringList& paths) {
 TEST_F(Desktop, AFileDroppedOnTheWindowIsLoadedFromAnyStep) {
     browse_to(write_file("first.csv", SMALL));
     click_next();
-    ASSERT_EQ(app.current_page, 2);
+    ASSERT_EQ(app.current_page(), 2);
     const QString second = write_file("second.csv", testing::letter_grid_csv(4, 7));
 
     const QPoint at = app.rect().center();
@@ -345,9 +344,9 @@ TEST_F(Desktop, AFileDroppedOnTheWindowIsLoadedFromAnyStep) {
     QDropEvent drop(at, Qt::CopyAction, one.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&app, &drop);
     finish_work();
-    EXPECT_EQ(app.current_page, 1);
+    EXPECT_EQ(app.current_page(), 1);
     EXPECT_EQ(path_entry(), second);
-    EXPECT_EQ(app.src_df->row_count(), 7u);
+    EXPECT_EQ(app.state().src_df->row_count(), 7u);
     EXPECT_EQ(status(), "Loaded: 7 rows × 4 columns.");
 }
 
@@ -356,7 +355,7 @@ TEST_F(Desktop, AFileNamedOnTheCommandLineIsLoaded) {
     apply_command_line(app, {QStringLiteral("kestrune-converter"), path});
     finish_work();
     EXPECT_EQ(path_entry(), path);
-    EXPECT_EQ(app.src_df->row_count(), 5u);
+    EXPECT_EQ(app.state().src_df->row_count(), 5u);
 
     // One that cannot be read says so, as "Browse…" would.
     apply_command_line(app, {QStringLiteral("kestrune-converter"), dir.filePath("missing.csv")});
@@ -376,19 +375,19 @@ TEST_F(Desktop, AHundredColumnsOnStepThreeAtTheMinimumSizeKeepEveryBoxReachable)
     click_next();
     type_into(find<QLineEdit>("facilityNameEntry"), "North");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     app.resize(app.minimumSize());
     QCoreApplication::processEvents();
     ASSERT_EQ(app.size(), QSize(720, 620));
 
     // The mapping table keeps room for several rows.
     auto* mapping = find<QFrame>("mappingPanel");
-    const int row_height = app.content->findChild<QFrame*>("mappingRow")->height();
+    const int row_height = content()->findChild<QFrame*>("mappingRow")->height();
     EXPECT_GE(mapping->height(), 4 * row_height);
 
     auto* panel = find<QScrollArea>("carryPanel");
-    const QList<QCheckBox*> boxes = app.content->findChildren<QCheckBox*>("carryBox");
-    ASSERT_EQ(static_cast<std::size_t>(boxes.size()), app.carry_vars.size());
+    const QList<QCheckBox*> boxes = content()->findChildren<QCheckBox*>("carryBox");
+    ASSERT_EQ(static_cast<std::size_t>(boxes.size()), app.state().carry_vars.size());
     ASSERT_GE(boxes.size(), 90);
     for (qsizetype i = 0; i < boxes.size(); ++i) {
         QCheckBox* box = boxes[i];
@@ -403,13 +402,13 @@ TEST_F(Desktop, AHundredColumnsOnStepThreeAtTheMinimumSizeKeepEveryBoxReachable)
     }
     // The last one ticks like any other.
     click(boxes.last());
-    EXPECT_TRUE(app.carry_vars.back().second->value());
+    EXPECT_TRUE(app.state().carry_vars.back().second->value());
 }
 
 TEST_F(Desktop, ReturnRunsNextAndAWarningGivesTheFocusBackToItsControl) {
     browse_to(write_file("register.csv", "Tag,S/N\nt,1\n"));
     click_next();
-    ASSERT_EQ(app.current_page, 2);
+    ASSERT_EQ(app.current_page(), 2);
     QLineEdit* name = find<QLineEdit>("singleFacilityEntry");
     name->setFocus();
     QTest::keyClick(name, Qt::Key_Return);
@@ -419,7 +418,7 @@ TEST_F(Desktop, ReturnRunsNextAndAWarningGivesTheFocusBackToItsControl) {
 
     QTest::keyClicks(name, "North");
     QTest::keyClick(name, Qt::Key_Enter);
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
 
     // Declining to go on without Make: the keyboard is on Make's list.
     QComboBox* make = mapping_list("Make");
@@ -428,7 +427,7 @@ TEST_F(Desktop, ReturnRunsNextAndAWarningGivesTheFocusBackToItsControl) {
     QTest::keyClick(mapping_list("OEM"), Qt::Key_Return);
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].title, "Unmapped Critical Fields");
-    EXPECT_EQ(app.current_page, 3);
+    EXPECT_EQ(app.current_page(), 3);
     EXPECT_EQ(QApplication::focusWidget(), make);
 }
 
@@ -453,12 +452,12 @@ TEST_F(Desktop, AltLettersPressTheButtonsWhoseTextsStayAsShown) {
         EXPECT_EQ(button->text(), m.text);
         finish_work();
     }
-    EXPECT_EQ(app.current_page, 1);  // Next to step 2, Back to step 1
+    EXPECT_EQ(app.current_page(), 1);  // Next to step 2, Back to step 1
     EXPECT_EQ(dialogs.open_requests.size(), 2u);
 }
 
 TEST_F(Desktop, FlatButtonsDrawTheirFocus) {
-    QPushButton* next = app.btn_next;
+    QPushButton* next = next_button();
     find<QPushButton>("browseButton")->setFocus(Qt::TabFocusReason);
     ASSERT_FALSE(next->hasFocus());
     const QImage plain = next->grab().toImage();
@@ -489,7 +488,7 @@ TEST_F(Desktop, EveryInputAndButtonHasANameForScreenReaders) {
     check_page(3);
     dialogs.yes_no_answers = {true};
     click_next();
-    ASSERT_EQ(app.current_page, 4);
+    ASSERT_EQ(app.current_page(), 4);
     check_page(4);
 }
 
@@ -500,11 +499,11 @@ TEST_F(Desktop, WindowPlaceAndFoldersAreRememberedForTheNextRun) {
     click_next();
     dialogs.yes_no_answers = {true};  // Make is not mapped
     click_next();
-    ASSERT_EQ(app.current_page, 4);
+    ASSERT_EQ(app.current_page(), 4);
     type_into(find<QLineEdit>("outputPathEntry"), dir.filePath("out.xlsx"));
     dialogs.yes_no_answers = {false};
     click_next();
-    ASSERT_EQ(app.btn_next->text(), "Done  ✓");
+    ASSERT_EQ(next_button()->text(), "Done  ✓");
     // The save dialog starts where the last export went.
     dialogs.save_answers = {std::nullopt};
     click(find<QPushButton>("changeButton"));
@@ -518,7 +517,7 @@ TEST_F(Desktop, WindowPlaceAndFoldersAreRememberedForTheNextRun) {
     ConverterApp next_run(next_dialogs);
     EXPECT_EQ(next_run.size(), QSize(900, 700));
     next_dialogs.open_answers = {std::nullopt};
-    next_run._browse();
+    next_run.page<LoadPage>()->browse();
     ASSERT_EQ(next_dialogs.open_requests.size(), 1u);
     EXPECT_EQ(next_dialogs.open_requests[0].initial_path, dir.path());
 }

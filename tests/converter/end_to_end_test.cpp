@@ -55,18 +55,18 @@ class EndToEnd : public testing::Wizard {
     // Loads a register fixture through "Browse…" and goes on to step 2.
     void load(const char* name) {
         browse_to(fixture(name));
-        ASSERT_TRUE(app.src_df.has_value()) << "fixture not loaded";
+        ASSERT_TRUE(app.state().src_df.has_value()) << "fixture not loaded";
         click_next();
-        ASSERT_EQ(app.current_page, 2);
+        ASSERT_EQ(app.current_page(), 2);
     }
     // From step 3: on to step 4, the path typed into "Save As:", then "Export →".
     void export_to(const QString& path) {
         click_next();
-        ASSERT_EQ(app.current_page, 4);
+        ASSERT_EQ(app.current_page(), 4);
         type_into(find<QLineEdit>("outputPathEntry"), path);
         dialogs.yes_no_answers = {false};
         click_next();
-        ASSERT_EQ(app.btn_next->text(), "Done  ✓") << "export did not succeed";
+        ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
     }
     QString out_path(const char* name) const { return QDir(dir.path()).filePath(name); }
 };
@@ -74,22 +74,22 @@ class EndToEnd : public testing::Wizard {
 TEST_F(EndToEnd, RenamedFacilitiesHandMappingAndCarriedColumnReachTheWorkbook) {
     load("plant_register.csv");
     // Rows N1, S2 (from " S2 ") and S2: the later S2 row names both.
-    auto entries = app.content->findChildren<QLineEdit*>("facilityNameEntry");
+    auto entries = content()->findChildren<QLineEdit*>("facilityNameEntry");
     ASSERT_EQ(entries.size(), 3);
     type_into(entries[0], "North Works");
     type_into(entries[2], "  South Yard ");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
 
     mapping_list("Product Family")->setCurrentText("Cost Centre");
     mapping_list("OEM")->setCurrentText("Manufacturer");
-    for (auto* box : app.content->findChildren<QCheckBox*>("carryBox")) {
+    for (auto* box : content()->findChildren<QCheckBox*>("carryBox")) {
         if (box->text() == "Cost Centre") click(box);
     }
 
     const QString out = out_path("master.xlsx");
     export_to(out);
-    EXPECT_EQ(app.status_var.value(), "Exported 4 rows → master.xlsx");
+    EXPECT_EQ(status(), "Exported 4 rows → master.xlsx");
 
     auto book = read_back(out);
     ASSERT_EQ(book.size(), 2u);
@@ -124,10 +124,10 @@ TEST_F(EndToEnd, RenamedFacilitiesHandMappingAndCarriedColumnReachTheWorkbook) {
 
 TEST_F(EndToEnd, SingleFacilityNameIsUsedTrimmed) {
     load("register_no_plant.csv");
-    ASSERT_FALSE(app.fac_col.has_value());
+    ASSERT_FALSE(app.state().choices.fac_col.has_value());
     type_into(find<QLineEdit>("singleFacilityEntry"), "  Harbour Plant  ");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     EXPECT_TRUE(page_texts().contains("Manual: '  Harbour Plant  '"));
 
     const QString out = out_path("single.xlsx");
@@ -196,20 +196,20 @@ void expect_same_workbooks(const QString& wizard_path, const QString& cli_path) 
 
 TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForAFacilityColumn) {
     load("plant_register.csv");
-    auto entries = app.content->findChildren<QLineEdit*>("facilityNameEntry");
+    auto entries = content()->findChildren<QLineEdit*>("facilityNameEntry");
     ASSERT_EQ(entries.size(), 3);
     type_into(entries[0], "North Works");
     type_into(entries[2], "South Yard");  // the later of the two S2 rows names them
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     mapping_list("Product Family")->setCurrentText("Cost Centre");
     mapping_list("OEM")->setCurrentText("Manufacturer");
     // On to step 4 and back: step 3 is rebuilt and now offers Notes, freed from OEM.
     click_next();
-    ASSERT_EQ(app.current_page, 4);
+    ASSERT_EQ(app.current_page(), 4);
     click_back();
-    ASSERT_EQ(app.current_page, 3);
-    for (auto* box : app.content->findChildren<QCheckBox*>("carryBox")) {
+    ASSERT_EQ(app.current_page(), 3);
+    for (auto* box : content()->findChildren<QCheckBox*>("carryBox")) {
         if (box->text() == "Notes") click(box);
     }
     const QString wizard_out = out_path("wizard.xlsx");
@@ -231,7 +231,7 @@ TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForOneFacilityName) {
     load("register_no_plant.csv");
     type_into(find<QLineEdit>("singleFacilityEntry"), "  Harbour Plant  ");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     mapping_list("Physical Location")->setCurrentText("Comment");
     mapping_list("OEM")->setCurrentText("(Not mapped)");
     // Qty's box, ticked as the page was shown, stays ticked when Qty is then

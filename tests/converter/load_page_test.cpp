@@ -33,11 +33,11 @@ TEST_F(Wizard, AcceptedFileIsDescribedInPanelStatusAndPathEntry) {
     EXPECT_EQ(testing::ink(find<QLabel>("loadInfoLabel")), palette::TEXT_DARK);
     EXPECT_EQ(path_entry(), path);
     EXPECT_TRUE(find<QLineEdit>("sourcePathEntry")->isReadOnly());
-    EXPECT_EQ(app.src_file_path.value(), path);
-    ASSERT_TRUE(app.src_df.has_value());
-    EXPECT_EQ(app.src_df->row_count(), 1234u);
-    EXPECT_EQ(app.src_headers, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H",
-                                                         "I", "J", "K", "L"}));
+    EXPECT_EQ(app.state().src_file_path.value(), path);
+    ASSERT_TRUE(app.state().src_df.has_value());
+    EXPECT_EQ(app.state().src_df->row_count(), 1234u);
+    EXPECT_EQ(app.state().src_headers, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G",
+                                                                 "H", "I", "J", "K", "L"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is gone";
 }
 
@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Columns, Preview,
 
 TEST_F(Wizard, FiveColumnsWithTwoBlankNamesAreAcceptedUnderTheLoadersNames) {
     browse_to(write_file("r.csv", "A,,B,,C\n1,2,3,4,5\n"));
-    ASSERT_EQ(app.src_headers.size(), 5u);
+    ASSERT_EQ(app.state().src_headers.size(), 5u);
     QStringList names;
-    for (const std::string& h : app.src_headers) names << QString::fromStdString(h);
+    for (const std::string& h : app.state().src_headers) names << QString::fromStdString(h);
     EXPECT_EQ(panel_text().section('\n', 3), "  " + names.join(", "));
     EXPECT_EQ(status(), "Loaded: 1 rows × 5 columns.");
 }
@@ -113,15 +113,15 @@ TEST_P(RefusedLoad, ShowsItsMessageAndLeavesTheEarlierLoadInPlace) {
     EXPECT_EQ(path_entry(), good);
     EXPECT_EQ(panel_text(), panel_before);
     EXPECT_EQ(status(), status_before);
-    EXPECT_EQ(app.src_file_path.value(), good);
-    EXPECT_EQ(app.src_headers, (std::vector<std::string>{"Plant", "Make"}));
-    ASSERT_TRUE(app.src_df.has_value());
-    EXPECT_EQ(app.src_df->row_count(), 2u);
+    EXPECT_EQ(app.state().src_file_path.value(), good);
+    EXPECT_EQ(app.state().src_headers, (std::vector<std::string>{"Plant", "Make"}));
+    ASSERT_TRUE(app.state().src_df.has_value());
+    EXPECT_EQ(app.state().src_df->row_count(), 2u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     click_next();
-    EXPECT_EQ(app.current_page, 2) << "Next goes on with the earlier file";
-    EXPECT_EQ(app.fac_col, std::optional<std::string>("Plant"));
+    EXPECT_EQ(app.current_page(), 2) << "Next goes on with the earlier file";
+    EXPECT_EQ(app.state().choices.fac_col, std::optional<std::string>("Plant"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,8 +174,8 @@ TEST_F(Wizard, HeaderProblemDialogBlocksTheWindowUntilClosed) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(app.current_page, 1);
-    EXPECT_FALSE(app.src_df.has_value());
+    EXPECT_EQ(app.current_page(), 1);
+    EXPECT_FALSE(app.state().src_df.has_value());
     EXPECT_EQ(status(), "Load a spreadsheet to begin.");
 
     click_next();  // the window answers again

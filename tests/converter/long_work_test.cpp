@@ -45,10 +45,9 @@ class LongWork : public testing::Wizard, public ::testing::WithParamInterface<Ta
     }
 
   public:  // what the cases name
-
     WorkRunner* compare() {
         dialogs.open_answers.push_back(dir.filePath("old.xlsx"));
-        return app.work;
+        return &app.work();
     }
     WorkRunner* problem_csv() {
         click(find<QPushButton>("reviewProblemsButton"));
@@ -59,24 +58,24 @@ class LongWork : public testing::Wizard, public ::testing::WithParamInterface<Ta
     }
     WorkRunner* save_profile() {
         dialogs.save_answers.push_back(dir.filePath("profile.json"));
-        return app.work;
+        return &app.work();
     }
     WorkRunner* export_workbook() {
         type_into(find<QLineEdit>("outputPathEntry"), dir.filePath("out.xlsx"));
         dialogs.yes_no_answers = {false};  // not opening the folder
-        return app.work;
+        return &app.work();
     }
     WorkRunner* build_rows() {
         click_back();
-        EXPECT_EQ(app.current_page, 3);
+        EXPECT_EQ(app.current_page(), 3);
         dialogs.yes_no_answers = {true};  // go on without Model / Version
-        return app.work;
+        return &app.work();
     }
     WorkRunner* read_profile() {
-        while (app.current_page > 1) click_back();
+        while (app.current_page() > 1) click_back();
         dialogs.open_answers.push_back(dir.filePath("profile.json"));
         dialogs.yes_no_answers = {false};  // not going on without it
-        return app.work;
+        return &app.work();
     }
 
   protected:
@@ -141,27 +140,58 @@ TEST_P(LongWork, AFailureOfTheWorkIsShownInABox) {
 INSTANTIATE_TEST_SUITE_P(
     Tasks, LongWork,
     ::testing::Values(
-        TaskCase{"BuildRows", &LongWork::build_rows, "nextButton", "workProgress", "cancelButton",
-                 "statusLabel", "Building rows",
+        TaskCase{"BuildRows",
+                 &LongWork::build_rows,
+                 "nextButton",
+                 "workProgress",
+                 "cancelButton",
+                 "statusLabel",
+                 "Building rows",
                  {"error", "Conversion Failed", "the disk went away"},
                  "Review column mapping. Adjust any mismatches."},
-        TaskCase{"Export", &LongWork::export_workbook, "nextButton", "workProgress",
-                 "cancelButton", "statusLabel", "Writing",
+        TaskCase{"Export",
+                 &LongWork::export_workbook,
+                 "nextButton",
+                 "workProgress",
+                 "cancelButton",
+                 "statusLabel",
+                 "Writing",
                  {"error", "Export Failed", "Could not save file:\nthe disk went away"},
                  "Export cancelled; no file was changed."},
-        TaskCase{"Compare", &LongWork::compare, "compareMasterButton", "workProgress",
-                 "cancelButton", "statusLabel", "Comparing",
-                 {"error", "Compare Failed", "the disk went away"}, "Comparison cancelled."},
-        TaskCase{"ProblemCsv", &LongWork::problem_csv, "saveCsvButton", "rowTableProgress",
-                 "rowTableCancel", "rowTableSaved", "Saving",
+        TaskCase{"Compare",
+                 &LongWork::compare,
+                 "compareMasterButton",
+                 "workProgress",
+                 "cancelButton",
+                 "statusLabel",
+                 "Comparing",
+                 {"error", "Compare Failed", "the disk went away"},
+                 "Comparison cancelled."},
+        TaskCase{"ProblemCsv",
+                 &LongWork::problem_csv,
+                 "saveCsvButton",
+                 "rowTableProgress",
+                 "rowTableCancel",
+                 "rowTableSaved",
+                 "Saving",
                  {"error", "Save Failed", "Could not save file:\nthe disk went away"},
                  "Not saved: cancelled."},
-        TaskCase{"SaveProfile", &LongWork::save_profile, "saveProfileButton", "workProgress",
-                 "cancelButton", "statusLabel", "Saving the profile",
+        TaskCase{"SaveProfile",
+                 &LongWork::save_profile,
+                 "saveProfileButton",
+                 "workProgress",
+                 "cancelButton",
+                 "statusLabel",
+                 "Saving the profile",
                  {"error", "Profile Not Saved", "Could not save the profile:\nthe disk went away"},
                  "Review the summary then export."},
-        TaskCase{"ReadProfile", &LongWork::read_profile, "useProfileButton", "workProgress",
-                 "cancelButton", "statusLabel", "Reading the profile",
+        TaskCase{"ReadProfile",
+                 &LongWork::read_profile,
+                 "useProfileButton",
+                 "workProgress",
+                 "cancelButton",
+                 "statusLabel",
+                 "Reading the profile",
                  {"question", "Profile Not Usable",
                   "the disk went away\n\nGo on without a profile, with the proposed choices?"},
                  "Load a spreadsheet to begin."}),
@@ -183,8 +213,7 @@ TEST_F(Wizard, SavingTheProblemRowsCountsThemToTheEnd) {
     const QString path = dir.filePath("problems.csv");
     dialogs.save_answers.push_back(path);
     click(dialog->findChild<QPushButton*>(QStringLiteral("saveCsvButton")));
-    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("rowTableSaved"))->text(),
-              "Saved " + path);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("rowTableSaved"))->text(), "Saved " + path);
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll().count("\r\n"), 1 + 40000);

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -21,8 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/column_page.hpp"
 #include "converter/converter_app.hpp"
+#include "converter/facility_page.hpp"
+#include "converter/load_page.hpp"
 #include "converter/scripted_dialogs.hpp"
+#include "converter/summary_page.hpp"
+#include "converter/ui_style.hpp"
 #include "readers/source_table.hpp"
 #include "table_builder.hpp"
 
@@ -50,7 +56,7 @@ class Wizard : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         // Each test its own saved profiles: tests run side by side.
-        app.profile_folder = dir.filePath(QStringLiteral("profiles"));
+        app.profiles().set_folder(dir.filePath(QStringLiteral("profiles")));
         app.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
     }
@@ -112,8 +118,14 @@ class Wizard : public ::testing::Test {
         if (text.isEmpty()) QTest::keyClick(entry, Qt::Key_Delete);
     }
 
-    void click_next() { click(app.btn_next); }
-    void click_back() { click(app.btn_back); }
+    void click_next() { click(next_button()); }
+    void click_back() { click(back_button()); }
+
+    // The window's parts, as the user finds them.
+    QPushButton* next_button() { return find<QPushButton>("nextButton"); }
+    QPushButton* back_button() { return find<QPushButton>("backButton"); }
+    QPushButton* cancel_button() { return find<QPushButton>("cancelButton"); }
+    QWidget* content() { return find<QWidget>("content"); }
 
     // Picks `path` in the "Browse…" dialog, as the user would.
     void browse_to(const std::optional<QString>& path) {
@@ -121,15 +133,9 @@ class Wizard : public ::testing::Test {
         click(find<QPushButton>("browseButton"));
     }
 
-    // Puts a table into the window as an accepted load on step 1 would.
-    void load_table(SourceTable table) {
-        app.src_headers = table.columns();
-        app.src_df = std::move(table);
-    }
-
     // The column page's row of `field` ("Stock Quantity" included) and its list.
     QFrame* mapping_row(const QString& field) {
-        for (auto* row : app.content->findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
+        for (auto* row : app.findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
             if (row->property("field").toString() == field) return row;
         }
         ADD_FAILURE() << "no mapping row for " << field.toStdString();
@@ -149,14 +155,14 @@ class Wizard : public ::testing::Test {
                           const std::vector<std::pair<QString, QString>>& lists,
                           const QStringList& ticks = {}) {
         browse_to(write_file("register.csv", csv));
-        ASSERT_TRUE(app.src_df.has_value()) << "register not loaded";
+        ASSERT_TRUE(app.state().src_df.has_value()) << "register not loaded";
         click_next();
-        ASSERT_EQ(app.current_page, 2);
-        auto entries = app.content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
+        ASSERT_EQ(app.current_page(), 2);
+        auto entries = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
         ASSERT_EQ(entries.size(), names.size());
         for (qsizetype i = 0; i < names.size(); ++i) type_into(entries[i], names[i]);
         click_next();
-        ASSERT_EQ(app.current_page, 3);
+        ASSERT_EQ(app.current_page(), 3);
         set_lists_and_go_on(lists, ticks);
     }
 
@@ -169,11 +175,11 @@ class Wizard : public ::testing::Test {
             ASSERT_GE(list->findText(text), 0) << "no " << text.toStdString() << " in the list";
             list->setCurrentText(text);
         }
-        for (auto* box : app.content->findChildren<QCheckBox*>(QStringLiteral("carryBox")))
+        for (auto* box : content()->findChildren<QCheckBox*>(QStringLiteral("carryBox")))
             box->setChecked(ticks.contains(box->text()));
         dialogs.yes_no_answers = {true};
         click_next();
-        ASSERT_EQ(app.current_page, 4);
+        ASSERT_EQ(app.current_page(), 4);
         dialogs.shown.clear();
         dialogs.yes_no_answers.clear();
     }
@@ -181,7 +187,7 @@ class Wizard : public ::testing::Test {
     // Every label text on the current page.
     QStringList page_texts() {
         QStringList out;
-        for (auto* l : app.content->findChildren<QLabel*>()) out << l->text();
+        for (auto* l : content()->findChildren<QLabel*>()) out << l->text();
         return out;
     }
 
@@ -192,6 +198,64 @@ class Wizard : public ::testing::Test {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     ConverterApp app{dialogs};
+};
+
+// One step page on its own, over a state the test sets up as earlier steps
+// would have left it: a window of the page's own with a footer's parts.
+class PageHost : public ::testing::Test {
+  protected:
+    PageHost() {
+        ui::column_layout(&content);
+        content.setObjectName(QStringLiteral("content"));
+        window.resize(860, 560);
+        content.setParent(&window);
+        content.resize(window.size());
+    }
+
+    // The page `Page` built anew, as the step's showing builds it.
+    template <typename Page>
+    Page* show() {
+        delete shown;
+        auto* page = new Page(&content, ctx);
+        shown = page;
+        window.show();
+        return page;
+    }
+    void load_table(SourceTable table) {
+        state.src_headers = table.columns();
+        state.src_df = std::move(table);
+    }
+    // Every label text on the page.
+    QStringList page_texts() {
+        QStringList out;
+        for (auto* l : content.findChildren<QLabel*>()) out << l->text();
+        return out;
+    }
+    QFrame* mapping_row(const QString& field) {
+        for (auto* row : content.findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
+            if (row->property("field").toString() == field) return row;
+        }
+        ADD_FAILURE() << "no mapping row for " << field.toStdString();
+        return nullptr;
+    }
+    QComboBox* mapping_list(const QString& field) {
+        QFrame* row = mapping_row(field);
+        return row ? row->findChild<QComboBox*>(QStringLiteral("mappingList")) : nullptr;
+    }
+
+    ScriptedDialogs dialogs;
+    WizardState state;
+    QWidget window;
+    QWidget content;
+    QProgressBar bar{&window};
+    QPushButton cancel{&window};
+    QPushButton next{&window};
+    BoundText status;
+    WorkRunner work{&bar, &cancel, status, {&content}, &window};
+    remembered::Folders folders;
+    ProfileSession profiles;
+    WizardContext ctx{state, dialogs, work, status, next, folders, profiles, window};
+    QWidget* shown = nullptr;
 };
 
 }  // namespace kestrune::testing
