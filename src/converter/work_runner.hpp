@@ -47,18 +47,19 @@ class WorkRunner : public QObject {
 
     bool busy() const { return thread_ != nullptr; }
 
-    // A hold on every job, run on the job's thread just before it with the
-    // job's `what`: it may wait (a test holding the work in view), throw (a
-    // test making the work fail), or return at once to let the job run.
-    using Gate = std::function<void(const QString& what, WorkProgress&)>;
-    void set_gate(Gate gate) { gate_ = std::move(gate); }
-
     // Asks the work to stop; it ends with WorkOutcome::Kind::cancelled unless
     // it had already finished.
     void cancel();
 
     // Cancels and waits until the work has ended, reporting its end as usual.
     void cancel_and_wait();
+
+    // Called on the work's thread as the work starts, with nothing done yet,
+    // and each time it reports how far it has come (every
+    // WorkProgress::REPORT_EVERY rows or so). Tests hold the work still here
+    // to act on it while it certainly runs, or make it fail by throwing.
+    using ReportHook = std::function<void(const WorkProgress&)>;
+    void set_report_hook(ReportHook hook) { report_hook_ = std::move(hook); }
 
   signals:
     // While the work runs, each time the footer was brought up to date.
@@ -83,7 +84,7 @@ class WorkRunner : public QObject {
     unsigned generation_ = 0;
     std::exception_ptr failure_;
     Finished finished_;
-    Gate gate_;
+    ReportHook report_hook_;
 };
 
 }  // namespace kestrune

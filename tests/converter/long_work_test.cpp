@@ -1,15 +1,11 @@
 // Every long task of the wizard runs off the window's thread with progress
 // and Cancel: building the rows, the export, the comparison with a previous
 // master, "Save as CSV…", "Save profile…" and reading a profile. The work is
-// held at its start through the runner's gate, so each task is seen running
+// held at its start through the runner's report hook, so each task is seen running
 // however fast it is; Cancel is not an error, and a failure is shown.
 #include <QDialog>
 #include <QDir>
 #include <QProgressBar>
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <thread>
 
 #include "error.hpp"
 #include "wizard_driver.hpp"
@@ -79,11 +75,11 @@ class LongWork : public testing::Wizard, public ::testing::WithParamInterface<Ta
     }
 
   protected:
-    // A click that leaves the work it starts running.
+    // A click on the widget named `button` that leaves the work it starts running.
     void press(const char* button) {
         QWidget* w = find<QWidget>(button);
         ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, in_window(w));
+        Wizard::press(w);
     }
 
     QStringList files() const {
@@ -95,16 +91,12 @@ TEST_P(LongWork, RunsOffTheWindowsThreadWithProgressAndCancelIsNoError) {
     const TaskCase& c = GetParam();
     WorkRunner* runner = (this->*c.prepare)();
     ASSERT_NE(runner, nullptr);
-    // Held until Cancel: the job itself never starts.
-    auto entered = std::make_shared<std::atomic<bool>>(false);
-    runner->set_gate([entered](const QString&, WorkProgress& progress) {
-        *entered = true;
-        while (!progress.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        progress.check();
-    });
+    // Held as it starts until Cancel: the job itself never runs.
+    testing::WorkGate gate(testing::WorkGate::At::start);
+    runner->set_report_hook(gate.hook());
     const QStringList files_before = files();
     press(c.button);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entered->load(); }, 120000));
+    ASSERT_TRUE(testing::wait_until([&] { return gate.reached(); }));
     const std::size_t shown_before = dialogs.shown.size();  // any question before the work
 
     EXPECT_TRUE(runner->busy());
@@ -127,7 +119,7 @@ TEST_P(LongWork, AFailureOfTheWorkIsShownInABox) {
     const TaskCase& c = GetParam();
     WorkRunner* runner = (this->*c.prepare)();
     ASSERT_NE(runner, nullptr);
-    runner->set_gate([](const QString&, WorkProgress&) { throw Error("the disk went away"); });
+    runner->set_report_hook([](const WorkProgress&) { throw Error("the disk went away"); });
     const QStringList files_before = files();
     press(c.button);
     finish_work();
