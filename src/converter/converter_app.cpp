@@ -176,7 +176,8 @@ void ConverterApp::_show_summary_page() {
                         choices = state_.choices](WorkProgress& progress) {
         built->rows = build_output_rows(*table, choices, &progress);
         built->summary = summarize(built->rows, choices.col_map);
-        built->problems = list_problem_rows(built->rows, choices.col_map);
+        // Numbered as the file shows its rows: below the chosen header row.
+        built->problems = list_problem_rows(built->rows, choices.col_map, choices.read.header_row);
     };
     // Cancelled, the wizard stays on the page it was on.
     const auto show = [this, built](const WorkOutcome& outcome) {

@@ -3,6 +3,7 @@
 #include "wizard_driver.hpp"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -252,6 +253,73 @@ TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForOneFacilityName) {
     EXPECT_EQ(inventory[1][2], "ok");
     EXPECT_EQ(inventory[1][9], "4");
 }
+
+// Each problem row of a problem-rows CSV as "kind row", in the file's order.
+QStringList problem_rows_of(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    QStringList out;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char(','));
+        if (fields.size() > 1) out << fields[0] + " " + fields[1];
+    }
+    return out;
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// A register whose column names stand on row 4 under three title lines: the
+// wizard, driven as a user would, and the command line with --header-row 4
+// write the same workbook, and their problem-rows files name the rows as the
+// file shows them.
+class TitledRegister : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TitledRegister, WizardAndCommandLineAgreeOnTheWorkbookAndTheProblemRows) {
+    const QString source = fixture(GetParam());
+    browse_to(source);
+    QDialog* header = shown_dialog("headerWarningDialog");
+    ASSERT_NE(header, nullptr);
+    auto* use = header->findChild<QPushButton*>("headerWarningUseSuggested");
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(use->text(), "Use Row 4 as the Header");
+    click(use);
+    ASSERT_TRUE(testing::wait_until([&] { return app.state().src_df.has_value(); }));
+    EXPECT_EQ(app.state().choices.read.header_row, 4u);
+    for (int step = 2; step <= 4; ++step) {
+        click_next();
+        ASSERT_EQ(app.current_page(), step) << "every critical field is mapped";
+    }
+
+    click(find<QPushButton>("reviewProblemsButton"));
+    QDialog* review = shown_dialog("problemDialog");
+    ASSERT_NE(review, nullptr);
+    const QString wizard_problems = out_path("wizard_problems.csv");
+    dialogs.save_answers.push_back(wizard_problems);
+    click(review->findChild<QPushButton*>("saveCsvButton"));
+    click(review->findChild<QPushButton*>("rowTableClose"));
+    const QString wizard_out = out_path("wizard.xlsx");
+    type_into(find<QLineEdit>("outputPathEntry"), wizard_out);
+    dialogs.yes_no_answers = {false};
+    click_next();
+    ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
+
+    const QString cli_out = out_path("cli.xlsx");
+    const QString cli_problems = out_path("cli_problems.csv");
+    convert_with_cli(source, cli_out, {"--header-row", "4", "--problems", cli_problems});
+    expect_same_workbooks(wizard_out, cli_out);
+    EXPECT_EQ(bytes_of(wizard_problems), bytes_of(cli_problems));
+    EXPECT_EQ(problem_rows_of(wizard_problems),
+              (QStringList{"duplicate_serial 5", "duplicate_serial 6", "duplicate_serial 8",
+                           "duplicate_serial 10", "blank_critical 7"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, TitledRegister, ::testing::Values("titled_register.csv"),
+                         [](const auto&) { return std::string("ThreeTitleLines"); });
 
 }  // namespace
 }  // namespace kestrune
