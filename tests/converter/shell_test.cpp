@@ -7,10 +7,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "converter/palette.hpp"
-#include "converter/ui_style.hpp"
 
 namespace kestrune {
 namespace {
@@ -82,7 +82,9 @@ TEST_P(MarkingAStep, SetsLabelDotsButtonsAndUndoesWhatAnExportLeft) {
     // What an export leaves on the Next button.
     next_button()->setEnabled(false);
     next_button()->setText("Exporting…");
-    ui::set_button_colours(next_button(), QColor(palette::WHITE), QColor(palette::GREEN_FG));
+    QPalette done = next_button()->palette();
+    done.setColor(QPalette::Button, QColor(palette::GREEN_FG));
+    next_button()->setPalette(done);
 
     app._set_step(c.n, c.next_label);
 
@@ -209,18 +211,16 @@ class Panel : public Wizard {
     void SetUp() override {
         Wizard::SetUp();
         app._clear();
-        QFrame* page = ui::frame(content(), QColor(palette::PAGE_BG));
-        ui::stack(static_cast<QVBoxLayout*>(content()->layout()), page, ui::space(44, 24),
-                  ui::Place::fill, 1);
-        ui::column_layout(page);
+        auto* page = new QFrame(content());
+        content()->layout()->addWidget(page);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(44, 24, 44, 24);
         panel = ConverterApp::_make_scrollable(page, 200);
-        ui::stack(static_cast<QVBoxLayout*>(page->layout()), panel.outer, {}, ui::Place::fill, 1);
-        auto* rows = static_cast<QVBoxLayout*>(panel.inner->layout());
+        column->addWidget(panel.outer, 1);
         for (int i = 0; i < 80; ++i) {
-            QLabel* row = ui::label(panel.inner, QString("row %1").arg(i), ui::arial(9),
-                                    QColor(palette::TEXT_DARK), QColor(palette::WHITE));
+            auto* row = new QLabel(QString("row %1").arg(i), panel.inner);
             row->setFixedWidth(300);
-            ui::stack(rows, row);
+            panel.inner->layout()->addWidget(row);
             this->rows.push_back(row);
         }
         bar = panel.canvas->verticalScrollBar();

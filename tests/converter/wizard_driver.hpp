@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,6 @@
 #include "converter/load_page.hpp"
 #include "converter/scripted_dialogs.hpp"
 #include "converter/summary_page.hpp"
-#include "converter/ui_style.hpp"
 #include "gui_wait.hpp"
 #include "readers/source_table.hpp"
 #include "table_builder.hpp"
@@ -227,7 +227,7 @@ class Wizard : public ::testing::Test {
 class PageHost : public ::testing::Test {
   protected:
     PageHost() {
-        ui::column_layout(&content);
+        (new QVBoxLayout(&content))->setContentsMargins(0, 0, 0, 0);
         content.setObjectName(QStringLiteral("content"));
         window.resize(860, 560);
         content.setParent(&window);
