@@ -53,6 +53,20 @@ inline QByteArray letter_grid_csv(int cols, int rows) {
     return csv;
 }
 
+// The column page's row of `field` ("Stock Quantity" included) and its list,
+// found anywhere in `root`.
+inline QFrame* mapping_row_in(QWidget* root, const QString& field) {
+    for (auto* row : root->findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
+        if (row->property("field").toString() == field) return row;
+    }
+    ADD_FAILURE() << "no mapping row for " << field.toStdString();
+    return nullptr;
+}
+inline QComboBox* mapping_list_in(QWidget* root, const QString& field) {
+    QFrame* row = mapping_row_in(root, field);
+    return row ? row->findChild<QComboBox*>(QStringLiteral("mappingList")) : nullptr;
+}
+
 class Wizard : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -155,18 +169,8 @@ class Wizard : public ::testing::Test {
         click(find<QPushButton>("browseButton"));
     }
 
-    // The column page's row of `field` ("Stock Quantity" included) and its list.
-    QFrame* mapping_row(const QString& field) {
-        for (auto* row : app.findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
-            if (row->property("field").toString() == field) return row;
-        }
-        ADD_FAILURE() << "no mapping row for " << field.toStdString();
-        return nullptr;
-    }
-    QComboBox* mapping_list(const QString& field) {
-        QFrame* row = mapping_row(field);
-        return row ? row->findChild<QComboBox*>(QStringLiteral("mappingList")) : nullptr;
-    }
+    QFrame* mapping_row(const QString& field) { return mapping_row_in(&app, field); }
+    QComboBox* mapping_list(const QString& field) { return mapping_list_in(&app, field); }
 
     // From step 1 to step 4 as the user goes: loads `csv` through "Browse…",
     // types `names` into the facility entries in their order, sets each
@@ -253,17 +257,8 @@ class PageHost : public ::testing::Test {
         for (auto* l : content.findChildren<QLabel*>()) out << l->text();
         return out;
     }
-    QFrame* mapping_row(const QString& field) {
-        for (auto* row : content.findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
-            if (row->property("field").toString() == field) return row;
-        }
-        ADD_FAILURE() << "no mapping row for " << field.toStdString();
-        return nullptr;
-    }
-    QComboBox* mapping_list(const QString& field) {
-        QFrame* row = mapping_row(field);
-        return row ? row->findChild<QComboBox*>(QStringLiteral("mappingList")) : nullptr;
-    }
+    QFrame* mapping_row(const QString& field) { return mapping_row_in(&content, field); }
+    QComboBox* mapping_list(const QString& field) { return mapping_list_in(&content, field); }
 
     ScriptedDialogs dialogs;
     WizardState state;
