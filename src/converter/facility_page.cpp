@@ -14,9 +14,8 @@ namespace kestrune {
 namespace {
 
 // The entry of `text` among the facility entries, or nullptr.
-using FacilityVars = std::vector<std::pair<std::string, std::unique_ptr<BoundText>>>;
-
-std::unique_ptr<BoundText>* slot_of(FacilityVars& vars, std::string_view text) {
+template <typename Entries>
+std::unique_ptr<BoundText>* slot_of(Entries& vars, std::string_view text) {
     for (auto& [listed, var] : vars) {
         if (listed == text) return &var;
     }

@@ -28,7 +28,8 @@ class FacilityPage : public WizardPage {
 
     // Listed facility text -> its name entry, in order of first listing; a
     // text listed twice keeps the later row's entry.
-    std::vector<std::pair<std::string, std::unique_ptr<BoundText>>> _fac_vars;
+    using NameEntries = std::vector<std::pair<std::string, std::unique_ptr<BoundText>>>;
+    NameEntries _fac_vars;
     std::vector<std::string> _fac_unique;
 };
 
