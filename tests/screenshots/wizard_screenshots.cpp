@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QSpinBox>
 
 namespace kestrune {
@@ -41,13 +42,12 @@ QByteArray with_title_rows(const QByteArray& csv) {
 class Screenshots : public testing::Wizard {
   protected:
     void SetUp() override {
-        // The registers sit in a folder whose name reads well on the pictures.
-        registers = QDir(QDir::tempPath()).filePath(QStringLiteral("Registers"));
+        // The registers sit in a folder whose name reads well on the
+        // pictures (each test process's own folders have random names).
         QDir(registers).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(registers));
         testing::Wizard::SetUp();
-        app.resize(900, 700);
-        settle();
+        resize_to(&app, WINDOW);
     }
     void TearDown() override {
         testing::Wizard::TearDown();
@@ -62,18 +62,11 @@ class Screenshots : public testing::Wizard {
         return file.fileName();
     }
 
-    static void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::processEvents();
-        }
-    }
-
     // The widget as drawn, saved as OUT_FOLDER/NAME.png. The pictures are
     // flat colours and text: a palette of 256 keeps them small.
     void shoot(QWidget* widget, const char* name) {
         ASSERT_NE(widget, nullptr) << name;
-        settle();
+        testing::settle();
         const QImage image = widget->grab().toImage().convertToFormat(
             QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
         const QString path = QDir(out_folder()).filePath(QString::fromLatin1(name) + ".png");
@@ -81,16 +74,15 @@ class Screenshots : public testing::Wizard {
         std::printf("wrote %s\n", qPrintable(path));
     }
     void shoot_window(const char* name) { shoot(&app, name); }
-
-    QDialog* dialog(const char* name) {
-        auto* d = app.findChild<QDialog*>(QString::fromLatin1(name));
-        EXPECT_NE(d, nullptr) << "no dialog " << name;
-        if (d) EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
-        return d;
+    static void resize_to(QWidget* widget, QSize size) {
+        widget->resize(size);
+        ASSERT_TRUE(testing::wait_until([&] { return widget->size() == size; }));
     }
+
     void close_dialog(QDialog* d) {
+        const QString name = d->objectName();
         d->close();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(testing::wait_until([&] { return app.findChild<QDialog*>(name) == nullptr; }));
     }
 
     // On step 4: the path typed into "Save As:", then "Export →"; the
@@ -114,7 +106,8 @@ class Screenshots : public testing::Wizard {
             if (box->text().startsWith(starting)) box->setChecked(true);
     }
 
-    QString registers;
+    static constexpr QSize WINDOW{900, 700};
+    const QString registers = QStringLiteral("/tmp/Registers");
 };
 
 TEST_F(Screenshots, AFirstConversionAndNextMonths) {
@@ -155,9 +148,9 @@ TEST_F(Screenshots, AFirstConversionAndNextMonths) {
     type_into(find<QLineEdit>("outputPathEntry"), in_registers("inventory_master_november.xlsx"));
     shoot_window("04-summary");
     click(find<QPushButton>("reviewProblemsButton"));
-    QDialog* problems = dialog("problemDialog");
+    QDialog* problems = shown_dialog("problemDialog");
     ASSERT_NE(problems, nullptr);
-    problems->resize(900, 330);
+    resize_to(problems, {900, 420});  // its least height
     shoot(problems, "05-problems");
     close_dialog(problems);
     export_to(in_registers("inventory_master_november.xlsx"));
@@ -185,9 +178,9 @@ TEST_F(Screenshots, AFirstConversionAndNextMonths) {
     dialogs.yes_no_answers.clear();
     dialogs.open_answers.push_back(in_registers("inventory_master_november.xlsx"));
     click(find<QPushButton>("compareMasterButton"));
-    QDialog* changes = dialog("compareDialog");
+    QDialog* changes = shown_dialog("compareDialog");
     ASSERT_NE(changes, nullptr);
-    changes->resize(1180, 360);
+    resize_to(changes, {1180, 420});
     shoot(changes, "09-compare");
     close_dialog(changes);
 }
@@ -195,7 +188,7 @@ TEST_F(Screenshots, AFirstConversionAndNextMonths) {
 TEST_F(Screenshots, ATitleAboveTheHeader) {
     // Row 1 is a title: refused, with the suggested header row offered.
     browse_to(put("register_with_title.csv", with_title_rows(example("register_november.csv"))));
-    QDialog* warning = dialog("headerWarningDialog");
+    QDialog* warning = shown_dialog("headerWarningDialog");
     ASSERT_NE(warning, nullptr);
     shoot(warning, "10-header-problem");
     click(warning->findChild<QPushButton*>(QStringLiteral("headerWarningUseSuggested")));
