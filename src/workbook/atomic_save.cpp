@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "error.hpp"
+#include "platform/replace_file.hpp"
 
 namespace kestrune {
 
@@ -285,8 +286,7 @@ void save_atomically(const std::string& target, const std::string& keep_intact,
     flush_to_disk(temp);
     StopSignalsHeld held;
     if (temp.removed()) throw Error("The save was cancelled; " + quoted(target) + " is unchanged.");
-    if (::rename(temp.path().c_str(), file.c_str()) != 0) {
-        const int err = errno;
+    if (const int err = platform::replace_file(temp.path(), file); err != 0) {
         throw Error("Cannot replace " + quoted(target) + ": " + failure_reason(err));
     }
     temp.kept();
