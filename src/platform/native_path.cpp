@@ -80,24 +80,24 @@ std::string utf8_from_utf16(std::u16string_view s) {
 }
 
 std::u16string extended_length_path(std::u16string path) {
-    constexpr std::size_t MAX_PATH_LENGTH = 260;
-    if (path.size() < MAX_PATH_LENGTH - 1) return path;
-    if (path.starts_with(u"\\\\?\\")) return path;
-    for (char16_t& c : path)
+    // 248: the shorter limit, that of a folder's name (MAX_PATH less 12).
+    constexpr std::size_t LONG = 248;
+    if (path.size() < LONG || path.starts_with(u"\\\\?\\")) return path;
+    std::u16string backslashed = path;
+    for (char16_t& c : backslashed)
         if (c == u'/') c = u'\\';
-    const bool drive = path.size() > 2 && path[1] == u':' && path[2] == u'\\' &&
-                       ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
-    if (drive) return u"\\\\?\\" + path;
-    if (path.starts_with(u"\\\\") && !path.starts_with(u"\\\\.\\"))
-        return u"\\\\?\\UNC\\" + path.substr(2);
+    const char16_t d = path[0];
+    const bool drive = path.size() > 2 && path[1] == u':' && backslashed[2] == u'\\' &&
+                       ((d >= u'A' && d <= u'Z') || (d >= u'a' && d <= u'z'));
+    if (drive) return u"\\\\?\\" + backslashed;
+    if (backslashed.starts_with(u"\\\\") && !backslashed.starts_with(u"\\\\.\\"))
+        return u"\\\\?\\UNC\\" + backslashed.substr(2);
     return path;  // relative: the caller makes it absolute first
 }
 
 #ifdef _WIN32
 
-namespace {
-// The absolute extended-length UTF-16 name Windows' wide calls take.
-std::wstring native(const std::string& utf8) {
+std::wstring windows_name(const std::string& utf8) {
     std::u16string name = utf16_from_utf8(utf8);
     std::wstring wide(name.begin(), name.end());
     if (const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr); n > 0) {
@@ -111,17 +111,16 @@ std::wstring native(const std::string& utf8) {
     name = extended_length_path(std::move(name));
     return std::wstring(name.begin(), name.end());
 }
-}  // namespace
 
 std::FILE* open_file(const std::string& utf8, const char* mode) {
     std::wstring wmode;
     for (const char* m = mode; *m; ++m) wmode += static_cast<wchar_t>(*m);
     if (wmode.find(L'b') == std::wstring::npos) wmode += L'b';
-    return _wfopen(native(utf8).c_str(), wmode.c_str());
+    return _wfopen(windows_name(utf8).c_str(), wmode.c_str());
 }
 
 int open_for_reading(const std::string& utf8) {
-    return _wopen(native(utf8).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    return _wopen(windows_name(utf8).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 #else

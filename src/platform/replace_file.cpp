@@ -44,15 +44,8 @@ int errno_from_windows_error(unsigned long code) {
 
 #ifdef _WIN32
 
-namespace {
-std::wstring wide(const std::string& utf8) {
-    const std::u16string name = extended_length_path(utf16_from_utf8(utf8));
-    return std::wstring(name.begin(), name.end());
-}
-}  // namespace
-
 int replace_file(const std::string& temp, const std::string& target) {
-    const std::wstring from = wide(temp), to = wide(target);
+    const std::wstring from = windows_name(temp), to = windows_name(target);
     DWORD error = 0;
     for (int attempt = 0; attempt < 20; ++attempt) {
         if (attempt > 0) Sleep(50);

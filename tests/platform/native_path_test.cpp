@@ -39,6 +39,9 @@ TEST(Utf16Names, InvalidSequencesBecomeReplacementCharacters) {
 TEST(ExtendedLengthPath, ShortPathsStayAsTheyAre) {
     EXPECT_EQ(extended_length_path(u"C:\\Users\\a\\register.xlsx"), u"C:\\Users\\a\\register.xlsx");
     EXPECT_EQ(extended_length_path(u"C:/Users/a/register.xlsx"), u"C:/Users/a/register.xlsx");
+    const std::u16string just_short = u"C:\\" + std::u16string(244, u'x');  // 247
+    EXPECT_EQ(extended_length_path(just_short), just_short);
+    EXPECT_EQ(extended_length_path(just_short + u"x"), u"\\\\?\\" + just_short + u"x");
 }
 
 TEST(ExtendedLengthPath, LongDrivePathsTakeThePrefixAndBackslashes) {

@@ -30,18 +30,6 @@ namespace {
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
-std::wstring wide(const std::string& utf8) {
-    std::u16string name = platform::utf16_from_utf8(utf8);
-    std::wstring w(name.begin(), name.end());
-    if (const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr); n > 0) {
-        std::wstring full(n, L'\0');
-        const DWORD used = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
-        if (used > 0 && used < n) name.assign(full.begin(), full.begin() + used);
-    }
-    name = platform::extended_length_path(std::move(name));
-    return std::wstring(name.begin(), name.end());
-}
-
 // The saves in progress, where remove_unfinished_saves() finds them.
 struct UnfinishedSave {
     std::atomic<bool> claimed{false};
@@ -69,7 +57,7 @@ class TempFile {
             std::string suffix;
             for (int i = 0; i < 6; ++i) suffix += ALPHABET[random() % (sizeof ALPHABET - 1)];
             path_ = folder + "\\." + name + "." + suffix;
-            path_wide_ = wide(path_);
+            path_wide_ = platform::windows_name(path_);
             handle_ = CreateFileW(path_wide_.c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -159,7 +147,7 @@ std::string folder_of(const std::string& target) {
 // The volume and the file's index: the same file under any name.
 bool same_file(const std::string& a, const std::string& b) {
     auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        HANDLE h = CreateFileW(wide(path).c_str(), 0,
+        HANDLE h = CreateFileW(platform::windows_name(path).c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
@@ -175,7 +163,7 @@ bool same_file(const std::string& a, const std::string& b) {
 void check_target(const std::string& target, const std::string& folder,
                   const std::string& keep_intact) {
     if (target.empty()) throw Error("No file name was given.");
-    const DWORD folder_attributes = GetFileAttributesW(wide(folder).c_str());
+    const DWORD folder_attributes = GetFileAttributesW(platform::windows_name(folder).c_str());
     if (folder_attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
@@ -186,7 +174,7 @@ void check_target(const std::string& target, const std::string& folder,
     }
     if (!(folder_attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw Error(quoted(folder) + " is not a folder.");
-    const DWORD attributes = GetFileAttributesW(wide(target).c_str());
+    const DWORD attributes = GetFileAttributesW(platform::windows_name(target).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw Error(quoted(target) + " is a folder, not a file.");
     if (attributes & FILE_ATTRIBUTE_DEVICE) throw Error(quoted(target) + " is a device, not a file.");
@@ -198,31 +186,6 @@ void check_target(const std::string& target, const std::string& folder,
 }
 
 }  // namespace
-
-std::string failure_reason(int err) {
-    switch (err) {
-        case EACCES:
-        case EPERM:
-            return "Permission denied.";
-        case ENOSPC:
-            return "There is no space left on the disk.";
-        case EFBIG:
-            return "The file would exceed the file-size limit.";
-        case EROFS:
-            return "The disk is read-only.";
-        case EISDIR:
-            return "The path is a folder.";
-        case ETXTBSY:
-        case EBUSY:
-            return "The file is in use by another program.";
-        case ENAMETOOLONG:
-            return "The file name is too long.";
-        case ENOENT:
-            return "The folder does not exist.";
-        default:
-            return std::string(std::strerror(err)) + ".";
-    }
-}
 
 void save_atomically(const std::string& target, const std::string& keep_intact,
                      const std::function<void(int fd)>& write) {

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC system_header  // for #include_next
 // mingw-w64's <string.h>, and memrchr, the GNU function source_file.cpp uses.
 #include_next <string.h>
 

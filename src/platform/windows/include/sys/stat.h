@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC system_header  // for #include_next
 // mingw-w64's <sys/stat.h>, and the file kinds Windows has no name for
 // (sockets and symbolic links are never what stat() reports there).
 #include_next <sys/stat.h>
