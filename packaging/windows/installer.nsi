@@ -3,7 +3,8 @@
 ; %LOCALAPPDATA%\Programs, with a Start-menu entry and an uninstaller that
 ; "Apps & features" lists.
 ; makensis -DVERSION=1.0 -DPORTABLE=<folder> -DICON=<.ico> -DOUTFILE=<setup.exe>
-Unicode true
+; 64-bit, like the programs it installs (and so that a 64-bit-only wine runs it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 !include "MUI2.nsh"
