@@ -48,6 +48,22 @@ const TableTexts TAB_TEXT_TABLE = {{"Plant", "Equipment", "Description", "Serial
                                     {"", "", "", ""},
                                     {"2000", "10004714", "Ölpumpe 𝄞", ""}}};
 
+// Elapsed-time formats show the whole duration, as Excel and LibreOffice do,
+// in each format that can hold them (the .xls and .ods by LibreOffice from
+// the .xlsx); the last row's time-of-day format, the time of day.
+const TableTexts ELAPSED_TABLE = {{"Format", "Value"},
+                                  {{"[hh]:mm:ss", "255:10:10"},
+                                   {"[h]:mm", "255:10:10"},
+                                   {"[mm]:ss", "15310:10"},
+                                   {"[ss]", "918610"},
+                                   {"[h]:mm:ss.00", "255:10:10"},
+                                   {"hh:mm:ss", "15:10:10"}}};
+
+INSTANTIATE_TEST_SUITE_P(ElapsedTime, FileReadTest,
+                         ::testing::Values(FileTable{"xls/lo_elapsed.xlsx", ELAPSED_TABLE},
+                                           FileTable{"xls/lo_elapsed.xls", ELAPSED_TABLE},
+                                           FileTable{"xls/lo_elapsed.ods", ELAPSED_TABLE}));
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, FileReadTest,
     ::testing::Values(
