@@ -414,6 +414,7 @@ std::vector<SheetInfo> list_ods_sheets(ZipArchive& archive) {
 }
 
 SourceTable read_ods(ZipArchive& archive, const ReadLimits& limits, const ReadChoices& choices) {
+    archive.stop_on_cancel(limits.progress);
     const CellStyles styles = read_styles(archive);
     SheetTableBuilder builder(limits);
     RowPlacer placer(builder, limits.max_cells);

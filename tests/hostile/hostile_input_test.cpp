@@ -275,6 +275,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Limits{200, 10}}),
     [](const auto& info) { return info.param.name; });
 
+// One element with 300,000 attributes, in each format whose parser compares
+// an attribute's name with all before it (minutes, before): refused for the
+// count at once, in our words. The sheet's scanner, the whole-part parse,
+// the .ods styles pass and the HTML parser's input each meet it first.
+INSTANTIATE_TEST_SUITE_P(
+    AttributeFlood, HostileInput,
+    ::testing::Values(HostileCase{"InASheetCell", "attribute_flood.xlsx", Source::generated,
+                                  "refused:more than 256 attributes", Limits{200, 10}},
+                      HostileCase{"InOdsContent", "attribute_flood.ods", Source::generated,
+                                  "refused:more than 256 attributes", Limits{200, 10}},
+                      HostileCase{"InSpreadsheetMlRow", "attribute_flood.xml", Source::generated,
+                                  "refused:more than 256 attributes", Limits{200, 10}},
+                      HostileCase{"InHtmlTableCell", "attribute_flood.xls", Source::generated,
+                                  "refused:more than 256 attributes", Limits{200, 10}}),
+    [](const auto& info) { return info.param.name; });
+
 // Paths that are not files at all.
 TEST(HostilePath, DirectoryIsRefusedAsAFolder) {
     const TempFolder folder;

@@ -12,6 +12,7 @@
 #include "error.hpp"
 #include "readers/refusals.hpp"
 #include "text/ascii.hpp"
+#include "work_progress.hpp"
 
 namespace kestrune {
 namespace {
@@ -115,6 +116,7 @@ void ZipArchive::stream_entry(const std::string& name,
     }
     std::uint64_t entry_bytes = 0;
     auto deliver = [&](const char* data, std::size_t n) {
+        if (progress_) progress_->check();
         entry_bytes += n;
         inflated_total_ += n;
         if (entry_bytes > limits_.max_entry_bytes) throw_too_large(name, limits_.max_entry_bytes);

@@ -1,6 +1,7 @@
 #include "readers/xml/expat_parser.hpp"
 
 #include "error.hpp"
+#include "readers/xml/attribute_limit.hpp"
 
 namespace kestrune {
 
@@ -20,7 +21,12 @@ namespace {
 using ParseContext = ExpatParser::Context;
 
 void XMLCALL start_element(void* user, const XML_Char* name, const XML_Char** attrs) {
-    ParseContext::run(user, [&](XmlHandler& h) { h.on_start(local_part(name), attrs); });
+    ParseContext::run(user, [&](XmlHandler& h) {
+        std::size_t count = 0;
+        for (const XML_Char** a = attrs; *a; a += 2)
+            if (++count > MAX_ELEMENT_ATTRIBUTES) throw Error(too_many_attributes_message());
+        h.on_start(local_part(name), attrs);
+    });
 }
 
 void XMLCALL end_element(void* user, const XML_Char* name) {
