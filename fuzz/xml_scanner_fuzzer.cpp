@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // element) expat's reader refuses too, unless expat found the XML broken
     // before it got there.
     if (!both.fast_refusal.empty() && both.expat_accepted) {
-        std::fprintf(stderr, "the scanner refused (%s), expat accepted\n", both.fast_refusal.c_str());
+        std::fprintf(stderr, "the scanner refused (%s), expat accepted\n",
+                     both.fast_refusal.c_str());
         std::abort();
     }
     if (!both.fast_accepted) return 0;

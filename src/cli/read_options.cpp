@@ -61,8 +61,8 @@ std::string sheet_name(const std::string& path, const std::string& wanted) {
     const auto usage = [&](const std::string& why) {
         std::string numbered;
         for (std::size_t i = 0; i < sheets.size(); ++i)
-            numbered += (i ? ", #" : "#") + std::to_string(i + 1) + " " +
-                        quoted_sheet_name(sheets[i].name);
+            numbered +=
+                (i ? ", #" : "#") + std::to_string(i + 1) + " " + quoted_sheet_name(sheets[i].name);
         return UsageError("--sheet " + wanted + ": " + why + " " + SHEET_FORMS +
                           " Sheets in this file: " + numbered + ".");
     };

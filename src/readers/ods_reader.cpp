@@ -91,14 +91,15 @@ class StylesHandler : public XmlHandler {
         } else if (name == "time-style") {
             const char* style = prefixed_attribute(attrs, "name");
             const char* truncate = prefixed_attribute(attrs, "truncate-on-overflow");
-            elapsed_style_ = style && truncate && std::string_view(truncate) == "false" ? style : "";
-        } else if (!elapsed_style_.empty() && (name == "hours" || name == "minutes" ||
-                                               name == "seconds")) {
+            elapsed_style_ =
+                style && truncate && std::string_view(truncate) == "false" ? style : "";
+        } else if (!elapsed_style_.empty() &&
+                   (name == "hours" || name == "minutes" || name == "seconds")) {
             // The first unit is the one that holds the whole duration.
-            styles_.elapsed_data_styles.emplace(elapsed_style_,
-                                                name == "hours"     ? NumberFormatKind::elapsed_hours
-                                                : name == "minutes" ? NumberFormatKind::elapsed_minutes
-                                                                    : NumberFormatKind::elapsed_seconds);
+            styles_.elapsed_data_styles.emplace(
+                elapsed_style_, name == "hours"     ? NumberFormatKind::elapsed_hours
+                                : name == "minutes" ? NumberFormatKind::elapsed_minutes
+                                                    : NumberFormatKind::elapsed_seconds);
             elapsed_style_.clear();
         } else if (name == "style") {
             const char* style = prefixed_attribute(attrs, "name");
@@ -124,8 +125,9 @@ class StylesHandler : public XmlHandler {
 
   private:
     CellStyles& styles_;
-    std::string style_;          // the style being read
-    std::string elapsed_style_;  // a time style that shows the whole duration, before its first unit
+    std::string style_;  // the style being read
+    std::string
+        elapsed_style_;  // a time style that shows the whole duration, before its first unit
 };
 
 // The names and table styles of the spreadsheet's tables, in order; tables
@@ -282,8 +284,8 @@ class ContentHandler : public XmlHandler {
         } else if (type == "time") {
             if (const char* value = prefixed_attribute(attrs, "time-value")) {
                 const char* style = prefixed_attribute(attrs, "style-name");
-                const auto elapsed =
-                    style ? styles_.elapsed_cell_styles.find(style) : styles_.elapsed_cell_styles.end();
+                const auto elapsed = style ? styles_.elapsed_cell_styles.find(style)
+                                           : styles_.elapsed_cell_styles.end();
                 const NumberFormatKind kind = elapsed == styles_.elapsed_cell_styles.end()
                                                   ? NumberFormatKind::time
                                                   : elapsed->second;

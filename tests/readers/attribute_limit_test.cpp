@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                   }(),
                   true},
         // What holds no tags is not counted: comments, CDATA, declarations, text.
-        CountCase{"xml_comment", Markup::xml,
-                  "<!-- <c" + attributes(LIMIT + 1, " a%=1") + "> -->", false},
+        CountCase{"xml_comment", Markup::xml, "<!-- <c" + attributes(LIMIT + 1, " a%=1") + "> -->",
+                  false},
         CountCase{"xml_cdata", Markup::xml,
                   "<t><![CDATA[<c" + attributes(LIMIT + 1, " a%=1") + "]]></t>", false},
         CountCase{"xml_text", Markup::xml, "<t>" + attributes(LIMIT + 1, " a%=1 >") + "</t>",
@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"xml_processing_instruction", Markup::xml,
                   "<?pi " + attributes(LIMIT + 1, " a%=\"1\"") + "?>", false},
         // HTML: unquoted values and names without a value count too.
-        CountCase{"html_unquoted", Markup::html,
-                  "<td" + attributes(LIMIT + 1, " a%=1") + ">x</td>", true},
+        CountCase{"html_unquoted", Markup::html, "<td" + attributes(LIMIT + 1, " a%=1") + ">x</td>",
+                  true},
         CountCase{"html_without_values", Markup::html,
                   "<td" + attributes(LIMIT + 1, " nowrap%") + ">x</td>", true},
         CountCase{"html_upper_case_at_the_limit", Markup::html,

@@ -46,24 +46,20 @@ TEST_P(NumberFormatKindTest, FindsDateAndTimeTokensOutsideQuotesAndBrackets) {
 using K = NumberFormatKind;
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberFormatKindTest,
-    ::testing::Values(FormatCase{"General", K::number}, FormatCase{"0.00E+00", K::number},
-                      FormatCase{"#,##0.00;[Red]-#,##0.00", K::number},
-                      FormatCase{"0 \"days\"", K::number}, FormatCase{"0\\d", K::number},
-                      FormatCase{"[$-409]#,##0", K::number}, FormatCase{"_-* #,##0_-", K::number},
-                      FormatCase{"yyyy-mm-dd", K::date}, FormatCase{"DD/MM/YYYY", K::date},
-                      FormatCase{"mmm yy", K::date}, FormatCase{"[$-409]mmmm d, yyyy;@", K::date},
-                      FormatCase{"hh:mm", K::time}, FormatCase{"[h]:mm:ss", K::elapsed_hours},
-                      FormatCase{"[HH]:MM", K::elapsed_hours},
-                      FormatCase{"[h]:mm:ss.00", K::elapsed_hours},
-                      FormatCase{"[mm]:ss", K::elapsed_minutes},
-                      FormatCase{"[m]:ss.0", K::elapsed_minutes},
-                      FormatCase{"[ss]", K::elapsed_seconds},
-                      FormatCase{"[Red][h]:mm", K::elapsed_hours},
-                      FormatCase{"[hm]:ss", K::time},
-                      FormatCase{"mm:ss", K::time}, FormatCase{"h AM/PM", K::time},
-                      FormatCase{"yyyy-mm-dd hh:mm:ss", K::date_time},
-                      FormatCase{"d-mmm-yy h:mm", K::date_time},
-                      FormatCase{"\"Due \"yyyy", K::date}));
+    ::testing::Values(
+        FormatCase{"General", K::number}, FormatCase{"0.00E+00", K::number},
+        FormatCase{"#,##0.00;[Red]-#,##0.00", K::number}, FormatCase{"0 \"days\"", K::number},
+        FormatCase{"0\\d", K::number}, FormatCase{"[$-409]#,##0", K::number},
+        FormatCase{"_-* #,##0_-", K::number}, FormatCase{"yyyy-mm-dd", K::date},
+        FormatCase{"DD/MM/YYYY", K::date}, FormatCase{"mmm yy", K::date},
+        FormatCase{"[$-409]mmmm d, yyyy;@", K::date}, FormatCase{"hh:mm", K::time},
+        FormatCase{"[h]:mm:ss", K::elapsed_hours}, FormatCase{"[HH]:MM", K::elapsed_hours},
+        FormatCase{"[h]:mm:ss.00", K::elapsed_hours}, FormatCase{"[mm]:ss", K::elapsed_minutes},
+        FormatCase{"[m]:ss.0", K::elapsed_minutes}, FormatCase{"[ss]", K::elapsed_seconds},
+        FormatCase{"[Red][h]:mm", K::elapsed_hours}, FormatCase{"[hm]:ss", K::time},
+        FormatCase{"mm:ss", K::time}, FormatCase{"h AM/PM", K::time},
+        FormatCase{"yyyy-mm-dd hh:mm:ss", K::date_time}, FormatCase{"d-mmm-yy h:mm", K::date_time},
+        FormatCase{"\"Due \"yyyy", K::date}));
 
 TEST(NumberFormatKindTest, BuiltInIds) {
     EXPECT_EQ(builtin_number_format_kind(0), K::number);

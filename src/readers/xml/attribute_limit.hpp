@@ -34,19 +34,19 @@ class AttributeCounter {
   private:
     enum class State {
         text,
-        tag_open,    // after '<'
+        tag_open,  // after '<'
         tag_name,
-        in_tag,      // between attributes
+        in_tag,  // between attributes
         attribute_name,
         after_name,  // spaces after a name, before '=' or the next name
         before_value,
         quoted_value,
         unquoted_value,
-        bang,        // after "<!"
-        comment,     // "<!--" up to "-->"
-        cdata,       // "<![CDATA[" up to "]]>" (XML)
-        declaration, // "<!...>", "<?...>", "</...>"
-        raw_text,    // the body of script or style, up to its end tag
+        bang,         // after "<!"
+        comment,      // "<!--" up to "-->"
+        cdata,        // "<![CDATA[" up to "]]>" (XML)
+        declaration,  // "<!...>", "<?...>", "</...>"
+        raw_text,     // the body of script or style, up to its end tag
     };
     void end_tag();
     void count_attribute();
@@ -54,10 +54,10 @@ class AttributeCounter {
     bool html_;
     State state_ = State::text;
     std::size_t attributes_ = 0;
-    std::string name_;           // the tag's name, lower case, cut short
+    std::string name_;  // the tag's name, lower case, cut short
     char quote_ = 0;
-    int dashes_ = 0;             // of a comment's end, or right after "<!"; "]" of CDATA's
-    std::string raw_end_;        // "</script" or "</style" while in raw text
+    int dashes_ = 0;       // of a comment's end, or right after "<!"; "]" of CDATA's
+    std::string raw_end_;  // "</script" or "</style" while in raw text
     std::size_t raw_matched_ = 0;
 };
 

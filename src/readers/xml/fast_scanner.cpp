@@ -275,8 +275,10 @@ class Scanner {
             attribute_names_.push_back(attribute);
             return true;
         }
-        if (many_names_.empty()) many_names_.insert(attribute_names_.begin(), attribute_names_.end());
-        if (many_names_.size() >= MAX_ELEMENT_ATTRIBUTES) throw Error(too_many_attributes_message());
+        if (many_names_.empty())
+            many_names_.insert(attribute_names_.begin(), attribute_names_.end());
+        if (many_names_.size() >= MAX_ELEMENT_ATTRIBUTES)
+            throw Error(too_many_attributes_message());
         return many_names_.insert(attribute).second;
     }
 
@@ -292,9 +294,9 @@ class Scanner {
     std::string text_;
     // The tag's attributes as expat gives them: name, NUL, value, NUL, ...
     std::string attribute_text_;
-    std::vector<std::string_view> attribute_names_;  // the first FEW_ATTRIBUTES
+    std::vector<std::string_view> attribute_names_;    // the first FEW_ATTRIBUTES
     std::unordered_set<std::string_view> many_names_;  // all of them, past those
-    std::vector<std::size_t> attribute_starts_;  // of each name and value
+    std::vector<std::size_t> attribute_starts_;        // of each name and value
     std::vector<const char*> attributes_;
 };
 
