@@ -12,6 +12,7 @@
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/refusals.hpp"
+#include "readers/tab_text_reader.hpp"
 #include "readers/text_encoding.hpp"
 #include "sheet_limits.hpp"
 #include "text/ascii.hpp"
@@ -365,6 +366,11 @@ SourceTable read_csv_file(const std::string& path, const ReadLimits& limits,
             "This file is an Excel workbook or other Office document, not a CSV file. "
             "If it is a workbook, give it a name ending in .xlsx (or .xls).");
     }
+    // Excel's "Unicode Text" saved under a .csv name, or UTF-16 from a
+    // script without its byte-order mark: read as the text it is, never as
+    // UTF-8 riddled with NULs.
+    if (const char* utf16 = utf16_encoding_of(bytes))
+        return parse_csv_bytes(utf16_to_utf8(bytes, utf16), limits, choices.header_row);
     if (std::optional<std::string> utf8 = transcoded(bytes, choices.encoding))
         return parse_csv_bytes(*utf8, limits, choices.header_row);
     return parse_csv_bytes(bytes, limits, choices.header_row,
