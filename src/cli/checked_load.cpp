@@ -9,13 +9,32 @@
 
 namespace kestrune::cli {
 
+namespace {
+
+// A header row below the file's last row is a choice the file cannot have,
+// like a sheet it lacks: a wrong command line, not an empty file.
+void refuse_header_row_past_the_end(const SourceTable& table, const ReadChoices& choices) {
+    if (choices.header_row <= 1 || table.column_count() > 0) return;
+    const std::size_t rows = table.first_rows().size();
+    if (rows >= choices.header_row) return;
+    std::string text = "--header-row " + std::to_string(choices.header_row) + ": the file has " +
+                       std::to_string(rows) + (rows == 1 ? " row" : " rows");
+    if (rows > 1) text += "; choose one of rows 1 to " + std::to_string(rows);
+    throw UsageError(text + ".");
+}
+
+}  // namespace
+
 SourceTable load_unchecked(const std::string& path, const ReadChoices& choices,
                            WorkProgress* progress) {
+    SourceTable table;
     try {
-        return read_source_table(path, choices, progress);
+        table = read_source_table(path, choices, progress);
     } catch (const std::exception& e) {
         throw Refused(std::string(READ_FAILURE_PREFIX) + e.what());
     }
+    refuse_header_row_past_the_end(table, choices);
+    return table;
 }
 
 SourceTable load_checked(const std::string& path, const ReadChoices& choices,

@@ -243,6 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--sheet", "1"},
                     "--sheet 1: this file has no sheets to choose from."},
         WrongChoice{"title_rows.csv", {"--header-row", "51"}, "--header-row must be from 1 to 50."},
+        // Below the last row: what the file has, not "too few columns".
+        WrongChoice{"title_rows.csv",
+                    {"--header-row", "30"},
+                    "--header-row 30: the file has 7 rows; choose one of rows 1 to 7."},
+        WrongChoice{"title_rows.xlsx",
+                    {"--header-row", "8"},
+                    "--header-row 8: the file has 7 rows; choose one of rows 1 to 7."},
         WrongChoice{"windows_1252.csv",
                     {"--encoding", "latin1"},
                     "Unknown encoding 'latin1' in --encoding. Encodings: 'UTF-8', 'Windows-1252', "
