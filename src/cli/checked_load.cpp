@@ -1,6 +1,7 @@
 #include "cli/checked_load.hpp"
 
 #include <exception>
+#include <iostream>
 #include <string>
 
 #include "cli/outcome.hpp"
@@ -43,6 +44,8 @@ SourceTable load_checked(const std::string& path, const ReadChoices& choices,
     if (!check_table_size(table)) throw Refused(std::string(TABLE_SIZE_PROBLEM));
     HeaderCheck header = check_header_row(table);
     if (!header.accepted) throw Refused(header_problem_text(header));
+    // On stderr, so that inspect's JSON stays whole on stdout.
+    for (const std::string& warning : table.warnings()) std::cerr << "\u26a0  " << warning << "\n";
     return table;
 }
 

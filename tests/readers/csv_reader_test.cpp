@@ -198,3 +198,47 @@ TEST(Utf16CsvTest, CutShortIsRefusedSayingSo) {
 
 }  // namespace
 }  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+struct SeparatorCase {
+    std::string label;
+    std::string text;
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.label; }
+
+class SeparatorWarningTest : public ::testing::TestWithParam<SeparatorCase> {};
+
+// Data rows split by another separator than their header read into the first
+// column: the table is read as the file says, with a warning saying so.
+TEST_P(SeparatorWarningTest, WarnsWhenMostRowsHoldAnotherSeparator) {
+    EXPECT_EQ(parse_csv(GetParam().text).warnings(), GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeparatorWarningTest,
+    ::testing::Values(
+        SeparatorCase{"semicolon_header_over_comma_rows",
+                      "Plant;Make;Serial\nP1,ABB,SN1\nP2,ABB,SN2\nP3;ABB;SN3\n",
+                      {"The header row is split by semicolons into 3 columns, but 2 of the 3 data "
+                       "rows hold no semicolon and were read into the first column alone; they "
+                       "hold commas. Save the file with one separator throughout and load it "
+                       "again."}},
+        SeparatorCase{"comma_header_over_semicolon_rows",
+                      "Plant,Make,Serial\nP1;ABB;SN1\n",
+                      {"The header row is split by commas into 3 columns, but 1 of the 1 data "
+                       "rows hold no comma and were read into the first column alone; they hold "
+                       "semicolons. Save the file with one separator throughout and load it "
+                       "again."}},
+        SeparatorCase{"one_separator_throughout", "Plant;Make\nP1;ABB\nP2;ABB\n", {}},
+        // Half the rows or fewer, or rows of one plain field: no doubt.
+        SeparatorCase{"a_minority", "Plant;Make\nP1,x\nP2;ABB\n", {}},
+        SeparatorCase{"one_field_rows_without_a_separator", "Plant,Make\nP1\nP2\n", {}},
+        SeparatorCase{"one_column", "Plant\nP1;x\n", {}}),
+    [](const auto& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace kestrune
