@@ -272,6 +272,12 @@ std::string failure_reason(int err) {
     }
 }
 
+void check_save_target(const std::string& target, const std::string& keep_intact) {
+    const std::string file = target.empty() ? target : resolved(target);
+    struct stat st {};
+    check_target(target, file, folder_of(file), keep_intact, st);
+}
+
 void save_atomically(const std::string& target, const std::string& keep_intact,
                      const std::function<void(int fd)>& write) {
     const std::string file = target.empty() ? target : resolved(target);

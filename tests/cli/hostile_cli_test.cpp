@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -47,6 +48,121 @@ TEST(HostileCli, RowsSplitByAnotherSeparatorThanTheHeaderAreWarnedOf) {
     EXPECT_NE(inspect.err.find(warning), std::string::npos) << inspect.err;
 #endif
 }
+
+// The folder's files and what each holds, but for the command's own
+// stdout.txt and stderr.txt.
+std::map<std::string, std::string> folder_contents(const TempFolder& tmp) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name == "stdout.txt" || name == "stderr.txt") continue;
+        out[name] = entry.is_regular_file() ? slurp(entry.path()) : "<not a file>";
+    }
+    return out;
+}
+
+struct TargetCase {
+    std::string label;
+    std::vector<std::string> options;  // after "convert {tmp}/reg.csv"; "{tmp}" is the folder
+    int status;
+    std::string message;  // the whole of stderr, without its line end
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.label; }
+
+class ConvertTargetTest : public ::testing::TestWithParam<TargetCase> {};
+
+// Every target is checked before the first is written: a command that fails
+// leaves every file as it was and adds none.
+TEST_P(ConvertTargetTest, FailsBeforeWritingAnyFile) {
+#ifdef KESTRUNE_CLI
+    TempFolder tmp;
+    write(tmp.file("reg.csv"), REGISTER);
+    write(tmp.file("keep.csv"), "kept\n");
+    std::filesystem::create_directory(tmp.file("adir"));
+    ASSERT_EQ(run_cli({"convert", tmp.file("reg.csv"), "-o", tmp.file("prev.xlsx")}, tmp.path())
+                  .status,
+              0);
+    std::filesystem::create_hard_link(tmp.file("prev.xlsx"), tmp.file("prev_link.xlsx"));
+    std::filesystem::create_symlink("/dev/stdout", tmp.file("to_stdout.xlsx"));
+    const auto before = folder_contents(tmp);
+
+    std::vector<std::string> args = {"convert", tmp.file("reg.csv")};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const Outcome out = run_cli(args, tmp.path());
+    EXPECT_EQ(out.status, GetParam().status) << out.err;
+    std::string message = GetParam().message;
+    for (auto at = message.find("{tmp}"); at != std::string::npos; at = message.find("{tmp}"))
+        message.replace(at, 5, tmp.path().string());
+    EXPECT_EQ(out.err, message + "\n");
+    EXPECT_EQ(folder_contents(tmp), before);
+    EXPECT_EQ(out.out.find("PK"), std::string::npos) << "a workbook on stdout";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ConvertTargetTest,
+    ::testing::Values(
+        TargetCase{"output_a_folder_side_file_untouched",
+                   {"-o", "{tmp}/adir", "--problems", "{tmp}/keep.csv"},
+                   1,
+                   "Could not save file:\n\"{tmp}/adir\" is a folder, not a file."},
+        TargetCase{"profile_saved_over_the_profile_read",
+                   {"-o", "{tmp}/new.xlsx", "--profile", "{tmp}/prev.xlsx", "--save-profile",
+                    "{tmp}/prev.xlsx"},
+                   2,
+                   "--save-profile {tmp}/prev.xlsx would replace the profile read (--profile); "
+                   "choose another file."},
+        TargetCase{"problems_over_the_profile_read_by_another_name",
+                   {"-o", "{tmp}/new.xlsx", "--profile", "{tmp}/prev.xlsx", "--problems",
+                    "{tmp}/prev_link.xlsx"},
+                   2,
+                   "--problems {tmp}/prev_link.xlsx would replace the profile read (--profile); "
+                   "choose another file."},
+        TargetCase{"two_side_files_one_name",
+                   {"-o", "{tmp}/new.xlsx", "--problems", "{tmp}/same.out", "--save-profile",
+                    "{tmp}/same.out"},
+                   2,
+                   "--problems and --save-profile name one file, {tmp}/same.out; choose a file "
+                   "for each."},
+        TargetCase{"problems_over_the_register",
+                   {"-o", "{tmp}/new.xlsx", "--problems", "{tmp}/reg.csv"},
+                   2,
+                   "--problems {tmp}/reg.csv would replace the register or the workbook; choose "
+                   "another file."},
+        // Standard streams, by name, through a link, or as the file stdout
+        // is written to (here, as the test runs it, a file of the folder).
+        TargetCase{"output_dev_stdout",
+                   {"-o", "/dev/stdout"},
+                   2,
+                   "-o /dev/stdout is the standard output of this program, not a file to save "
+                   "to; name a file."},
+        TargetCase{"output_dev_fd_1",
+                   {"-o", "/dev/fd/1"},
+                   2,
+                   "-o /dev/fd/1 is the standard output of this program, not a file to save to; "
+                   "name a file."},
+        TargetCase{"output_proc_self_fd_2",
+                   {"-o", "/proc/self/fd/2"},
+                   2,
+                   "-o /proc/self/fd/2 is the standard error of this program, not a file to save "
+                   "to; name a file."},
+        TargetCase{"output_a_link_to_stdout",
+                   {"-o", "{tmp}/to_stdout.xlsx"},
+                   2,
+                   "-o {tmp}/to_stdout.xlsx is the standard output of this program, not a file "
+                   "to save to; name a file."},
+        TargetCase{"output_the_file_stdout_goes_to",
+                   {"-o", "{tmp}/stdout.txt"},
+                   2,
+                   "-o {tmp}/stdout.txt is the standard output of this program, not a file to "
+                   "save to; name a file."},
+        TargetCase{"problems_to_stderr",
+                   {"-o", "{tmp}/new.xlsx", "--problems", "/dev/stderr"},
+                   2,
+                   "--problems /dev/stderr is the standard error of this program, not a file to "
+                   "save to; name a file."}),
+    [](const auto& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace kestrune
