@@ -25,8 +25,8 @@ std::optional<int> descriptor_named(const fs::path& path) {
     for (auto [name, fd] : {std::pair{"/dev/stdin", 0}, {"/dev/stdout", 1}, {"/dev/stderr", 2}})
         if (p == name) return fd;
     const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
-    for (const std::string& folder :
-         {std::string("/dev/fd/"), std::string("/proc/self/fd/"), std::string("/proc/thread-self/fd/"), own}) {
+    for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                      std::string("/proc/thread-self/fd/"), own}) {
         if (!p.starts_with(folder)) continue;
         const std::string_view digits = std::string_view(p).substr(folder.size());
         int fd = -1;

@@ -16,6 +16,7 @@
 #include "readers/io/source_file.hpp"
 #include "readers/io/zip_archive.hpp"
 #include "readers/xlsx_reader.hpp"
+#include "text/utf8.hpp"
 #include "workbook/atomic_save.hpp"
 
 namespace kestrune {
@@ -286,7 +287,8 @@ Profile make_profile(const ConversionChoices& choices, const std::vector<std::st
                      const std::string& source_file, std::time_t saved_at) {
     Profile p;
     p.saved_at = utc_text(saved_at);
-    p.source_file = file_display_name(source_file);
+    // JSON holds only Unicode text: a name in another encoding keeps its bytes as "\xHH".
+    p.source_file = text::utf8_or_escaped(file_display_name(source_file));
     p.source_columns = columns;
     p.fac_col = choices.fac_col;
     if (choices.fac_col)
@@ -325,7 +327,7 @@ std::string profile_json(const Profile& p) {
             mapping[std::string(field)] = it->second ? Json(*it->second) : Json(nullptr);
     doc["mapping"] = mapping;
     doc["carried"] = p.carried;
-    return doc.dump(2) + "\n";
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 void save_profile(const std::string& path, const Profile& profile, const std::string& keep_intact) {

@@ -278,7 +278,9 @@ class SeparatorMismatch {
         return "The header row is split by " + separator_name(separator_) + " into " +
                std::to_string(columns) + " columns, but " + text::with_thousands(single_) +
                " of the " + text::with_thousands(records_) + " data rows hold no " +
-               std::string(separator_ == ',' ? "comma" : separator_ == ';' ? "semicolon" : "tab") +
+               std::string(separator_ == ','   ? "comma"
+                           : separator_ == ';' ? "semicolon"
+                                               : "tab") +
                " and were read into the first column alone; they hold " + separator_name(found_) +
                ". Save the file with one separator throughout and load it again.";
     }

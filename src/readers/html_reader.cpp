@@ -260,8 +260,15 @@ struct GuardedInput {
 };
 
 void parse_html(const std::string& path, TableHandler& handler, WorkProgress* progress) {
-    std::string charset = declared_charset(read_file_head(path, SNIFF_BYTES));
-    if (charset.empty()) charset = "UTF-8";
+    const std::string head = read_file_head(path, SNIFF_BYTES);
+    std::string charset = declared_charset(head);
+    // A page whose own bytes declare UTF-16 or UTF-32 cannot be in it (its
+    // ASCII would hold NULs): browsers then read UTF-8, and so do we.
+    const std::string lower = text::ascii_lower(charset);
+    if (charset.empty() ||
+        ((lower.starts_with("utf-16") || lower.starts_with("utf-32") || lower.starts_with("ucs")) &&
+         head.find('\0') == std::string::npos))
+        charset = "UTF-8";
     xmlCharEncodingHandlerPtr encoding = xmlFindCharEncodingHandler(charset.c_str());
     if (!encoding) {
         throw Error("This HTML file declares the character set \"" + charset.substr(0, 40) +

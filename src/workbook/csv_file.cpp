@@ -5,12 +5,11 @@
 
 namespace kestrune {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string neutralised_field(std::string_view field) {
-    if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+    if (!field.empty() &&
+        std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
         return "'" + std::string(field);
     return std::string(field);
 }

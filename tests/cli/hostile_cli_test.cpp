@@ -49,6 +49,52 @@ TEST(HostileCli, RowsSplitByAnotherSeparatorThanTheHeaderAreWarnedOf) {
 #endif
 }
 
+// A page that declares UTF-16 in ASCII is read as browsers read it; libxml2's
+// own complaint never reaches stderr.
+TEST(HostileCli, OnlyOurWordsReachStderr) {
+#ifdef KESTRUNE_CLI
+    TempFolder tmp;
+    write(tmp.file("page.xls"),
+          "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-16\">"
+          "</head><body><table><tr><td>Plant</td><td>Serial</td></tr><tr><td>P1</td><td>S1</td>"
+          "</tr></table></body></html>");
+    const Outcome out = run_cli({"dump", tmp.file("page.xls")}, tmp.path());
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.err, "");
+    EXPECT_EQ(json::parse(out.out).at("columns"), json::parse(R"(["Plant", "Serial"])"));
+#endif
+}
+
+// A file name in another encoding than UTF-8 (Latin-1 "Prüfung.csv"): every
+// JSON document is whole and names the file with its byte escaped.
+TEST(HostileCli, JsonHoldsAFileNameThatIsNotUtf8) {
+#ifdef KESTRUNE_CLI
+    TempFolder tmp;
+    const std::string name =
+        "Pr\xFC"
+        "fung.csv";
+    const std::string shown =
+        "Pr\\xFC"
+        "fung.csv";
+    write(tmp.file(name), REGISTER);
+    const Outcome inspect = run_cli({"inspect", tmp.file(name)}, tmp.path());
+    ASSERT_EQ(inspect.status, 0) << inspect.err;
+    EXPECT_EQ(json::parse(inspect.out).at("file"), tmp.file(shown));
+
+    const Outcome convert = run_cli({"convert", tmp.file(name), "-o", tmp.file("old.xlsx"),
+                                     "--save-profile", tmp.file("profile.json")},
+                                    tmp.path());
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    EXPECT_EQ(json::parse(slurp(tmp.file("profile.json"))).at("source_file"), shown);
+
+    std::filesystem::copy_file(tmp.file("old.xlsx"), tmp.file("M\xE4rz.xlsx"));
+    const Outcome compare =
+        run_cli({"compare", tmp.file("M\xE4rz.xlsx"), tmp.file("old.xlsx"), "--json"}, tmp.path());
+    ASSERT_EQ(compare.status, 0) << compare.err;
+    EXPECT_EQ(json::parse(compare.out).at("old").at("file"), tmp.file("M\\xE4rz.xlsx"));
+#endif
+}
+
 // The folder's files and what each holds, but for the command's own
 // stdout.txt and stderr.txt.
 std::map<std::string, std::string> folder_contents(const TempFolder& tmp) {
@@ -80,9 +126,9 @@ TEST_P(ConvertTargetTest, FailsBeforeWritingAnyFile) {
     write(tmp.file("reg.csv"), REGISTER);
     write(tmp.file("keep.csv"), "kept\n");
     std::filesystem::create_directory(tmp.file("adir"));
-    ASSERT_EQ(run_cli({"convert", tmp.file("reg.csv"), "-o", tmp.file("prev.xlsx")}, tmp.path())
-                  .status,
-              0);
+    ASSERT_EQ(
+        run_cli({"convert", tmp.file("reg.csv"), "-o", tmp.file("prev.xlsx")}, tmp.path()).status,
+        0);
     std::filesystem::create_hard_link(tmp.file("prev.xlsx"), tmp.file("prev_link.xlsx"));
     std::filesystem::create_symlink("/dev/stdout", tmp.file("to_stdout.xlsx"));
     const auto before = folder_contents(tmp);

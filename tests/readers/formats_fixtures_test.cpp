@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "program."},
         FileRefusal{"formats/damaged.ods",
                     "The workbook is damaged: its part content.xml is not well-formed XML (line "
-                    "1: unclosed token)." +
+                    "1, column 1372: markup that ends before it is closed)." +
                         testing::DAMAGED_ADVICE},
         FileRefusal{"formats/repeated_block.ods",
                     "The table is too large: 1,048,576 rows of 16,384 columns is more than the "

@@ -29,14 +29,14 @@ TEST_P(CsvField, IsWrittenSoThatNoSpreadsheetEvaluatesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, CsvField,
-    ::testing::Values(
-        FieldCase{"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
-        FieldCase{"+SUM(A1:A9)", "'+SUM(A1:A9)"}, FieldCase{"-1+1", "'-1+1"},
-        FieldCase{"@SUM(A1)", "'@SUM(A1)"}, FieldCase{"\t=1", "'\t=1"},
-        FieldCase{"\r=1", "\"'\r=1\""}, FieldCase{"-", "'-"},
-        // Anywhere but at the start, and every other text, as it is.
-        FieldCase{"SN=1", "SN=1"}, FieldCase{" =1", " =1"}, FieldCase{"", ""},
-        FieldCase{"Pump, main", "\"Pump, main\""}, FieldCase{"'quoted", "'quoted"}));
+    ::testing::Values(FieldCase{"=HYPERLINK(\"http://x\",\"y\")",
+                                "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+                      FieldCase{"+SUM(A1:A9)", "'+SUM(A1:A9)"}, FieldCase{"-1+1", "'-1+1"},
+                      FieldCase{"@SUM(A1)", "'@SUM(A1)"}, FieldCase{"\t=1", "'\t=1"},
+                      FieldCase{"\r=1", "\"'\r=1\""}, FieldCase{"-", "'-"},
+                      // Anywhere but at the start, and every other text, as it is.
+                      FieldCase{"SN=1", "SN=1"}, FieldCase{" =1", " =1"}, FieldCase{"", ""},
+                      FieldCase{"Pump, main", "\"Pump, main\""}, FieldCase{"'quoted", "'quoted"}));
 
 }  // namespace
 }  // namespace kestrune
