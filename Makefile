@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run clean test-sanitize test-sanitize-build fuzz package
+.PHONY: deps configure build test run clean test-sanitize test-sanitize-build fuzz package screenshots
 
 deps:
 	scripts/install-deps
@@ -48,6 +48,10 @@ fuzz: deps
 
 run: build
 	$(BUILD)/src/kestrune-converter
+
+# Renews docs/images/*.png from the wizard driven offscreen (scripts/screenshots).
+screenshots: build
+	scripts/screenshots $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -18,9 +18,10 @@ constexpr int EXIT_USAGE = 2;
 
 constexpr const char* OVERVIEW =
     "Kestrune Inventory Converter, command line.\n"
-    "Turns an equipment register export (.xlsx, .xlsm, .xls or .csv; the first row holds\n"
-    "the column names unless --header-row says another) into the two-sheet inventory\n"
-    "master workbook, with the same defaults as the wizard.";
+    "Turns an equipment register export (.xlsx, .xlsm, .xlsb, .xls, .ods, .csv, or the XML,\n"
+    "HTML and text exports of maintenance systems; the first row holds the column names\n"
+    "unless --header-row says another) into the two-sheet inventory master workbook, with\n"
+    "the same defaults as the wizard.";
 
 constexpr const char* FOOTER =
     "\nA first session:\n"
