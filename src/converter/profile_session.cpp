@@ -15,6 +15,7 @@
 #include <ctime>
 #include <exception>
 
+#include "converter/file_path.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
@@ -36,7 +37,7 @@ QString saved_when(const Profile& p) {
                           : QStringLiteral("an unknown date");
 }
 
-std::string file_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string file_path(const QString& path) { return file_system_path(path); }
 
 // A marker at the right of a table row, on the row's face.
 void add_marker(QFrame* row, const char* text, const char* colour) {

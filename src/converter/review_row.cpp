@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "conversion/master_compare.hpp"
+#include "converter/file_path.hpp"
 #include "converter/palette.hpp"
 #include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
@@ -26,7 +27,7 @@ namespace kestrune {
 namespace {
 
 // A path as the file system names it.
-std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string local_path(const QString& path) { return file_system_path(path); }
 
 // A tooltip names at most this many rows of one kind.
 constexpr std::size_t TIP_ROWS = 10;

@@ -15,6 +15,7 @@
 
 #include "conversion/load_checks.hpp"
 #include "conversion/loader.hpp"
+#include "converter/file_path.hpp"
 #include "converter/load_page.hpp"
 #include "converter/palette.hpp"
 #include "converter/profile_session.hpp"
@@ -83,7 +84,7 @@ void LoadPage::load(QString path, ReadChoices choices) {
         bool size_ok = false;
         HeaderCheck header;
     };
-    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string file = file_system_path(path);
     auto loaded = std::make_shared<Loaded>();
     loaded->tried = {path, {}, choices, is_csv_name(file), {}, std::nullopt};
     const std::optional<TriedSource>& tried = state_._tried;

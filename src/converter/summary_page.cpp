@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "conversion/facility_stats.hpp"
+#include "converter/file_path.hpp"
 #include "converter/output_location.hpp"
 #include "converter/palette.hpp"
 #include "converter/profile_session.hpp"
@@ -189,7 +190,7 @@ void SummaryPage::export_workbook() {
     auto profile_error = std::make_shared<std::optional<QString>>();
     // The rows stay as they are while the work runs: the page is held still.
     const auto write = [rows = &state_._rows, path = to_utf8(shown_path),
-                        source = QFile::encodeName(state_.src_file_path.value()).toStdString(),
+                        source = file_system_path(state_.src_file_path.value()),
                         choices = state_.choices, save_profile = ctx_.profiles.saving(state_),
                         profile_error](WorkProgress& progress) {
         write_inventory_master(path, *rows, choices.col_map, choices.fac_col,
