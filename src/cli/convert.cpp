@@ -15,6 +15,7 @@
 #include "cli/profile_use.hpp"
 #include "cli/terminal_progress.hpp"
 #include "conversion/choices.hpp"
+#include "conversion/conversion.hpp"
 #include "conversion/facility_stats.hpp"
 #include "conversion/load_checks.hpp"
 #include "conversion/profile.hpp"
@@ -268,9 +269,8 @@ void print_summary(std::ostream& out, const ConversionSummary& summary) {
         if (warning) out << *warning << '\n';
 }
 
-struct Conversion {
-    ConversionChoices choices;
-    OutputRows rows;
+struct Converted {
+    Conversion conversion;
     std::vector<std::string> columns;  // of the source, for the profile
 };
 
@@ -293,27 +293,25 @@ std::optional<AppliedProfile> starting_choices(const SourceTable& table,
     return std::nullopt;
 }
 
-// Reads the file and builds the rows; the source table is gone on return, so
-// a large register is not held twice while the workbook is written.
-Conversion convert_source(const ConvertOptions& options, const std::optional<Profile>& profile,
-                          std::ostream& out) {
+// Reads the file and converts it; the source table is gone on return, so a
+// large register is not held twice while the workbook is written.
+Converted convert_source(const ConvertOptions& options, const std::optional<Profile>& profile,
+                         std::ostream& out) {
     Corrections corrections = parse_corrections(options);
-    Conversion c;
+    ConversionChoices choices;
     const ReadChoices read = resolve_read_options(options.input, options.read);
     SourceTable table = [&] {
         TerminalProgress reading("Reading");
         return load_checked(options.input, read, reading.progress());
     }();
-    const std::optional<AppliedProfile> applied = starting_choices(table, profile, c.choices);
-    c.choices.read = read;  // as the options say, whatever the profile
-    correct_mapping(table, corrections, c.choices.col_map);
-    choose_facility(table, options, corrections, c.choices);
-    c.choices.keep_optional = carried_columns(table, c.choices, options, applied);
-    c.rows = build_output_rows(table, c.choices);
-    c.columns = table.columns();
+    const std::optional<AppliedProfile> applied = starting_choices(table, profile, choices);
+    choices.read = read;  // as the options say, whatever the profile
+    correct_mapping(table, corrections, choices.col_map);
+    choose_facility(table, options, corrections, choices);
+    choices.keep_optional = carried_columns(table, choices, options, applied);
     if (applied) print_profile_changes(out, *applied);
-    print_choices(out, table, c.choices);
-    return c;
+    print_choices(out, table, choices);
+    return {convert(table, choices), table.columns()};
 }
 
 // UsageError when a file written beside the workbook (the problem rows, the
@@ -340,23 +338,21 @@ void run_convert(const ConvertOptions& options, std::ostream& out) {
     const std::optional<Profile> profile =
         options.profile ? std::optional<Profile>(load_profile_or_refuse(*options.profile))
                         : std::nullopt;
-    auto [choices, rows, columns] = convert_source(options, profile, out);
-    print_summary(out, summarize(rows, choices.col_map));
-    const std::vector<Problem> problems =
-        list_problem_rows(rows, choices.col_map, choices.read.header_row);
-    print_problem_counts(out, count_problems(problems));
+    const auto [conversion, columns] = convert_source(options, profile, out);
+    const ConversionChoices& choices = conversion.choices;
+    print_summary(out, conversion.summary);
+    print_problem_counts(out, count_problems(conversion.problems));
     out.flush();
 
     try {
-        if (options.problems) save_problems_csv(*options.problems, problems, options.input);
+        if (options.problems)
+            save_problems_csv(*options.problems, conversion.problems, options.input);
         TerminalProgress writing("Writing");
-        write_inventory_master(options.output, rows, choices.col_map, choices.fac_col,
-                               choices.single_facility, choices.keep_optional, options.input,
-                               writing.progress());
+        write_inventory_master(options.output, conversion, options.input, writing.progress());
     } catch (const std::exception& e) {
-        throw Refused(std::string("Could not save file:\n") + e.what());
+        throw Refused(std::string(SAVE_FAILURE_PREFIX) + e.what());
     }
-    out << '\n' << exported_text(rows.size(), options.output) << '\n';
+    out << '\n' << exported_text(conversion.rows.size(), options.output) << '\n';
     if (options.problems) out << "Problem rows → " << *options.problems << '\n';
     if (options.save_profile) {
         try {

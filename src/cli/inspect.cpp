@@ -56,7 +56,7 @@ void run_inspect(const std::string& path, const ReadOptions& read,
             {{"field", field}, {"column", column_or_null(m.column)}, {"confidence", m.confidence}});
     }
     doc["problems"] =
-        problem_counts_json(default_problem_counts(table, col_map, facility, choices.header_row));
+        problem_counts_json(default_problem_counts(table, col_map, facility));
     if (profile)
         doc["profile"] = profile_changes_json(apply_profile(*profile, table, col_map, facility));
     out << doc.dump(2) << '\n';
