@@ -9,7 +9,7 @@
 #include "build_info.hpp"
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace {
 

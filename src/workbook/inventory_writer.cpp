@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 #include "workbook/package.hpp"
 #include "workbook/sheets.hpp"
 #include "workbook/workbook_parts.hpp"

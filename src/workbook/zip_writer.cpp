@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "error.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace kestrune::workbook_detail {
 

@@ -18,7 +18,7 @@
 
 #include "conversion/output_rows.hpp"
 #include "error.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 #include "workbook/inventory_writer.hpp"
 #include "workbook_reader.hpp"
 
