@@ -299,13 +299,16 @@ Converted convert_source(const ConvertOptions& options, const std::optional<Prof
                          std::ostream& out) {
     Corrections corrections = parse_corrections(options);
     ConversionChoices choices;
-    const ReadChoices read = resolve_read_options(options.input, options.read);
+    std::string lost_sheet;
+    const ReadChoices read = resolve_read_options(
+        options.input, options.read, profile ? profile->read : ReadChoices{}, &lost_sheet);
     SourceTable table = [&] {
         TerminalProgress reading("Reading");
         return load_checked(options.input, read, reading.progress());
     }();
-    const std::optional<AppliedProfile> applied = starting_choices(table, profile, choices);
-    choices.read = read;  // as the options say, whatever the profile
+    std::optional<AppliedProfile> applied = starting_choices(table, profile, choices);
+    if (applied) note_lost_sheet(*applied, lost_sheet);
+    choices.read = read;  // the profile's reading under the options given
     correct_mapping(table, corrections, choices.col_map);
     choose_facility(table, options, corrections, choices);
     choices.keep_optional = carried_columns(table, choices, options, applied);

@@ -23,7 +23,9 @@ void run_inspect(const std::string& path, const ReadOptions& read,
                  const std::optional<std::string>& profile_path, std::ostream& out) {
     const std::optional<Profile> profile =
         profile_path ? std::optional<Profile>(load_profile_or_refuse(*profile_path)) : std::nullopt;
-    const ReadChoices choices = resolve_read_options(path, read);
+    std::string lost_sheet;
+    const ReadChoices choices =
+        resolve_read_options(path, read, profile ? profile->read : ReadChoices{}, &lost_sheet);
     SourceTable table = load_checked(path, choices);
     const std::vector<std::string>& headers = table.columns();
     ColumnMap col_map = match_columns(headers);
@@ -57,8 +59,11 @@ void run_inspect(const std::string& path, const ReadOptions& read,
     }
     doc["problems"] =
         problem_counts_json(default_problem_counts(table, col_map, facility));
-    if (profile)
-        doc["profile"] = profile_changes_json(apply_profile(*profile, table, col_map, facility));
+    if (profile) {
+        AppliedProfile applied = apply_profile(*profile, table, col_map, facility);
+        note_lost_sheet(applied, lost_sheet);
+        doc["profile"] = profile_changes_json(applied);
+    }
     out << doc.dump(2) << '\n';
 }
 

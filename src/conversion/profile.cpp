@@ -131,6 +131,27 @@ Profile profile_from_json(const Json& doc, const Unusable& fail) {
                 : std::optional<std::string>(text_of(source, where({"mapping", field}), fail));
     }
     p.carried = texts_of(member(doc, "carried", fail), "carried", fail);
+
+    // Written since the reading became part of the choices; older files
+    // were read with the defaults.
+    if (auto reading = doc.find("reading"); reading != doc.end()) {
+        if (!reading->is_object()) fail(where({"reading"}) + " is not an object.");
+        auto optional_text = [&](std::string_view key) {
+            auto it = reading->find(key);
+            return it == reading->end() || it->is_null()
+                       ? std::string()
+                       : text_of(*it, where({"reading", key}), fail);
+        };
+        p.read.sheet = optional_text("sheet");
+        p.read.encoding = optional_text("encoding");
+        if (auto row = reading->find("header_row"); row != reading->end()) {
+            if (!row->is_number_integer() || row->get<long long>() < 1 ||
+                row->get<long long>() > static_cast<long long>(MAX_HEADER_ROW))
+                fail(where({"reading", "header_row"}) + " is not a row from 1 to " +
+                     std::to_string(MAX_HEADER_ROW) + ".");
+            p.read.header_row = static_cast<std::size_t>(row->get<long long>());
+        }
+    }
     return p;
 }
 
@@ -290,6 +311,7 @@ Profile make_profile(const ConversionChoices& choices, const std::vector<std::st
     for (std::string_view field : MATCHED_FIELDS)
         p.mapping[std::string(field)] = mapping_of(choices.col_map, field).column;
     p.carried = choices.keep_optional;
+    p.read = choices.read;
     return p;
 }
 
@@ -315,6 +337,10 @@ std::string profile_json(const Profile& p) {
             mapping[std::string(field)] = it->second ? Json(*it->second) : Json(nullptr);
     doc["mapping"] = mapping;
     doc["carried"] = p.carried;
+    auto text_or_null = [](const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); };
+    doc["reading"] = {{"sheet", text_or_null(p.read.sheet)},
+                      {"header_row", p.read.header_row},
+                      {"encoding", text_or_null(p.read.encoding)}};
     return doc.dump(2) + "\n";
 }
 
@@ -357,6 +383,8 @@ std::string_view change_kind_name(ProfileChangeKind kind) {
             return "mapping_fallback";
         case ProfileChangeKind::facility_names_unknown:
             return "facility_names_unknown";
+        case ProfileChangeKind::sheet_missing:
+            return "sheet_missing";
     }
     return "";
 }
@@ -384,6 +412,8 @@ std::string change_text(const ProfileChange& c) {
         case ProfileChangeKind::facility_names_unknown:
             return "The profile is an inventory master: the names given to the values of " +
                    in_quotes(c.column) + " cannot be recovered from it; each keeps its own text.";
+        case ProfileChangeKind::sheet_missing:
+            return "Sheet " + in_quotes(c.value) + " is not in this file: the first sheet is read.";
     }
     return "";
 }
