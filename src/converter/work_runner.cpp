@@ -37,7 +37,11 @@ bool WorkRunner::start(const QString& what, Job job, Finished finished) {
     status_before_ = status_.value();
     finished_ = std::move(finished);
     failure_ = nullptr;
-    progress_ = std::make_unique<WorkProgress>();
+    // progress_ is set before the thread starts and reset after it ended, so
+    // the work's thread may read it here.
+    WorkProgress::Report report;
+    if (report_hook_) report = [this](std::size_t, std::optional<std::size_t>) { report_hook_(*progress_); };
+    progress_ = std::make_unique<WorkProgress>(std::move(report));
 
     held_enabled_.clear();
     for (const QPointer<QWidget>& w : hold_) {

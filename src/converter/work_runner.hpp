@@ -54,6 +54,12 @@ class WorkRunner : public QObject {
     // Cancels and waits until the work has ended, reporting its end as usual.
     void cancel_and_wait();
 
+    // Called on the work's thread each time the work reports how far it has
+    // come (every WorkProgress::REPORT_EVERY rows or so). Tests hold the work
+    // still here to act on it while it certainly runs.
+    using ReportHook = std::function<void(const WorkProgress&)>;
+    void set_report_hook(ReportHook hook) { report_hook_ = std::move(hook); }
+
   signals:
     // While the work runs, each time the footer was brought up to date.
     void progressed(qulonglong done, qulonglong total_or_zero);
@@ -77,6 +83,7 @@ class WorkRunner : public QObject {
     unsigned generation_ = 0;
     std::exception_ptr failure_;
     Finished finished_;
+    ReportHook report_hook_;
 };
 
 }  // namespace kestrune

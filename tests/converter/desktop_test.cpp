@@ -21,6 +21,8 @@
 namespace kestrune {
 namespace {
 
+using testing::wait_until;
+
 // A register big enough that reading, building and writing it take many
 // refreshes of the footer: one plant, so step 2 has one name to give.
 QByteArray big_register(int rows) {
@@ -38,20 +40,18 @@ const QByteArray SMALL = "Plant,Tag,S/N\nN,t1,A\nE,t2,B\n";
 
 class Desktop : public testing::Wizard {
   protected:
-    // Mouse click that does not wait for the work it starts.
-    static void press(QWidget* w) {
-        QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, in_window(w));
-    }
+    // The next long work is held at its first report of rows done, until it
+    // is cancelled or the gate opened; see wait_for_progress.
+    void hold_next_work() { app.work->set_report_hook(gate.hook()); }
 
-    // Waits until the footer has shown some rows done while the work still
-    // runs; false if the work ended first.
+    // Waits until the work is held at its first report of rows done and the
+    // footer has shown that count: the work is then certainly under way.
     bool wait_for_progress() {
         QSignalSpy progressed(app.work, &WorkRunner::progressed);
-        while (app.work->busy()) {
-            if (!progressed.isEmpty() && progressed.last().at(0).toULongLong() > 0) return true;
-            if (!progressed.wait(10000)) return false;
-        }
-        return false;
+        return wait_until([&] {
+            return gate.reached() && !progressed.isEmpty() &&
+                   progressed.last().at(0).toULongLong() > 0;
+        });
     }
 
     // Steps 1 to 3 with the big register, then step 4.
@@ -66,6 +66,8 @@ class Desktop : public testing::Wizard {
     }
 
     QString output_entry() { return find<QLineEdit>("outputPathEntry")->text(); }
+
+    testing::WorkGate gate;
 };
 
 TEST_F(Desktop, LoadShowsProgressKeepsTheWindowLiveAndCancelKeepsTheEarlierTable) {
@@ -74,6 +76,7 @@ TEST_F(Desktop, LoadShowsProgressKeepsTheWindowLiveAndCancelKeepsTheEarlierTable
     const QString status_before = status();
 
     dialogs.open_answers.push_back(write_file("big.csv", big_register(BIG_ROWS)));
+    hold_next_work();
     press(find<QPushButton>("browseButton"));
     ASSERT_TRUE(wait_for_progress()) << "no rows counted while the file was read";
     // While it reads: the footer shows the work, the page and the buttons
@@ -84,8 +87,7 @@ TEST_F(Desktop, LoadShowsProgressKeepsTheWindowLiveAndCancelKeepsTheEarlierTable
     EXPECT_FALSE(app.btn_next->isEnabled());
     EXPECT_TRUE(status().startsWith("Reading… ")) << status().toStdString();
     app.resize(1000, 760);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(app.content->width(), 1000);
+    EXPECT_TRUE(wait_until([&] { return app.content->width() == 1000; }));
 
     press(app.btn_cancel);
     finish_work();
@@ -104,6 +106,7 @@ TEST_F(Desktop, ExportShowsProgressAndCancelLeavesTheOldFileAndNoTemporaryFile) 
     const QString target = write_file("master.xlsx", "the old workbook");
     type_into(find<QLineEdit>("outputPathEntry"), target);
     dialogs.yes_no_answers = {true};  // replace it
+    hold_next_work();
     press(app.btn_next);
     ASSERT_TRUE(wait_for_progress()) << "no rows counted while the workbook was written";
     EXPECT_EQ(app.btn_next->text(), "Exporting…");
@@ -140,6 +143,7 @@ TEST_F(Desktop, ClosingDuringAnExportCancelsItAndKeepsTheOldFile) {
     const QString target = write_file("master.xlsx", "the old workbook");
     dialogs.save_answers = {target};
     click(find<QPushButton>("changeButton"));
+    hold_next_work();
     press(app.btn_next);
     ASSERT_TRUE(wait_for_progress());
 
@@ -159,6 +163,7 @@ TEST_F(Desktop, StepThreeToFourBuildsTheRowsOffTheWindowsThreadAndCanBeCancelled
     click_next();
     ASSERT_EQ(app.current_page, 3);
     dialogs.yes_no_answers = {true};
+    hold_next_work();
     press(app.btn_next);
     ASSERT_TRUE(wait_for_progress());
     EXPECT_TRUE(status().startsWith("Building rows… ")) << status().toStdString();
@@ -315,8 +320,7 @@ TEST_F(Desktop, AHundredColumnsOnStepThreeAtTheMinimumSizeKeepEveryBoxReachable)
     click_next();
     ASSERT_EQ(app.current_page, 3);
     app.resize(app.minimumSize());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(app.size(), QSize(720, 620));
+    ASSERT_TRUE(wait_until([&] { return app.size() == QSize(720, 620); })) << app.size().width();
 
     // The mapping table keeps room for several rows.
     auto* mapping = find<QFrame>("mappingPanel");
@@ -334,9 +338,11 @@ TEST_F(Desktop, AHundredColumnsOnStepThreeAtTheMinimumSizeKeepEveryBoxReachable)
             EXPECT_FALSE(box->geometry().intersects(boxes[i + 1]->geometry())) << i;
         }
         panel->ensureWidgetVisible(box);
-        QCoreApplication::processEvents();
-        const QRect shown(box->mapTo(panel->viewport(), QPoint(0, 0)), box->size());
-        EXPECT_TRUE(panel->viewport()->rect().contains(shown)) << "box " << i << " out of view";
+        const auto in_view = [&] {
+            return panel->viewport()->rect().contains(
+                QRect(box->mapTo(panel->viewport(), QPoint(0, 0)), box->size()));
+        };
+        EXPECT_TRUE(wait_until(in_view)) << "box " << i << " out of view";
     }
     // The last one ticks like any other.
     click(boxes.last());
@@ -386,7 +392,7 @@ TEST_F(Desktop, AltLettersPressTheButtonsWhoseTextsStayAsShown) {
         ASSERT_TRUE(button->isVisible()) << m.button;
         QSignalSpy clicked(button, &QPushButton::clicked);
         QTest::keyClick(app.windowHandle(), m.key, Qt::AltModifier);
-        EXPECT_TRUE(clicked.count() == 1 || clicked.wait(2000)) << m.button;
+        EXPECT_TRUE(wait_until([&] { return clicked.count() == 1; })) << m.button;
         EXPECT_EQ(button->text(), m.text);
         finish_work();
     }
@@ -448,7 +454,7 @@ TEST_F(Desktop, WindowPlaceAndFoldersAreRememberedForTheNextRun) {
     ASSERT_EQ(dialogs.save_requests.size(), 1u);
     EXPECT_EQ(dialogs.save_requests[0].initial_path, dir.filePath("inventory_master.xlsx"));
     app.resize(900, 700);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(wait_until([&] { return app.size() == QSize(900, 700); }));
     app.close();
 
     testing::ScriptedDialogs next_dialogs;

@@ -18,7 +18,7 @@ using Sheet = std::vector<QStringList>;
 QJsonObject read_workbook(const QString& path) {
     QProcess py;
     py.start("/usr/bin/python3", {QStringLiteral(KESTRUNE_TEST_TOOLS "/read_workbook.py"), path});
-    EXPECT_TRUE(py.waitForFinished(60000));
+    EXPECT_TRUE(py.waitForFinished(testing::GUI_DEADLINE_MS));
     EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
 }
@@ -156,7 +156,7 @@ TEST_F(EndToEnd, SingleFacilityNameIsUsedTrimmed) {
 void convert_with_cli(const QString& source, const QString& out, const QStringList& options) {
     QProcess cli;
     cli.start(QStringLiteral(KESTRUNE_CLI), QStringList{"convert", source, "-o", out} + options);
-    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_TRUE(cli.waitForFinished(testing::GUI_DEADLINE_MS));
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
 }
 

@@ -11,6 +11,8 @@
 namespace kestrune {
 namespace {
 
+using testing::wait_until;
+
 using testing::ShownBox;
 using testing::Wizard;
 
@@ -171,8 +173,7 @@ TEST_F(Wizard, HeaderProblemDialogBlocksTheWindowUntilClosed) {
 
     QPointer<QDialog> watch(dialog);
     click(close);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(watch.isNull());
+    EXPECT_TRUE(wait_until([&] { return watch.isNull(); })) << "the dialog stayed";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(app.current_page, 1);
     EXPECT_FALSE(app.src_df.has_value());

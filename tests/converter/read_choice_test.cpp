@@ -16,6 +16,8 @@
 namespace kestrune {
 namespace {
 
+using testing::wait_until;
+
 using testing::ShownBox;
 using testing::texts_of;
 
@@ -25,17 +27,11 @@ QString sheets_file(const char* name) {
 
 class ReadChoiceWizard : public testing::Wizard {
   protected:
-    // The dialog named `name` once it is shown.
-    QDialog* shown_dialog(const char* name) {
-        QDialog* dialog = nullptr;
-        [&] { QTRY_VERIFY((dialog = app.findChild<QDialog*>(name)) && dialog->isVisible()); }();
-        return dialog;
-    }
     // Clicks `button` of `dialog` and waits until the dialog is gone.
     void click_and_wait_closed(QDialog* dialog, const char* button) {
         QPointer<QDialog> watch(dialog);
         click(dialog->findChild<QPushButton*>(button));
-        QTRY_VERIFY(watch.isNull() || !watch->isVisible());
+        EXPECT_TRUE(wait_until([&] { return watch.isNull() || !watch->isVisible(); }));
     }
     // The accepted table is the one the loader reads from `file` with `expected`.
     void expect_loaded(const QString& file, const ReadChoices& expected) {
@@ -71,7 +67,7 @@ TEST_F(ReadChoiceWizard, TitleRowsAreLeftOutThroughTheSuggestedHeaderRow) {
         EXPECT_EQ(preview_rows(), (QStringList{"1 ▸ header", "2", "3", "4", "5", "6", "7"}));
 
         click_and_wait_closed(dialog, "headerWarningUseSuggested");
-        QTRY_VERIFY(app.src_df.has_value());
+        ASSERT_TRUE(wait_until([&] { return app.src_df.has_value(); }));
         expect_loaded(file, testing::read_choices("", 4, ""));
         EXPECT_TRUE(dialogs.shown.empty());
         EXPECT_EQ(find<QSpinBox>("headerRowChoice")->value(), 4);
@@ -110,7 +106,7 @@ TEST_F(ReadChoiceWizard, TheRegisterBehindACoverAndAChartSheetIsChosenFromTheShe
 
     sheets->setCurrentIndex(2);
     emit sheets->activated(2);
-    QTRY_VERIFY(app.src_df.has_value());
+    ASSERT_TRUE(wait_until([&] { return app.src_df.has_value(); }));
     expect_loaded(file, testing::read_choices("Register", 1, ""));
     EXPECT_EQ(find<QComboBox>("sheetChoice")->currentText(), "Register");
     EXPECT_EQ(dialogs.shown.size(), 1u) << "no further message";
@@ -143,7 +139,7 @@ TEST_F(ReadChoiceWizard, ACsvFileThatIsNotUtf8GetsTheEncodingChoiceShowingTheLin
     EXPECT_EQ(header->findChild<QPushButton*>("headerWarningUseSuggested")->text(),
               "Use Row 3 as the Header");
     click_and_wait_closed(header, "headerWarningUseSuggested");
-    QTRY_VERIFY(app.src_df.has_value());
+    ASSERT_TRUE(wait_until([&] { return app.src_df.has_value(); }));
     expect_loaded(file, testing::read_choices("", 3, "Windows-1252"));
     EXPECT_EQ(find<QLabel>("readEncodingLabel")->text(), "Encoding: Windows-1252");
     EXPECT_EQ(app.src_headers.at(1), "Bezeichnung");
@@ -163,7 +159,7 @@ TEST_F(ReadChoiceWizard, TheEncodingIsPickedAndCancellingLoadsNothing) {
     EXPECT_EQ(dialog->findChild<QLabel*>("encodingLine")->text(),
               "1:  Площадка,Позиция,Изготовитель,Модель,Серийный номер,Кол-во");
     click_and_wait_closed(dialog, "encodingAccept");
-    QTRY_VERIFY(app.src_df.has_value());
+    ASSERT_TRUE(wait_until([&] { return app.src_df.has_value(); }));
     expect_loaded(file, testing::read_choices("", 1, "Windows-1251"));
 }
 

@@ -16,6 +16,8 @@
 namespace kestrune {
 namespace {
 
+using testing::wait_until;
+
 using Rows = std::vector<QStringList>;
 
 // Serial Number on S/N, Make on Make, every other mappable field on Tag,
@@ -66,16 +68,6 @@ QByteArray csv_of(const QStringList& header, const Rows& rows) {
 
 class TableDialogs : public testing::Wizard {
   protected:
-    // The dialog named `name`, once it is on screen.
-    QDialog* dialog(const char* name) {
-        auto* d = app.findChild<QDialog*>(QString::fromLatin1(name));
-        if (d == nullptr) {
-            ADD_FAILURE() << "no dialog " << name;
-            return nullptr;
-        }
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
-        return d;
-    }
     template <typename W>
     static W* in(QDialog* d, const char* name) {
         W* w = d->findChild<W*>(QString::fromLatin1(name));
@@ -127,8 +119,7 @@ class TableDialogs : public testing::Wizard {
     void close(QDialog* d) {
         QPointer<QDialog> watch(d);
         click(in<QPushButton>(d, "rowTableClose"));
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(watch.isNull());
+        EXPECT_TRUE(wait_until([&] { return watch.isNull(); })) << "the dialog stayed";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     QString in_dir(const char* name) const { return QDir(dir.path()).filePath(name); }
@@ -148,7 +139,7 @@ class ProblemReview : public TableDialogs {
         auto* button = find<QPushButton>("reviewProblemsButton");
         if (button == nullptr) return nullptr;
         click(button);
-        return dialog("problemDialog");
+        return shown_dialog("problemDialog");
     }
 };
 
@@ -328,7 +319,7 @@ class CompareMasters : public TableDialogs {
         cli.start(QStringLiteral(KESTRUNE_CLI),
                   {"convert", write_file("old.csv", bytes(testing::OLD_REGISTER)), "-o", old_master,
                    "--unmap", "Exact OEM Part Number"});
-        ASSERT_TRUE(cli.waitForFinished(60000));
+        ASSERT_TRUE(cli.waitForFinished(testing::GUI_DEADLINE_MS));
         ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
         drive_to_summary(bytes(testing::NEW_REGISTER), {"P001", "P002"},
                          {{"Exact OEM Part Number", "(Not mapped)"}});

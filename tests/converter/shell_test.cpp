@@ -15,6 +15,8 @@
 namespace kestrune {
 namespace {
 
+using testing::wait_until;
+
 using testing::Wizard;
 
 const char* DOT_UNLIT = "#3d6a8a";
@@ -51,8 +53,11 @@ TEST_F(Wizard, HeaderAndFooterKeepTheirHeightsAndTheWindowItsMinimum) {
     QWidget* footer = find<QWidget>("footer");
     for (QSize asked : {QSize(1200, 900), QSize(300, 200)}) {
         app.resize(asked);
-        QApplication::processEvents();
         const QSize expected = asked.expandedTo(QSize(720, 620));
+        EXPECT_TRUE(wait_until([&] {
+            return app.size() == expected &&
+                   app.content->height() == app.centralWidget()->height() - 56 - 52;
+        }));
         EXPECT_EQ(app.size(), expected);
         EXPECT_EQ(header->height(), 56);
         EXPECT_EQ(footer->height(), 52);
@@ -211,9 +216,8 @@ class Panel : public Wizard {
             ui::stack(rows, row);
             this->rows.push_back(row);
         }
-        QApplication::processEvents();
         bar = panel.canvas->verticalScrollBar();
-        ASSERT_GT(bar->maximum(), 20 * bar->singleStep());
+        ASSERT_TRUE(wait_until([&] { return bar->maximum() > 20 * bar->singleStep(); }));
         bar->setValue(bar->maximum() / 2);
     }
 

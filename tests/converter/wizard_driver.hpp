@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include "converter/converter_app.hpp"
 #include "converter/scripted_dialogs.hpp"
+#include "gui_wait.hpp"
 #include "readers/source_table.hpp"
 #include "table_builder.hpp"
 
@@ -76,26 +78,48 @@ class Wizard : public ::testing::Test {
     // Mouse input goes to the widget's window as the window system delivers
     // it: that is what makes pointer enter/leave happen and what a modal
     // dialog blocks. (QTest's QWidget overloads may send straight to the widget.)
-    // Work the click starts (reading, building rows, writing) is waited for.
+    // The click waits until the widget is laid out where the pointer reaches
+    // it, and then for the work the click starts (reading, building rows,
+    // writing).
     void click(QWidget* w) {
-        QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, in_window(w));
+        press(w);
         finish_work();
     }
-    // Waits for the end of work running off the window's thread, if any.
+    // A click that does not wait for the work it starts.
+    static void press(QWidget* w) {
+        ASSERT_TRUE(wait_until([w] { return under_pointer(w); }))
+            << "the pointer never reached " << w->objectName().toStdString();
+        QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, in_window(w));
+    }
+    // Waits until no work runs off the window's thread, including work that
+    // the end of other work started, and the page it built is laid out.
     void finish_work() {
-        if (!app.work->busy()) return;
-        QSignalSpy ended(app.work, &WorkRunner::work_ended);
-        ASSERT_TRUE(ended.wait(120000)) << "the work did not end";
-        // The page the work's end built lays itself out, as after any click.
-        QCoreApplication::processEvents();
+        settle();
+        ASSERT_TRUE(wait_until([this] { return !app.work->busy(); })) << "the work did not end";
+        settle();
+    }
+    // The dialog named `name` once it is on screen; null (and a failure) if
+    // it never comes.
+    QDialog* shown_dialog(const char* name) {
+        QDialog* d = nullptr;
+        const bool shown = wait_until([&] {
+            d = app.findChild<QDialog*>(QString::fromLatin1(name));
+            return d != nullptr && d->isVisible();
+        });
+        if (!shown) {
+            ADD_FAILURE() << "no dialog " << name;
+            return nullptr;
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        return d;
     }
     // The pointer is the application's, not the window's: it is moved off
     // first so that a fresh window sees it come in.
     static void point_at(QWidget* w) {
+        ASSERT_TRUE(wait_until([w] { return under_pointer(w); }));
         QTest::mouseMove(w->window()->windowHandle(), QPoint(1, 1));
         QTest::mouseMove(w->window()->windowHandle(), in_window(w));
     }
-    static QPoint in_window(QWidget* w) { return w->mapTo(w->window(), w->rect().center()); }
 
     // Replaces what the entry holds by `text`, key by key.
     static void type_into(QLineEdit* entry, const QString& text) {
