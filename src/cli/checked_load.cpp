@@ -9,18 +9,31 @@
 
 namespace kestrune::cli {
 
-SourceTable load_unchecked(const std::string& path, const ReadChoices& choices,
-                           WorkProgress* progress) {
+namespace {
+
+template <typename Work>
+auto or_refused(Work&& work) {
     try {
-        return read_source_table(path, choices, progress);
+        return work();
     } catch (const std::exception& e) {
         throw Refused(std::string(READ_FAILURE_PREFIX) + e.what());
     }
 }
 
-SourceTable load_checked(const std::string& path, const ReadChoices& choices,
+}  // namespace
+
+RegisterFile open_register(const std::string& path) {
+    return or_refused([&] { return RegisterFile(path); });
+}
+
+SourceTable load_unchecked(RegisterFile& file, const ReadChoices& choices,
+                           WorkProgress* progress) {
+    return or_refused([&] { return read_source_table(file, choices, progress); });
+}
+
+SourceTable load_checked(RegisterFile& file, const ReadChoices& choices,
                          WorkProgress* progress) {
-    SourceTable table = load_unchecked(path, choices, progress);
+    SourceTable table = load_unchecked(file, choices, progress);
     if (!check_table_size(table)) throw Refused(std::string(TABLE_SIZE_PROBLEM));
     HeaderCheck header = check_header_row(table);
     if (!header.accepted) throw Refused(header_problem_text(header));

@@ -299,12 +299,13 @@ Converted convert_source(const ConvertOptions& options, const std::optional<Prof
                          std::ostream& out) {
     Corrections corrections = parse_corrections(options);
     ConversionChoices choices;
+    RegisterFile file = open_register(options.input);
     std::string lost_sheet;
     const ReadChoices read = resolve_read_options(
-        options.input, options.read, profile ? profile->read : ReadChoices{}, &lost_sheet);
+        file, options.read, profile ? profile->read : ReadChoices{}, &lost_sheet);
     SourceTable table = [&] {
         TerminalProgress reading("Reading");
-        return load_checked(options.input, read, reading.progress());
+        return load_checked(file, read, reading.progress());
     }();
     std::optional<AppliedProfile> applied = starting_choices(table, profile, choices);
     if (applied) note_lost_sheet(*applied, lost_sheet);

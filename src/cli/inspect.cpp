@@ -23,14 +23,15 @@ void run_inspect(const std::string& path, const ReadOptions& read,
                  const std::optional<std::string>& profile_path, std::ostream& out) {
     const std::optional<Profile> profile =
         profile_path ? std::optional<Profile>(load_profile_or_refuse(*profile_path)) : std::nullopt;
+    RegisterFile file = open_register(path);
     std::string lost_sheet;
     const ReadChoices choices =
-        resolve_read_options(path, read, profile ? profile->read : ReadChoices{}, &lost_sheet);
-    SourceTable table = load_checked(path, choices);
+        resolve_read_options(file, read, profile ? profile->read : ReadChoices{}, &lost_sheet);
+    SourceTable table = load_checked(file, choices);
     const std::vector<std::string>& headers = table.columns();
     ColumnMap col_map = match_columns(headers);
     FacilityMatch facility = detect_facility_col(headers);
-    const std::vector<SheetInfo> sheets = list_sheets(path);
+    const std::vector<SheetInfo>& sheets = file.sheets();
 
     nlohmann::ordered_json doc;
     doc["file"] = path;

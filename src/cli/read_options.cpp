@@ -32,16 +32,16 @@ void add_read_options(CLI::App* command, ReadOptions& options) {
 
 namespace {
 
-std::vector<SheetInfo> sheets_of(const std::string& path) {
+const std::vector<SheetInfo>& sheets_of(RegisterFile& file) {
     try {
-        return list_sheets(path);
+        return file.sheets();
     } catch (const std::exception& e) {
         throw Refused(std::string(READ_FAILURE_PREFIX) + e.what());
     }
 }
 
-std::string sheet_name(const std::string& path, const std::string& wanted) {
-    const std::vector<SheetInfo> sheets = sheets_of(path);
+std::string sheet_name(RegisterFile& file, const std::string& wanted) {
+    const std::vector<SheetInfo>& sheets = sheets_of(file);
     if (sheets.empty())
         throw UsageError("--sheet " + wanted + ": this file has no sheets to choose from.");
     const auto usage = [&](const std::string& why) {
@@ -64,13 +64,14 @@ std::string sheet_name(const std::string& path, const std::string& wanted) {
 
 }  // namespace
 
-ReadChoices resolve_read_options(const std::string& path, const ReadOptions& options,
+ReadChoices resolve_read_options(RegisterFile& file, const ReadOptions& options,
                                  const ReadChoices& remembered, std::string* lost_sheet) {
+    const std::string& path = file.path();
     ReadChoices choices;
     choices.header_row = remembered.header_row;
     if (is_csv_name(path)) choices.encoding = remembered.encoding;
     if (!options.sheet && !remembered.sheet.empty()) {
-        const std::vector<SheetInfo> sheets = sheets_of(path);
+        const std::vector<SheetInfo>& sheets = sheets_of(file);
         const bool found = std::any_of(sheets.begin(), sheets.end(), [&](const SheetInfo& s) {
             return s.name == remembered.sheet && s.kind != SheetKind::chart;
         });
@@ -97,7 +98,7 @@ ReadChoices resolve_read_options(const std::string& path, const ReadOptions& opt
             choices.encoding = encoding->name;
         }
     }
-    if (options.sheet) choices.sheet = sheet_name(path, *options.sheet);
+    if (options.sheet) choices.sheet = sheet_name(file, *options.sheet);
     return choices;
 }
 
