@@ -1,11 +1,18 @@
 #include "conversion/conversion.hpp"
 
+#include <new>
+#include <stdexcept>
+
+#include "conversion/messages.hpp"
 #include "conversion/serial_groups.hpp"
+#include "error.hpp"
 
 namespace kestrune {
 
-Conversion convert(const SourceTable& source, const ConversionChoices& choices,
-                   WorkProgress* progress) {
+namespace {
+
+Conversion convert_rows(const SourceTable& source, const ConversionChoices& choices,
+                        WorkProgress* progress) {
     Conversion result;
     result.choices = choices;
     SerialGrouper grouper(source.row_count());
@@ -17,6 +24,19 @@ Conversion convert(const SourceTable& source, const ConversionChoices& choices,
     result.problems =
         list_problem_rows(result.rows, groups, choices.col_map, source.row_numbers());
     return result;
+}
+
+}  // namespace
+
+Conversion convert(const SourceTable& source, const ConversionChoices& choices,
+                   WorkProgress* progress) {
+    try {
+        return convert_rows(source, choices, progress);
+    } catch (const std::bad_alloc&) {
+        throw Error(CONVERT_OUT_OF_MEMORY_MESSAGE);
+    } catch (const std::length_error&) {
+        throw Error(CONVERT_OUT_OF_MEMORY_MESSAGE);
+    }
 }
 
 }  // namespace kestrune

@@ -10,4 +10,18 @@ inline constexpr std::string_view READ_FAILURE_PREFIX = "Could not read file:\n"
 // Put before the reason when the workbook or a list cannot be saved.
 inline constexpr std::string_view SAVE_FAILURE_PREFIX = "Could not save file:\n";
 
+// Memory ran out while the rows were built, or while the workbook was
+// written (the file it would replace is left as it was).
+inline constexpr const char* CONVERT_OUT_OF_MEMORY_MESSAGE =
+    "There is not enough memory to convert this register. Close other programs and try "
+    "again, or split the register into smaller files.";
+inline constexpr const char* WRITE_OUT_OF_MEMORY_MESSAGE =
+    "There is not enough memory to write the workbook; any file it would replace is "
+    "unchanged. Close other programs and try again, or split the register into smaller files.";
+
+// The system would not start even the one thread the work needs.
+inline constexpr const char* NO_THREAD_MESSAGE =
+    "The system could not start the work: it has no threads to spare. Close other programs "
+    "and try again.";
+
 }  // namespace kestrune

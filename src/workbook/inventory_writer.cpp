@@ -1,6 +1,12 @@
 #include "workbook/inventory_writer.hpp"
 
 #include <ctime>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "conversion/messages.hpp"
+#include "error.hpp"
 
 #include "files/atomic_save.hpp"
 #include "workbook/package.hpp"
@@ -10,6 +16,24 @@
 namespace kestrune {
 
 namespace {
+
+// The writer's failures in our words: memory running out (or the system
+// refusing a thread, where none could be done without) say so and what to do.
+template <typename Work>
+void in_our_words(Work&& work) {
+    try {
+        work();
+    } catch (const Error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw Error(WRITE_OUT_OF_MEMORY_MESSAGE);
+    } catch (const std::length_error&) {
+        throw Error(WRITE_OUT_OF_MEMORY_MESSAGE);
+    } catch (const std::system_error& e) {
+        if (e.code() == std::errc::resource_unavailable_try_again) throw Error(NO_THREAD_MESSAGE);
+        throw;
+    }
+}
 
 void write_master(const std::string& output_path, const OutputRows& rows,
                   const ConversionSummary& summary_figures, const ConversionChoices& choices,
@@ -52,8 +76,10 @@ void write_master(const std::string& output_path, const OutputRows& rows,
 
 void write_inventory_master(const std::string& output_path, const Conversion& conversion,
                             const std::string& source_path, WorkProgress* progress) {
-    write_master(output_path, conversion.rows, conversion.summary, conversion.choices, source_path,
-                 progress);
+    in_our_words([&] {
+        write_master(output_path, conversion.rows, conversion.summary, conversion.choices,
+                     source_path, progress);
+    });
 }
 
 void write_inventory_master(const std::string& output_path, const OutputRows& rows,
@@ -66,7 +92,9 @@ void write_inventory_master(const std::string& output_path, const OutputRows& ro
     choices.fac_col = fac_col;
     choices.single_facility = single_facility;
     choices.keep_optional = keep_optional;
-    write_master(output_path, rows, summarize(rows, col_map), choices, source_path, progress);
+    in_our_words([&] {
+        write_master(output_path, rows, summarize(rows, col_map), choices, source_path, progress);
+    });
 }
 
 }  // namespace kestrune

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "system/threads.hpp"
+
 namespace kestrune::workbook_detail {
 
 namespace {

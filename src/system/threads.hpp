@@ -1,0 +1,27 @@
+#pragma once
+// Worker threads as the machine allows them: one count for every pool (the
+// processors this process may run on, as its CPU affinity mask says), and
+// starting that many or, when the system has no more to give, fewer.
+#include <cstddef>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace kestrune {
+
+// The processors this process may run on; at least 1.
+std::size_t usable_cores();
+
+// Starts up to `wanted` threads running `work`, appending them to `threads`,
+// and stops at the first the system cannot start (a std::system_error: no
+// more threads, or no memory for one). Returns how many were started,
+// possibly none: the caller then does the work itself.
+std::size_t start_threads(std::vector<std::thread>& threads, std::size_t wanted,
+                          const std::function<void()>& work);
+
+// For tests: asked before each start, counting the starts of this process
+// from 0, whether that start fails as when the system has no thread left.
+// An empty function (the default) fails none.
+void set_thread_start_fault(std::function<bool(std::size_t start)> fault);
+
+}  // namespace kestrune
