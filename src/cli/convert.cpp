@@ -18,6 +18,7 @@
 #include "conversion/conversion.hpp"
 #include "conversion/facility_stats.hpp"
 #include "conversion/load_checks.hpp"
+#include "conversion/messages.hpp"
 #include "conversion/profile.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
@@ -81,9 +82,9 @@ std::string_view matched_field(std::string_view name, std::string_view option) {
 
 // Everything that can be checked before the file is read.
 Corrections parse_corrections(const ConvertOptions& options) {
-    if (is_blank(options.output)) throw UsageError("Please specify a save location.");
+    if (is_blank(options.output)) throw UsageError(std::string(SAVE_LOCATION_MISSING));
     if (options.facility && is_blank(*options.facility))
-        throw UsageError("Please enter a facility / asset name.");
+        throw UsageError(std::string(FACILITY_NAME_MISSING));
 
     Corrections c;
     auto add_field = [&](std::string_view field, std::optional<std::string> column,
@@ -104,7 +105,7 @@ Corrections parse_corrections(const ConvertOptions& options) {
     for (const std::string& arg : options.renames) {
         auto [value, asset] = split_pair(arg, "--rename", "VALUE=ASSET");
         if (is_blank(asset))
-            throw UsageError("All facility entries must have a name (in --rename " + arg + ").");
+            throw UsageError(std::string(FACILITY_NAMES_MISSING) + " (in --rename " + arg + ").");
         std::string key = trimmed(value);
         for (const auto& earlier : c.renames)
             if (earlier.first == key)
@@ -172,9 +173,7 @@ void choose_facility(const SourceTable& table, const ConvertOptions& options,
     }
     if (!choices.fac_col) {
         if (!choices.single_facility.empty()) return;
-        throw Refused(
-            "No facility/plant column detected. Enter the facility name that applies to all "
-            "rows in this export with --facility NAME.");
+        throw Refused(std::string(NO_FACILITY_COLUMN) + " with --facility NAME.");
     }
     const std::vector<std::string> listed = listed_facility_values(table, *choices.fac_col);
     for (const auto& [value, asset] : corrections.renames) {
@@ -253,7 +252,7 @@ void print_choices(std::ostream& out, const SourceTable& table, const Conversion
     std::vector<std::string_view> critical = unmapped_critical_fields(c.col_map);
     if (!critical.empty())
         out << "Not mapped: " << joined(critical, ", ")
-            << ". These are important for the screening engine.\n";
+            << ". " << CRITICAL_FIELDS_NOTE << '\n';
     out << "Carried through: " << (c.keep_optional.empty() ? "none" : quoted_list(c.keep_optional))
         << "\n\n";
 }

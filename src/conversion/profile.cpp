@@ -204,7 +204,7 @@ Profile profile_from_master(const std::string& path, const Unusable& fail) {
         fail(no_master + "its sheet \"Conversion Summary\" has no Column Mapping Reference.");
     for (std::size_t r = *first; r < summary.row_count(); ++r) {
         const std::string_view field = summary.cell(r, 0), source = summary.cell(r, 1);
-        if (field == MANDATORY_FIELDS[0]) {
+        if (field == ASSET) {
             p.fac_col = quoted_after(source, "Facility col: ");
             if (!p.fac_col) p.single_facility = quoted_after(source, "Manual: ").value_or("");
         } else if (std::find(MAPPABLE_FIELDS.begin(), MAPPABLE_FIELDS.end(), field) !=
@@ -261,12 +261,12 @@ void apply_facility(const Profile& p, const SourceTable& table, const FacilityMa
         if (p.fac_col)
             out.changes.push_back({.kind = ProfileChangeKind::mapping_fallback,
                                    .column = *p.fac_col,
-                                   .field = std::string(MANDATORY_FIELDS[0]),
+                                   .field = std::string(ASSET),
                                    .proposed = detected.column});
         else if (detected.column)
             out.changes.push_back({.kind = ProfileChangeKind::mapping_fallback,
                                    .value = p.single_facility,
-                                   .field = std::string(MANDATORY_FIELDS[0]),
+                                   .field = std::string(ASSET),
                                    .proposed = detected.column});
         else
             c.single_facility = p.single_facility;

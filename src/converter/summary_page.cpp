@@ -183,7 +183,7 @@ void ConverterApp::_do_export() {
     const QString typed = to_qstring(trimmed_utf8(out_path_var.value()));
     if (typed.isEmpty()) {
         dialogs().warning(this, QStringLiteral("No Path"),
-                          QStringLiteral("Please specify a save location."));
+                          to_qstring(SAVE_LOCATION_MISSING));
         back_to_entry();
         return;
     }

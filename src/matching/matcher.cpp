@@ -230,8 +230,8 @@ ColumnMap match_columns(const std::vector<std::string>& headers) {
     ColumnMap map;
     for (std::size_t f = 0; f < MATCHED_FIELDS.size(); ++f)
         map.emplace(std::string(MATCHED_FIELDS[f]), mapped[f]);
-    FieldMapping& oem = map.at("OEM");
-    const FieldMapping& make = map.at("Make");
+    FieldMapping& oem = map.at(std::string(OEM));
+    const FieldMapping& make = map.at(std::string(MAKE));
     if (!oem.column && make.column) oem = {make.column, OEM_FALLBACK_CONFIDENCE};
     return map;
 }

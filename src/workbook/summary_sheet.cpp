@@ -61,11 +61,11 @@ void write_mapping_reference(Sheet& sheet, std::size_t title_row, const ColumnMa
         std::string source, confidence;
         const Font* source_font = &BODY_FONT;
         const Fill* source_fill = &band;
-        if (field == MANDATORY_FIELDS[0]) {
+        if (field == ASSET) {
             source = fac_col ? "Facility col: '" + *fac_col + "'"
                              : "Manual: '" + std::string(single_facility) + "'";
             confidence = "Manual / Auto";
-        } else if (field == MANDATORY_FIELDS[1]) {
+        } else if (field == SAMPLE_ID) {
             source = "Auto-generated (sequential)";
             source_font = &AUTO_FONT;
             confidence = "Auto";
