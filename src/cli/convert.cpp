@@ -85,6 +85,14 @@ Corrections parse_corrections(const ConvertOptions& options) {
     if (is_blank(options.output)) throw UsageError(std::string(SAVE_LOCATION_MISSING));
     if (options.facility && is_blank(*options.facility))
         throw UsageError(std::string(FACILITY_NAME_MISSING));
+    if (options.facility_column && options.no_facility_column)
+        throw UsageError("--facility-column and --no-facility-column exclude each other.");
+    if (options.no_facility_column && !options.facility)
+        throw UsageError("--no-facility-column gives every row one asset name: add --facility NAME.");
+    if (options.facility_column && options.facility)
+        throw UsageError("--facility-column '" + *options.facility_column +
+                         "' names the rows by its values; --facility is for one name for "
+                         "every row.");
 
     Corrections c;
     auto add_field = [&](std::string_view field, std::optional<std::string> column,
@@ -151,6 +159,24 @@ void correct_mapping(const SourceTable& table, const Corrections& corrections, C
         FieldMapping& entry = col_map[std::string(choice.field)];
         entry = hand_choice(entry, choice.column);
     }
+}
+
+// The facility column the options choose instead of the proposal (or the
+// profile's), its values named as themselves; or none at all.
+void choose_facility_column(const SourceTable& table, const ConvertOptions& options,
+                            const FacilityMatch& detected, ConversionChoices& choices) {
+    if (options.no_facility_column) {
+        choices.fac_col.reset();
+        choices.fac_confidence = 0;
+        choices.fac_map.clear();
+        return;
+    }
+    if (!options.facility_column || choices.fac_col == options.facility_column) return;
+    const std::string& column = *options.facility_column;
+    require_column(table, column, "--facility-column");
+    choices.fac_col = column;
+    choices.fac_confidence = detected.column == column ? detected.confidence : 100;
+    choices.fac_map = default_facility_names(listed_facility_values(table, column));
 }
 
 // The asset names the facility step allows: with a facility column (the
@@ -276,9 +302,9 @@ struct Converted {
 // The proposals, or with a profile its choices where they still apply.
 std::optional<AppliedProfile> starting_choices(const SourceTable& table,
                                                const std::optional<Profile>& profile,
+                                               const FacilityMatch& detected,
                                                ConversionChoices& choices) {
     const ColumnMap proposed = match_columns(table.columns());
-    const FacilityMatch detected = detect_facility_col(table.columns());
     if (profile) {
         AppliedProfile applied = apply_profile(*profile, table, proposed, detected);
         choices = applied.choices;
@@ -306,10 +332,12 @@ Converted convert_source(const ConvertOptions& options, const std::optional<Prof
         TerminalProgress reading("Reading");
         return load_checked(file, read, reading.progress());
     }();
-    std::optional<AppliedProfile> applied = starting_choices(table, profile, choices);
+    const FacilityMatch detected = detect_facility_col(table.columns());
+    std::optional<AppliedProfile> applied = starting_choices(table, profile, detected, choices);
     if (applied) note_lost_sheet(*applied, lost_sheet);
     choices.read = read;  // the profile's reading under the options given
     correct_mapping(table, corrections, choices.col_map);
+    choose_facility_column(table, options, detected, choices);
     choose_facility(table, options, corrections, choices);
     choices.keep_optional = carried_columns(table, choices, options, applied);
     if (applied) print_profile_changes(out, *applied);

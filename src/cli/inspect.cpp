@@ -50,8 +50,17 @@ void run_inspect(const std::string& path, const ReadOptions& read,
         suggested ? nlohmann::ordered_json(*suggested) : nlohmann::ordered_json(nullptr);
     doc["rows"] = table.row_count();
     doc["columns"] = headers;
+    // The proposal, then the next best, for a user choosing another column.
+    constexpr std::size_t NEXT_BEST = 3;
+    nlohmann::ordered_json candidates = nlohmann::ordered_json::array();
+    for (const FacilityCandidate& c : facility_candidates(headers)) {
+        if (c.column == facility.column) continue;
+        if (candidates.size() == NEXT_BEST) break;
+        candidates.push_back({{"column", c.column}, {"score", c.score}});
+    }
     doc["facility"] = {{"column", column_or_null(facility.column)},
-                       {"confidence", facility.confidence}};
+                       {"confidence", facility.confidence},
+                       {"candidates", std::move(candidates)}};
     doc["mapping"] = nlohmann::ordered_json::array();
     for (std::string_view field : MATCHED_FIELDS) {
         FieldMapping m = mapping_of(col_map, field);

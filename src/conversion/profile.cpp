@@ -403,6 +403,10 @@ std::string change_text(const ProfileChange& c) {
         case ProfileChangeKind::carried_missing:
             return "Carried column " + in_quotes(c.column) + " is gone.";
         case ProfileChangeKind::mapping_fallback: {
+            if (c.field == ASSET && !c.column.empty())
+                return "Facility column " + in_quotes(c.column) + " is not in this file: now " +
+                       (c.proposed ? in_quotes(*c.proposed) + " (proposed)."
+                                   : std::string("no facility column."));
             const std::string saved = c.column.empty()
                                           ? "one name for every row (" + in_quotes(c.value) + ")"
                                           : in_quotes(c.column);
