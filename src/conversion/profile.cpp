@@ -435,6 +435,9 @@ AppliedProfile apply_profile(const Profile& p, const SourceTable& table, const C
                 out.changes.push_back({.kind = ProfileChangeKind::column_new, .column = column});
 
     ConversionChoices& c = out.choices;
+    // As saved; the register at hand may have been read otherwise already,
+    // which the caller knows (the command line reads with these choices).
+    c.read = p.read;
     c.col_map = proposed;
     for (std::string_view field : MATCHED_FIELDS) {
         auto saved = p.mapping.find(field);

@@ -101,7 +101,7 @@ struct AppliedProfile {
 };
 
 // Applies `profile` to `table`, whose columns the matcher proposed
-// `proposed` and `facility` for. A column the profile knew is carried when
+// `proposed` and `facility` for. The choices' reading is the profile's. A column the profile knew is carried when
 // the profile carried it; a column it never saw is carried by the default
 // rule, as without a profile.
 AppliedProfile apply_profile(const Profile& profile, const SourceTable& table,
