@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "system/threads.hpp"
+#include "platform/worker_threads.hpp"
 
 namespace kestrune::workbook_detail {
 
@@ -162,7 +162,7 @@ Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t
         ~Crew() { stop(); }
     } crew{{}, mutex, claimable, stopping};
     // When the system starts no thread at all, this one does the work.
-    bool alone = start_threads(crew.threads, threads, work) == 0;
+    bool alone = platform::start_threads(crew.threads, threads, work) == 0;
 
     Deflated total{0, 0};
     std::string text;

@@ -21,7 +21,7 @@
 #include "error.hpp"
 #include "matching/matcher.hpp"
 #include "readers/read_table.hpp"
-#include "system/threads.hpp"
+#include "platform/worker_threads.hpp"
 #include "temp_folder.hpp"
 #include "workbook/inventory_writer.hpp"
 
@@ -97,12 +97,12 @@ ConversionChoices default_choices(const SourceTable& table) {
 // Counts the thread starts and fails those `fails` picks.
 struct ThreadFault {
     explicit ThreadFault(std::function<bool(std::size_t)> fails) {
-        set_thread_start_fault([this, fails](std::size_t start) {
+        platform::set_thread_start_fault([this, fails](std::size_t start) {
             ++asked;
             return fails(start);
         });
     }
-    ~ThreadFault() { set_thread_start_fault({}); }
+    ~ThreadFault() { platform::set_thread_start_fault({}); }
     std::atomic<std::size_t> asked{0};
 };
 
@@ -128,7 +128,7 @@ TEST_P(FewerThreads, WriteAndReadTheSameWorkbook) {
     EXPECT_GT(writer_starts, 0u) << "the writer started no thread through the seam";
     const SourceTable back = read_table(tmp.file("out.xlsx"));
     EXPECT_GT(fault.asked, writer_starts) << "the reader started no thread through the seam";
-    set_thread_start_fault({});
+    platform::set_thread_start_fault({});
 
     ASSERT_EQ(back.columns(), reference.columns());
     ASSERT_EQ(back.row_count(), conversion.rows.size());

@@ -14,7 +14,8 @@
 #include "readers/xml/expat_parser.hpp"
 #include "readers/xml/fast_scanner.hpp"
 #include "readers/xml/guarded_callbacks.hpp"
-#include "system/threads.hpp"
+#include "platform/cpu_count.hpp"
+#include "platform/worker_threads.hpp"
 #include "text/byte_order_mark.hpp"
 
 namespace kestrune {
@@ -108,8 +109,9 @@ class FragmentPool {
     FragmentPool(const std::function<std::unique_ptr<XmlHandler>()>& make_handler,
                  const Consume& consume)
         : make_handler_(make_handler), consume_(consume) {
-        start_threads(threads_, std::min<std::size_t>(usable_cores(), MAX_WORKERS),
-                      [this] { work(); });
+        platform::start_threads(
+            threads_, std::min<std::size_t>(platform::usable_cores(), MAX_WORKERS),
+            [this] { work(); });
     }
     ~FragmentPool() { stop_workers(); }
 

@@ -1,12 +1,11 @@
-#include "system/threads.hpp"
-
-#include <sched.h>
+#include "platform/worker_threads.hpp"
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <system_error>
 
-namespace kestrune {
+namespace kestrune::platform {
 
 namespace {
 
@@ -22,14 +21,6 @@ bool start_fails() {
 
 }  // namespace
 
-std::size_t usable_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    const int n = CPU_COUNT(&set);
-    return n > 0 ? static_cast<std::size_t>(n) : 1;
-}
-
 std::size_t start_threads(std::vector<std::thread>& threads, std::size_t wanted,
                           const std::function<void()>& work) {
     std::size_t started = 0;
@@ -37,7 +28,8 @@ std::size_t start_threads(std::vector<std::thread>& threads, std::size_t wanted,
         threads.reserve(threads.size() + wanted);
         for (; started < wanted; ++started) {
             if (start_fails())
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
             threads.emplace_back(work);
         }
     } catch (const std::system_error&) {
@@ -53,4 +45,4 @@ void set_thread_start_fault(std::function<bool(std::size_t)> fault) {
     starts = 0;
 }
 
-}  // namespace kestrune
+}  // namespace kestrune::platform

@@ -1,16 +1,13 @@
 #pragma once
-// Worker threads as the machine allows them: one count for every pool (the
-// processors this process may run on, as its CPU affinity mask says), and
-// starting that many or, when the system has no more to give, fewer.
+// Worker threads as the system allows them: as many as wanted or, when it
+// has no more to give, fewer; the count every pool asks for is
+// usable_cores() (platform/cpu_count.hpp).
 #include <cstddef>
 #include <functional>
 #include <thread>
 #include <vector>
 
-namespace kestrune {
-
-// The processors this process may run on; at least 1.
-std::size_t usable_cores();
+namespace kestrune::platform {
 
 // Starts up to `wanted` threads running `work`, appending them to `threads`,
 // and stops at the first the system cannot start (a std::system_error: no
@@ -20,8 +17,8 @@ std::size_t start_threads(std::vector<std::thread>& threads, std::size_t wanted,
                           const std::function<void()>& work);
 
 // For tests: asked before each start, counting the starts of this process
-// from 0, whether that start fails as when the system has no thread left.
-// An empty function (the default) fails none.
+// from 0 since it was set, whether that start fails as when the system has
+// no thread left. An empty function (the default) fails none.
 void set_thread_start_fault(std::function<bool(std::size_t start)> fault);
 
-}  // namespace kestrune
+}  // namespace kestrune::platform
