@@ -172,6 +172,14 @@ TEST(FacilityColumnProfile, AChosenColumnIsRememberedAndFallsBackWhenGone) {
               0);
     const json profile = json::parse(slurp(tmp.path() / "nov.json"));
     EXPECT_EQ(profile.at("facility").at("column"), "Werk");
+    // The summary sheet's mapping reference names the column used.
+    const kestrune::SourceTable summary =
+        kestrune::read_table((tmp.path() / "nov.xlsx").string(), {"Conversion Summary", 1, ""});
+    bool named = false;
+    for (std::size_t r = 0; r < summary.row_count(); ++r)
+        for (std::size_t c = 0; c < summary.column_count(); ++c)
+            named = named || summary.cell(r, c) == "Facility col: 'Werk'";
+    EXPECT_TRUE(named);
 
     Outcome again = run_cli(
         {"convert", "{tmp}/november.csv", "-o", "{tmp}/again.xlsx", "--profile", "{tmp}/nov.json"},

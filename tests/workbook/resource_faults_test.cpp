@@ -20,51 +20,19 @@
 #include "conversion/messages.hpp"
 #include "error.hpp"
 #include "matching/matcher.hpp"
-#include "readers/read_table.hpp"
 #include "platform/worker_threads.hpp"
+#include "readers/read_table.hpp"
 #include "temp_folder.hpp"
+#include "workbook/allocation_faults.hpp"
 #include "workbook/inventory_writer.hpp"
-
-// Allocations of at least this many bytes fail while it is not zero: the
-// big buffers of the row building and of the writer, never gtest's own;
-// with `spare_test_thread`, only on threads other than the test's.
-static std::atomic<std::size_t> fail_allocations_from{0};
-static std::atomic<bool> spare_test_thread{false};
-static std::thread::id test_thread;
-static std::atomic<std::size_t> refused_allocations{0};
-
-void* operator new(std::size_t size) {
-    const std::size_t limit = fail_allocations_from.load(std::memory_order_relaxed);
-    if (limit != 0 && size >= limit &&
-        !(spare_test_thread && std::this_thread::get_id() == test_thread)) {
-        ++refused_allocations;
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-// Every other form of plain new and delete goes the same way, so that
-// nothing allocated here is freed elsewhere (the sanitizers check).
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace kestrune {
 namespace {
+
+using testing::fail_allocations_from;
+using testing::refused_allocations;
+using testing::spare_test_thread;
+using testing::test_thread;
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
