@@ -6,6 +6,7 @@
 #include "conversion/facility_stats.hpp"
 #include "conversion/messages.hpp"
 #include "converter/converter_app.hpp"
+#include "converter/file_path.hpp"
 #include "converter/output_location.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
@@ -200,7 +201,7 @@ void ConverterApp::_do_export() {
     }
 
     const auto write = [this, path = to_utf8(shown_path),
-                        source = QFile::encodeName(src_file_path.value()).toStdString()](
+                        source = file_system_path(src_file_path.value())](
                            WorkProgress& progress) {
         write_inventory_master(path, _conversion, source, &progress);
     };

@@ -56,9 +56,16 @@ class SourceTable : public TextGrid {
     const RowNumbers& row_numbers() const { return row_numbers_; }
     void set_row_numbers(RowNumbers numbers) { row_numbers_ = std::move(numbers); }
 
+    // What the reader found doubtful, each a sentence for the user: the table
+    // is as the file says, but may not be what its writer meant (data rows
+    // split by another separator than their header, say).
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    void add_warning(std::string warning) { warnings_.push_back(std::move(warning)); }
+
   private:
     Rows first_rows_;
     RowNumbers row_numbers_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace kestrune
