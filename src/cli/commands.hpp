@@ -23,17 +23,19 @@ struct ConvertOptions {
     std::string input;
     ReadOptions read;
     std::string output;
-    std::optional<std::string> facility;      // one asset name for every row
+    std::optional<std::string> facility;         // one asset name for every row
     std::optional<std::string> facility_column;  // the column whose values name the rows
     bool no_facility_column = false;             // one name for every row, --facility
-    std::vector<std::string> renames;         // VALUE=ASSET
-    std::vector<std::string> maps;            // FIELD=COLUMN
-    std::vector<std::string> unmaps;          // FIELD
-    std::vector<std::string> carries;         // COLUMN
-    std::vector<std::string> no_carries;      // COLUMN
-    std::optional<std::string> problems;      // the CSV file of the problem rows
-    std::optional<std::string> profile;       // choices to start from: JSON or a previous master
-    std::optional<std::string> save_profile;  // where to write this conversion's profile
+    std::vector<std::string> renames;            // VALUE=ASSET
+    std::vector<std::string> maps;               // FIELD=COLUMN
+    std::vector<std::string> unmaps;             // FIELD
+    std::vector<std::string> carries;            // COLUMN
+    std::vector<std::string> no_carries;         // COLUMN
+    std::optional<std::string> problems;         // the CSV file of the problem rows
+    std::optional<std::string> profile;          // choices to start from: JSON or a previous master
+    std::optional<std::string> save_profile;     // where to write this conversion's profile
+    std::optional<std::string> since;            // a previous master: what changed since, on stderr
+    bool json = false;                           // that line as one JSON object
 };
 
 // The wizard's conversion with its defaults and the given corrections;

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +13,7 @@
 
 #include "cli/checked_load.hpp"
 #include "cli/commands.hpp"
+#include "cli/json_text.hpp"
 #include "cli/outcome.hpp"
 #include "cli/problem_counts.hpp"
 #include "cli/profile_use.hpp"
@@ -17,12 +21,16 @@
 #include "cli/terminal_progress.hpp"
 #include "conversion/choices.hpp"
 #include "conversion/conversion.hpp"
+#include "conversion/export_history.hpp"
 #include "conversion/facility_stats.hpp"
 #include "conversion/load_checks.hpp"
+#include "conversion/master_compare.hpp"
 #include "conversion/messages.hpp"
 #include "conversion/profile.hpp"
+#include "error.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
+#include "readers/io/source_file.hpp"
 #include "text/utf8.hpp"
 #include "workbook/inventory_writer.hpp"
 #include "workbook/problems_csv.hpp"
@@ -89,7 +97,8 @@ Corrections parse_corrections(const ConvertOptions& options) {
     if (options.facility_column && options.no_facility_column)
         throw UsageError("--facility-column and --no-facility-column exclude each other.");
     if (options.no_facility_column && !options.facility)
-        throw UsageError("--no-facility-column gives every row one asset name: add --facility NAME.");
+        throw UsageError(
+            "--no-facility-column gives every row one asset name: add --facility NAME.");
     if (options.facility_column && options.facility)
         throw UsageError("--facility-column '" + *options.facility_column +
                          "' names the rows by its values; --facility is for one name for "
@@ -278,8 +287,7 @@ void print_choices(std::ostream& out, const SourceTable& table, const Conversion
     }
     std::vector<std::string_view> critical = unmapped_critical_fields(c.col_map);
     if (!critical.empty())
-        out << "Not mapped: " << joined(critical, ", ")
-            << ". " << CRITICAL_FIELDS_NOTE << '\n';
+        out << "Not mapped: " << joined(critical, ", ") << ". " << CRITICAL_FIELDS_NOTE << '\n';
     out << "Carried through: " << (c.keep_optional.empty() ? "none" : quoted_list(c.keep_optional))
         << "\n\n";
 }
@@ -346,14 +354,64 @@ Converted convert_source(const ConvertOptions& options, const std::optional<Prof
     return {convert(table, choices), table.columns()};
 }
 
+// The previous master of --since, read before anything is written: it may
+// be the very file the workbook replaces.
+struct PreviousMaster {
+    SourceTable table;
+    std::time_t written_at = 0;
+};
+
+std::optional<PreviousMaster> read_previous_master(const ConvertOptions& options) {
+    if (!options.since) {
+        if (options.json) throw UsageError("--json prints what --since finds; give --since too.");
+        return std::nullopt;
+    }
+    PreviousMaster previous;
+    try {
+        previous.table = read_inventory_master(*options.since);
+    } catch (const Error& e) {
+        throw Refused(std::string("--since: ") + e.what());
+    }
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(*options.since, ec);
+    if (!ec)
+        previous.written_at = std::chrono::system_clock::to_time_t(
+            std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                std::chrono::file_clock::to_sys(modified)));
+    return previous;
+}
+
+void print_since(const ConvertOptions& options, PreviousMaster previous,
+                 const Conversion& conversion) {
+    const ChangeCounts counts =
+        change_counts(compare_masters(std::move(previous.table), inventory_table(conversion.rows)));
+    const std::string file = file_display_name(*options.since);
+    if (!options.json) {
+        std::cerr << since_text(previous.written_at, file, counts) << '\n';
+        return;
+    }
+    char date[16];
+    std::tm local{};
+    localtime_r(&previous.written_at, &local);
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    const nlohmann::ordered_json doc = {{"since",
+                                         {{"master", json_file_name(*options.since)},
+                                          {"date", date},
+                                          {"added", counts.added},
+                                          {"removed", counts.removed},
+                                          {"changed", counts.changed}}}};
+    std::cerr << json_text(doc) << '\n';
+}
+
 }  // namespace
 
 void run_convert(const ConvertOptions& options, std::ostream& out) {
-    check_convert_targets({options.input, options.output, options.problems, options.save_profile,
-                           options.profile});
+    check_convert_targets(
+        {options.input, options.output, options.problems, options.save_profile, options.profile});
     const std::optional<Profile> profile =
         options.profile ? std::optional<Profile>(load_profile_or_refuse(*options.profile))
                         : std::nullopt;
+    std::optional<PreviousMaster> previous = read_previous_master(options);
     const auto [conversion, columns] = convert_source(options, profile, out);
     const ConversionChoices& choices = conversion.choices;
     print_summary(out, conversion.summary);
@@ -370,6 +428,7 @@ void run_convert(const ConvertOptions& options, std::ostream& out) {
     }
     out << '\n' << exported_text(conversion.rows.size(), options.output) << '\n';
     if (options.problems) out << "Problem rows → " << *options.problems << '\n';
+    if (previous) print_since(options, std::move(*previous), conversion);
     if (options.save_profile) {
         try {
             save_profile(*options.save_profile,

@@ -9,8 +9,8 @@
 #include "build_info.hpp"
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
-#include "platform/stop_requests.hpp"
 #include "files/atomic_save.hpp"
+#include "platform/stop_requests.hpp"
 
 namespace {
 
@@ -181,6 +181,12 @@ int main(int argc, char** argv) {
         ->add_option("--save-profile", options.save_profile,
                      "After a successful export, write this conversion's choices as a profile")
         ->type_name("P.json");
+    convert
+        ->add_option("--since", options.since,
+                     "Print on stderr how many rows were added, removed and changed since this "
+                     "previous master")
+        ->type_name("PREVIOUS.xlsx");
+    convert->add_flag("--json", options.json, "Print what --since finds as one JSON object");
 
     std::string old_master, new_master;
     bool compare_json = false;

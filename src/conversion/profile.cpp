@@ -183,7 +183,8 @@ Profile profile_from_master(const std::string& path, const Unusable& fail) {
     SourceTable inventory, summary;
     try {
         ZipArchive archive(path);
-        inventory = read_xlsx(archive);
+        // Only the header: a year's master of a million rows is taken in at once.
+        inventory = read_xlsx_header(archive);
         // A register's workbook is told apart before its other sheets are read.
         if (begins_with_master_fields(inventory.columns()))
             summary = read_xlsx_sheet(archive, SUMMARY_SHEET_NAME);
@@ -232,21 +233,27 @@ Profile profile_from_master(const std::string& path, const Unusable& fail) {
     return p;
 }
 
-std::string read_profile_bytes(const std::string& path, const Unusable& fail) {
+// Refuses what is no regular file; returns its size.
+std::uintmax_t regular_file_size(const std::string& path, const Unusable& fail) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         fail(errno == ENOENT ? std::string("there is no such file.")
                              : "it cannot be opened. " + failure_reason(errno));
     if (S_ISDIR(st.st_mode)) fail("it is a folder, not a file.");
     if (!S_ISREG(st.st_mode)) fail("it is not a regular file.");
-    if (static_cast<std::uintmax_t>(st.st_size) > MAX_PROFILE_BYTES)
-        fail("at " + std::to_string(st.st_size / (1 << 20)) +
+    return static_cast<std::uintmax_t>(st.st_size);
+}
+
+std::string read_profile_bytes(const std::string& path, std::uintmax_t size, const Unusable& fail) {
+    // The limit is for JSON only: a previous master of any size was told apart before.
+    if (size > MAX_PROFILE_BYTES)
+        fail("at " + std::to_string(size / (1 << 20)) +
              " MiB it is far larger than a profile; it is neither a profile nor an inventory "
              "master.");
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                          &std::fclose);
     if (!file) fail("it cannot be opened. " + failure_reason(errno));
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
     if (std::ferror(file.get())) fail("it cannot be read. " + failure_reason(errno));
     bytes.resize(got);
@@ -259,6 +266,16 @@ void apply_facility(const Profile& p, const SourceTable& table, const FacilityMa
                     AppliedProfile& out) {
     ConversionChoices& c = out.choices;
     const bool saved_column_here = p.fac_col && table.has_column(*p.fac_col);
+    // One name for every row although a column was proposed then too: the
+    // user turned the proposal down, and it stays turned down.
+    const bool proposal_declined = !p.fac_col && !p.single_facility.empty() && detected.column &&
+                                   p.columns_known && contains(p.source_columns, *detected.column);
+    if (proposal_declined) {
+        c.fac_col.reset();
+        c.fac_confidence = 0;
+        c.single_facility = p.single_facility;
+        return;
+    }
     if (saved_column_here) {
         c.fac_col = p.fac_col;
         c.fac_confidence = detected.column == p.fac_col ? detected.confidence : 100;
@@ -362,10 +379,17 @@ void save_profile(const std::string& path, const Profile& profile, const std::st
 
 Profile load_profile(const std::string& path) {
     const Unusable fail(path);
-    const std::string bytes = read_profile_bytes(path, fail);
-    const ContentKind kind = sniff_content(std::string_view(bytes).substr(0, SNIFF_BYTES));
+    const std::uintmax_t size = regular_file_size(path, fail);
+    std::string head;
+    try {
+        head = read_file_head(path, SNIFF_BYTES);
+    } catch (const Error& e) {
+        fail(std::string("it cannot be read. ") + e.what());
+    }
+    const ContentKind kind = sniff_content(head);
     if (kind == ContentKind::zip) return profile_from_master(path, fail);
     if (kind == ContentKind::empty) fail("it is empty.");
+    const std::string bytes = read_profile_bytes(path, size, fail);
     ParsedJson doc;
     try {
         doc = ParsedJson::parse(bytes);

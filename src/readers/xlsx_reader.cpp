@@ -250,12 +250,15 @@ bool parse_row_number(std::string_view s, std::uint64_t& row) {
 class SheetHandler : public XmlHandler {
   public:
     // In a fragment (`in_fragment`), a row without its number cannot be placed.
+    // With `last_row` (0-based), reading stops at the first row below it.
     SheetHandler(const SharedStrings& strings, const std::vector<NumberFormatKind>& styles,
-                 bool date1904, const ReadLimits& limits, bool in_fragment)
+                 bool date1904, const ReadLimits& limits, bool in_fragment,
+                 std::uint64_t last_row = UINT64_MAX)
         : strings_(strings),
           styles_(styles),
           date1904_(date1904),
           in_fragment_(in_fragment),
+          last_row_(last_row),
           builder_(limits) {}
 
     SheetTableBuilder& builder() { return builder_; }
@@ -284,6 +287,7 @@ class SheetHandler : public XmlHandler {
                 if (in_fragment_) throw FragmentNeedsContext{};
                 row_ = seen_row_ ? row_ + 1 : 0;
             }
+            if (row_ > last_row_) throw StopParsing{};
             seen_row_ = true;
             next_col_ = 0;
         }
@@ -397,6 +401,7 @@ class SheetHandler : public XmlHandler {
     const std::vector<NumberFormatKind>& styles_;
     const bool date1904_;
     const bool in_fragment_;
+    const std::uint64_t last_row_;
     SheetTableBuilder builder_;
 
     bool seen_row_ = false;
@@ -467,7 +472,11 @@ SourceTable read_xlsx_sheet(ZipArchive& zip, std::string_view sheet_name,
     return read_xlsx(zip, limits, choices);
 }
 
-SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
+namespace {
+
+// Reads the chosen sheet whole, or only down to its header row.
+SourceTable read_chosen_sheet(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices,
+                              bool header_only) {
     zip.stop_on_cancel(limits.progress);
     const auto [workbook_part, info] = open_workbook(zip);
     const std::optional<FirstSheetParts> chosen =
@@ -481,7 +490,24 @@ SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits, const ReadChoic
         StylesHandler handler(styles);
         parse_xml_entry(zip, *parts.styles, handler);
     }
-    return read_sheet(zip, parts.sheet, strings, styles, info.date1904, limits, choices.header_row);
+    if (!header_only)
+        return read_sheet(zip, parts.sheet, strings, styles, info.date1904, limits,
+                          choices.header_row);
+    // One pass that stops at the first row below the header: the rows of a
+    // million-row sheet are never inflated.
+    SheetHandler handler(strings, styles, info.date1904, limits, false, choices.header_row - 1);
+    parse_xml_entry(zip, parts.sheet, handler);
+    return handler.builder().build(choices.header_row);
+}
+
+}  // namespace
+
+SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
+    return read_chosen_sheet(zip, limits, choices, false);
+}
+
+SourceTable read_xlsx_header(ZipArchive& zip, const ReadChoices& choices) {
+    return read_chosen_sheet(zip, {}, choices, true);
 }
 
 }  // namespace kestrune

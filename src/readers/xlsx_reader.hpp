@@ -21,6 +21,10 @@ namespace kestrune {
 SourceTable read_xlsx(ZipArchive& archive, const ReadLimits& limits = {},
                       const ReadChoices& choices = {});
 
+// The same, but only the column names: the rows below the header row are
+// neither read nor inflated.
+SourceTable read_xlsx_header(ZipArchive& archive, const ReadChoices& choices = {});
+
 // The workbook's sheets in its order, charts and hidden ones included.
 std::vector<SheetInfo> list_xlsx_sheets(ZipArchive& archive);
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -99,8 +100,7 @@ TEST(Profile, KeepsHowTheRegisterWasRead) {
     save_profile(tmp.file("p.json"), p);
     EXPECT_EQ(load_profile(tmp.file("p.json")).read, choices.read);
 
-    std::ofstream(tmp.file("old.json")) << VALID_HEAD_FOR_READING
-                                        << R"("source_columns": ["Plant"],
+    std::ofstream(tmp.file("old.json")) << VALID_HEAD_FOR_READING << R"("source_columns": ["Plant"],
         "facility": {"column": "Plant", "names": {}}, "mapping": {}, "carried": []})";
     EXPECT_EQ(load_profile(tmp.file("old.json")).read, ReadChoices{});
 }
@@ -213,6 +213,44 @@ TEST(Profile, APreviousMasterGivesMappingFacilityColumnAndCarriedColumns) {
     EXPECT_EQ(a.choices.fac_map, (FacilityMap{{"P001", "P001"}, {"P002", "P002"}}));
     EXPECT_EQ(a.choices.col_map, c.col_map);
     EXPECT_EQ(a.choices.keep_optional, c.keep_optional);
+}
+
+// A year's master is larger than any profile file: it is recognised as a
+// workbook before the size limit for JSON could refuse it, and its rows are
+// not what a profile is made of.
+TEST(Profile, APreviousMasterLargerThanAnyProfileFileServes) {
+    std::vector<std::string> notes, serials;
+    std::uint64_t noise = 88172645463325252ULL;  // xorshift: text that does not compress
+    for (int r = 0; r < 40'000; ++r) {
+        std::string note;
+        for (int i = 0; i < 160; ++i) {
+            noise ^= noise << 13, noise ^= noise >> 7, noise ^= noise << 17;
+            note += static_cast<char>('!' + noise % 90);
+        }
+        notes.push_back(std::move(note));
+        serials.push_back("S" + std::to_string(r));
+    }
+    std::vector<std::vector<std::string_view>> rows;
+    for (std::size_t r = 0; r < notes.size(); ++r)
+        rows.push_back(
+            {r % 2 ? "P001" : "P002", "Hall", "Acme", "X1", serials[r], "1", notes[r], "n"});
+    const SourceTable table = testing::make_table(FIRST_COLUMNS, rows);
+    ConversionChoices c = hand_choices(first_month());
+    c.keep_optional = {"Cost Center"};
+    testing::TempFolder tmp;
+    const std::string master = tmp.file("year_master.xlsx");
+    write_inventory_master(master, build_output_rows(table, c), c.col_map, c.fac_col,
+                           c.single_facility, c.keep_optional);
+    struct stat st {};
+    ASSERT_EQ(::stat(master.c_str(), &st), 0);
+    ASSERT_GT(st.st_size, 4 << 20) << "the master must be larger than the JSON limit";
+
+    const Profile p = load_profile(master);
+    EXPECT_TRUE(p.from_master);
+    EXPECT_EQ(p.fac_col, "Plant");
+    EXPECT_EQ(p.carried, std::vector<std::string>{"Cost Center"});
+    EXPECT_EQ(p.mapping.at("Product Family"), "Notes");
+    EXPECT_EQ(applied_to(p, first_month()).choices.col_map, c.col_map);
 }
 
 struct BadCase {

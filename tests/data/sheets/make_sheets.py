@@ -96,3 +96,15 @@ named_one = book.create_sheet("1")
 for row in [["Plant", "Serial No"], ["P009", "SN-9"]]:
     named_one.append(row)
 book.save("numbered_names.xlsx")
+
+# The register on the second sheet, "Register", its column names on row 3
+# below a title and a blank row.
+book = openpyxl.Workbook()
+book.active.title = "Cover"
+book.active["A1"] = "Monthly equipment export"
+register = book.create_sheet("Register")
+register["A1"] = "Register export, plant maintenance"
+for r, row in enumerate(REGISTER, start=3):
+    for c, value in enumerate(row, start=1):
+        register.cell(row=r, column=c, value=value)
+book.save("second_sheet_row3.xlsx")
