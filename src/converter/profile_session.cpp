@@ -15,6 +15,7 @@
 #include <ctime>
 #include <exception>
 
+#include "conversion/export_history.hpp"
 #include "converter/file_path.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
@@ -152,12 +153,16 @@ Profile ProfileSession::profile_of(const WizardState& state) {
                         std::time(nullptr));
 }
 
-std::function<std::optional<QString>()> ProfileSession::saving(const WizardState& state) const {
+std::function<std::optional<QString>()> ProfileSession::saving(const WizardState& state,
+                                                               std::string master_path) const {
     return [folder = folder(), profile = profile_of(state),
-            name = to_qstring(profile_file_name(state.src_headers))]() -> std::optional<QString> {
+            name = to_qstring(profile_file_name(state.src_headers)),
+            record = ExportRecord{std::time(nullptr), std::move(master_path),
+                                  state.src_headers}]() -> std::optional<QString> {
         try {
             QDir().mkpath(folder);
             save_profile(file_path(QDir(folder).filePath(name)), profile);
+            remember_export(file_path(folder), record);
         } catch (const std::exception& e) {
             return QString::fromUtf8(e.what());
         }

@@ -50,9 +50,11 @@ class ProfileSession {
     // The profile of the choices `state` holds now.
     static Profile profile_of(const WizardState& state);
     // What an export does once its workbook is written, on the export's
-    // thread: saves the profile of `state`'s choices into folder(); the
+    // thread: saves the profile of `state`'s choices into folder() and
+    // records that `master_path` was written for this register; the
     // failure's text, if it failed.
-    std::function<std::optional<QString>()> saving(const WizardState& state) const;
+    std::function<std::optional<QString>()> saving(const WizardState& state,
+                                                   std::string master_path) const;
 
   private:
     QString folder_;

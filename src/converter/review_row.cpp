@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "conversion/master_compare.hpp"
+#include "converter/comparison_window.hpp"
 #include "converter/file_path.hpp"
 #include "converter/palette.hpp"
 #include "converter/profile_session.hpp"
@@ -135,6 +136,8 @@ QString changes_text(const FacilityChanges& f) {
         .arg(f.unpaired_new);
 }
 
+}  // namespace
+
 void show_comparison(QWidget* parent, Dialogs& dialogs,
                      std::shared_ptr<const MasterComparison> comparison, const QString& old_path,
                      std::string keep_intact) {
@@ -168,7 +171,7 @@ void show_comparison(QWidget* parent, Dialogs& dialogs,
     show_row_table(parent, dialogs, std::move(content));
 }
 
-}  // namespace
+namespace {}  // namespace
 
 void SummaryPage::_build_review_row(const ConversionSummary& summary) {
     QWidget* page = this;

@@ -81,6 +81,7 @@ SummaryPage::SummaryPage(QWidget* content, WizardContext& ctx) : WizardPage(cont
                             8),
               ui::space_v(4, 0));
     _build_review_row(summary);
+    _build_history_line();
     _build_save_profile_button();
     column->addStretch(1);
 }
@@ -193,7 +194,7 @@ void SummaryPage::export_workbook() {
     // The conversion shown is the one written: both sheets from its figures.
     const auto write = [conversion = state_._conversion, path = to_utf8(shown_path),
                         source = file_system_path(state_.src_file_path.value()),
-                        save_profile = ctx_.profiles.saving(state_),
+                        save_profile = ctx_.profiles.saving(state_, file_system_path(shown_path)),
                         profile_error](WorkProgress& progress) {
         write_inventory_master(path, *conversion, source, &progress);
         *profile_error = save_profile();

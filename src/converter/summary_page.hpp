@@ -33,6 +33,8 @@ class SummaryPage : public WizardPage {
     void _export_done(const QString& shown_path, const std::optional<QString>& profile_error);
     void _set_export_button(const QString& text, const QColor& face, bool enabled);
     void _compare_with_master();
+    // What changed since the last master written for a register of this kind.
+    void _build_history_line();
     void _save_profile_as();
 };
 
