@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <cstdio>
@@ -71,6 +72,35 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
+// Waits until the work running off the window's thread has ended.
+void finish_work(ConverterApp& app) {
+    while (app.work().busy()) {
+        QSignalSpy ended(&app.work(), &WorkRunner::work_ended);
+        if (!ended.wait(600000)) return;
+    }
+    settle();
+}
+
+// The register as a CSV file, to be loaded as the user loads it.
+QString register_file(const SourceTable& table) {
+    const QString path = QDir::temp().filePath(QStringLiteral("review_dialog_bench.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    QByteArray text;
+    for (std::size_t c = 0; c < table.column_count(); ++c)
+        text += (c ? "," : "") + QByteArray::fromStdString(table.columns()[c]);
+    text += '\n';
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
+        for (std::size_t c = 0; c < table.column_count(); ++c) {
+            const std::string_view cell = table.cell(r, c);
+            text += (c ? "," : "") + QByteArray(cell.data(), static_cast<qsizetype>(cell.size()));
+        }
+        text += '\n';
+    }
+    file.write(text);
+    return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,16 +112,16 @@ int main(int argc, char** argv) {
     app.show();
     if (!QTest::qWaitForWindowExposed(&app)) return 1;
 
-    app.src_df = big_register(rows);
-    app.src_headers = app.src_df->columns();
+    app.load_file(register_file(big_register(rows)));
+    finish_work(app);
     app._validate_load();
     app._validate_facility();
     Stopwatch watch;
     app._validate_columns();  // builds step 4, the problem list with it
-    settle();
+    finish_work(app);
     const double summary = watch.lap();
     auto* button = app.findChild<QPushButton*>("reviewProblemsButton");
-    if (app.current_page != 4 || button == nullptr) return 1;
+    if (app.current_page() != 4 || button == nullptr) return 1;
 
     watch.lap();
     button->click();
@@ -126,21 +156,23 @@ int main(int argc, char** argv) {
     settle();
 
     // The previous master: these rows with every twentieth Physical Location changed.
-    OutputRows previous(app._conversion.rows.columns());
+    const OutputRows& built = app.state()._conversion->rows;
+    OutputRows previous(built.columns());
     const std::size_t location = *previous.column_index("Physical Location");
-    for (std::size_t r = 0; r < app._conversion.rows.size(); ++r) {
+    for (std::size_t r = 0; r < built.size(); ++r) {
         for (std::size_t c = 0; c < previous.column_count(); ++c)
             previous.push_cell(c == location && r % 20 == 0 ? std::string_view("moved")
-                                                            : app._conversion.rows.cell(r, c));
+                                                            : built.cell(r, c));
         previous.end_row();
     }
     const QString master = QDir::temp().filePath(QStringLiteral("review_dialog_bench.xlsx"));
-    const ConversionChoices choices = app.conversion_choices();
+    const ConversionChoices& choices = app.state().choices;
     write_inventory_master(master.toStdString(), previous, choices.col_map, choices.fac_col,
                            choices.single_facility, choices.keep_optional);
     dialogs.open_answer = master;
     watch.lap();
     app.findChild<QPushButton*>("compareMasterButton")->click();
+    finish_work(app);
     auto* compared = app.findChild<QDialog*>("compareDialog");
     if (compared == nullptr || !QTest::qWaitForWindowExposed(compared)) return 1;
     settle();

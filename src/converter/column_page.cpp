@@ -7,8 +7,10 @@
 
 #include "conversion/choices.hpp"
 #include "conversion/messages.hpp"
+#include "converter/column_page.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
+#include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
 #include "matching/vocabulary.hpp"
@@ -77,35 +79,6 @@ QLabel* add_cell(QFrame* row, const QString& text, const QFont& font, const QCol
     return cell;
 }
 
-// The row of `field`: its name, the read-only list of "(Not mapped)" and every
-// source column, bound to a new entry of `col_vars`, and the match label.
-QFrame* mapping_list_row(QWidget* parent, std::string_view field, const QString& label_text,
-                         const RowLook& look, ConverterApp& app) {
-    QFrame* row = table_row(parent, look.bg);
-    row->setObjectName(QStringLiteral("mappingRow"));
-    row->setProperty("field", to_qstring(field));
-    add_cell(row, label_text, ui::arial(9, true), QColor(palette::BRAND_DARK), look.bg, FIELD_CHARS,
-             10, look.label_inner_v);
-
-    const FieldMapping m = mapping_of(app.col_map, field);
-    auto& var =
-        *app.col_vars.emplace_back(std::string(field), std::make_unique<BoundText>()).second;
-    QComboBox* list = ui::drop_down(row, ui::arial(9), SOURCE_CHARS);
-    list->setObjectName(QStringLiteral("mappingList"));
-    list->setAccessibleName(QStringLiteral("Source column for %1").arg(to_qstring(field)));
-    list->addItem(QString::fromUtf8(NOT_MAPPED));
-    for (const auto& h : app.src_headers) list->addItem(to_qstring(h));
-    var.set(m.column ? to_qstring(*m.column) : QString::fromUtf8(NOT_MAPPED));
-    var.bind(list);
-    ui::line_up(line_of(row), list, {4, 6, 4, 4});
-
-    add_cell(row, look.badge, ui::arial(8, true), look.fg, look.bg, look.badge_chars, 8, 0)
-        ->setObjectName(QStringLiteral("matchLabel"));
-    app._mark_mapping_row(row, field);
-    line_of(row)->addStretch(1);
-    return row;
-}
-
 void add_swatch(QHBoxLayout* legend, QWidget* parent, const QColor& colour, const QString& text) {
     QFrame* swatch = ui::frame(parent, colour, true);
     swatch->setFixedSize(14, 12);
@@ -152,8 +125,37 @@ void add_section_title(QVBoxLayout* column, QWidget* page, const QString& title,
 
 }  // namespace
 
-void ConverterApp::_mapping_auto_row(QFrame* row, const QString& bg, const QString& label_text,
-                                     const QString& source_text, const QString& badge_text) {
+// The row of `field`: its name, the read-only list of "(Not mapped)" and every
+// source column, bound to a new entry of `col_vars`, and the match label.
+QFrame* ColumnPage::_mapping_list_row(QWidget* parent, std::string_view field,
+                                      const QString& label_text, const QColor& bg, const QColor& fg,
+                                      const QString& badge, int label_inner_v, int badge_chars) {
+    QFrame* row = table_row(parent, bg);
+    row->setObjectName(QStringLiteral("mappingRow"));
+    row->setProperty("field", to_qstring(field));
+    add_cell(row, label_text, ui::arial(9, true), QColor(palette::BRAND_DARK), bg, FIELD_CHARS, 10,
+             label_inner_v);
+
+    const FieldMapping m = mapping_of(state_.choices.col_map, field);
+    auto& var = *col_vars.emplace_back(std::string(field), std::make_unique<BoundText>()).second;
+    QComboBox* list = ui::drop_down(row, ui::arial(9), SOURCE_CHARS);
+    list->setObjectName(QStringLiteral("mappingList"));
+    list->setAccessibleName(QStringLiteral("Source column for %1").arg(to_qstring(field)));
+    list->addItem(QString::fromUtf8(NOT_MAPPED));
+    for (const auto& h : state_.src_headers) list->addItem(to_qstring(h));
+    var.set(m.column ? to_qstring(*m.column) : QString::fromUtf8(NOT_MAPPED));
+    var.bind(list);
+    ui::line_up(line_of(row), list, {4, 6, 4, 4});
+
+    add_cell(row, badge, ui::arial(8, true), fg, bg, badge_chars, 8, 0)
+        ->setObjectName(QStringLiteral("matchLabel"));
+    ctx_.profiles.mark_mapping_row(row, field);
+    line_of(row)->addStretch(1);
+    return row;
+}
+
+void ColumnPage::_mapping_auto_row(QFrame* row, const QString& bg, const QString& label_text,
+                                   const QString& source_text, const QString& badge_text) {
     const QColor face(bg);
     ui::set_colours(row, QColor(palette::TEXT_DARK), face);
     add_cell(row, label_text, ui::arial(9, true), QColor(palette::BRAND_DARK), face, FIELD_CHARS,
@@ -164,27 +166,25 @@ void ConverterApp::_mapping_auto_row(QFrame* row, const QString& bg, const QStri
     line_of(row)->addStretch(1);
 }
 
-void ConverterApp::_show_column_page() {
-    _clear();
-    _set_step(3);
-    status_var.set(QStringLiteral("Review column mapping. Adjust any mismatches."));
-
-    QFrame* page =
-        ui::titled_page(content, ui::space(30, 18), "Column Mapping Review", DESCRIPTION, 8);
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
-    add_legend(column, page);
-    add_table_header(column, page);
-
-    col_vars.clear();
-    _build_mapping_rows(page);
-    _build_stock_row(page);
-    _build_carry_boxes(page);
-    _add_profile_changes(page, false);
+QString ColumnPage::status_text() {
+    return QStringLiteral("Review column mapping. Adjust any mismatches.");
 }
 
-void ConverterApp::_build_mapping_rows(QWidget* page) {
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
-    ScrollablePanel panel = _make_scrollable(page, std::nullopt);
+ColumnPage::ColumnPage(QWidget* content, WizardContext& ctx) : WizardPage(content, ctx, 30, 18) {
+    add_title(QStringLiteral("Column Mapping Review"), QString::fromUtf8(DESCRIPTION), 8);
+    add_legend(column(), this);
+    add_table_header(column(), this);
+    _build_mapping_rows();
+    _build_stock_row();
+    _build_carry_boxes();
+    ctx_.profiles.add_changes(this, false);
+}
+
+void ColumnPage::_build_mapping_rows() {
+    QVBoxLayout* column = this->column();
+    QWidget* page = this;
+    const ConversionChoices& c = state_.choices;
+    ScrollablePanel panel = ConverterApp::_make_scrollable(page, std::nullopt);
     panel.outer->setObjectName(QStringLiteral("mappingPanel"));
     ui::stack(column, panel.outer, ui::space_v(0, 6), ui::Place::fill, 1);
     auto* rows = static_cast<QVBoxLayout*>(panel.inner->layout());
@@ -195,35 +195,41 @@ void ConverterApp::_build_mapping_rows(QWidget* page) {
         if (field == ASSET || field == SAMPLE_ID) {
             const QString source =
                 field == SAMPLE_ID ? QStringLiteral("Auto-generated (sequential)")
-                : fac_col ? QStringLiteral("Facility column: '%1'").arg(to_qstring(*fac_col))
-                          : QStringLiteral("Manual: '%1'").arg(single_fac.value());
+                : c.fac_col ? QStringLiteral("Facility column: '%1'").arg(to_qstring(*c.fac_col))
+                            : QStringLiteral("Manual: '%1'").arg(state_.single_fac.value());
             row = table_row(panel.inner, QColor(palette::AUTO_GREY));
             _mapping_auto_row(row, QString::fromUtf8(palette::AUTO_GREY), label_text, source,
                               QStringLiteral("Auto"));
         } else {
-            row = mapping_list_row(panel.inner, field, label_text,
-                                   field_look(mapping_of(col_map, field)), *this);
+            const RowLook look = field_look(mapping_of(c.col_map, field));
+            row = _mapping_list_row(panel.inner, field, label_text, look.bg, look.fg, look.badge,
+                                    look.label_inner_v, look.badge_chars);
         }
         ui::stack(rows, row, {}, ui::Place::fill);
     }
 }
 
-void ConverterApp::_build_stock_row(QWidget* page) {
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
+void ColumnPage::_build_stock_row() {
+    QVBoxLayout* column = this->column();
+    QWidget* page = this;
     add_section_title(column, page,
                       QStringLiteral("Stock Quantity (optional — used for spares analysis)"),
                       palette::BRAND_MID);
-    QFrame* row = mapping_list_row(page, STOCK_QUANTITY, to_qstring(STOCK_QUANTITY),
-                                   stock_look(mapping_of(col_map, STOCK_QUANTITY)), *this);
+    const RowLook look = stock_look(mapping_of(state_.choices.col_map, STOCK_QUANTITY));
+    QFrame* row = _mapping_list_row(page, STOCK_QUANTITY, to_qstring(STOCK_QUANTITY), look.bg,
+                                    look.fg, look.badge, look.label_inner_v, look.badge_chars);
     ui::stack(column, row, ui::space_v(2, 0), ui::Place::fill);
 }
 
-void ConverterApp::_build_carry_boxes(QWidget* page) {
-    const std::vector<std::string> listed = carry_candidates(src_headers, col_map, fac_col);
+void ColumnPage::_build_carry_boxes() {
+    const ConversionChoices& c = state_.choices;
+    const std::vector<std::string> listed =
+        carry_candidates(state_.src_headers, c.col_map, c.fac_col);
     // With nothing to list, the selection of an earlier showing stays in force.
     if (listed.empty()) return;
 
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
+    QVBoxLayout* column = this->column();
+    QWidget* page = this;
     const QColor page_bg(palette::PAGE_BG);
     add_section_title(column, page,
                       QStringLiteral("Additional columns to carry through (optional)"),
@@ -242,10 +248,11 @@ void ConverterApp::_build_carry_boxes(QWidget* page) {
     grid->setContentsMargins(6, 1, 6, 1);
     grid->setHorizontalSpacing(2 * 6);
     grid->setVerticalSpacing(2 * 1);
+    auto& carry_vars = state_.carry_vars;
     carry_vars.clear();
     for (std::size_t j = 0; j < listed.size(); ++j) {
         // Only the Stock Quantity column starts ticked, and it says so.
-        const bool is_stock = carried_by_default(listed[j], col_map);
+        const bool is_stock = carried_by_default(listed[j], c.col_map);
         auto* box =
             new QCheckBox(is_stock ? to_qstring(listed[j]) + QStringLiteral("  ← Stock Quantity")
                                    : to_qstring(listed[j]),
@@ -255,10 +262,10 @@ void ConverterApp::_build_carry_boxes(QWidget* page) {
         ui::set_colours(box, QColor(is_stock ? palette::BRAND_DARK : palette::TEXT_DARK), page_bg);
         auto& flag =
             carry_vars
-                .emplace_back(listed[j],
-                              std::make_unique<BoundFlag>(_initial_carry_tick(listed[j], is_stock)))
+                .emplace_back(listed[j], std::make_unique<BoundFlag>(
+                                             ctx_.profiles.initial_carry_tick(listed[j], is_stock)))
                 .second;
-        _mark_carry_box(box, listed[j]);
+        ctx_.profiles.mark_carry_box(box, listed[j]);
         flag->bind(box);
         grid->addWidget(box, static_cast<int>(j / 3), static_cast<int>(j % 3), Qt::AlignLeft);
     }
@@ -273,16 +280,18 @@ void ConverterApp::_build_carry_boxes(QWidget* page) {
     panel->setWidget(grid_frame);
     ui::set_colours(panel->viewport(), QColor(palette::TEXT_DARK), page_bg);
     const int rows = static_cast<int>((listed.size() + 2) / 3);
-    const int box_height = grid_frame->findChild<QCheckBox*>()->sizeHint().height();
+    const QCheckBox* first_box = grid_frame->findChild<QCheckBox*>();
+    const int box_height = first_box ? first_box->sizeHint().height() : 0;
     panel->setFixedHeight(rows <= CARRY_ROWS_SHOWN
                               ? grid_frame->sizeHint().height()
                               : 2 * 1 + CARRY_ROWS_SHOWN * box_height + (CARRY_ROWS_SHOWN - 1) * 2);
     ui::stack(column, panel, {}, ui::Place::fill);
 }
 
-void ConverterApp::_validate_columns() {
+bool ColumnPage::validate() {
     // Compared with the mapping as it stood before this press, so a list moved
     // away and back keeps its confidence.
+    ColumnMap& col_map = state_.choices.col_map;
     const ColumnMap before = col_map;
     for (const auto& [field, var] : col_vars) {
         const std::string chosen = to_utf8(var->value());
@@ -294,23 +303,25 @@ void ConverterApp::_validate_columns() {
     for (std::string_view critical : unmapped_critical_fields(col_map))
         missing << to_qstring(critical);
     if (!missing.isEmpty()) {
-        const QString text = QStringLiteral("The following fields are not mapped:\n%1\n\n%2\n"
-                                            "Continue anyway?")
-                                 .arg(missing.join(QStringLiteral(", ")),
-                                      to_qstring(CRITICAL_FIELDS_NOTE));
-        if (!dialogs().ask_yes_no(this, QStringLiteral("Unmapped Critical Fields"), text)) {
+        const QString text =
+            QStringLiteral(
+                "The following fields are not mapped:\n%1\n\n%2\n"
+                "Continue anyway?")
+                .arg(missing.join(QStringLiteral(", ")), to_qstring(CRITICAL_FIELDS_NOTE));
+        if (!ctx_.dialogs.ask_yes_no(&ctx_.window, QStringLiteral("Unmapped Critical Fields"),
+                                     text)) {
             // To the list of the first field asked about.
-            for (auto* row : content->findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
+            for (auto* row : findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
                 if (row->property("field").toString() == missing.front()) {
                     if (auto* list = row->findChild<QComboBox*>(QStringLiteral("mappingList")))
                         list->setFocus(Qt::OtherFocusReason);
                     break;
                 }
             }
-            return;
+            return false;
         }
     }
-    _show_summary_page();
+    return true;
 }
 
 }  // namespace kestrune

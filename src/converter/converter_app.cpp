@@ -15,10 +15,15 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <array>
+#include <memory>
 
+#include "conversion/conversion.hpp"
+#include "converter/column_page.hpp"
+#include "converter/facility_page.hpp"
+#include "converter/load_page.hpp"
 #include "converter/palette.hpp"
-#include "converter/qt_text.hpp"
 #include "converter/scroll_canvas.hpp"
+#include "converter/summary_page.hpp"
 #include "converter/ui_style.hpp"
 #include "files/atomic_save.hpp"
 
@@ -84,34 +89,101 @@ ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
     root->layout()->addWidget(content);
     static_cast<QVBoxLayout*>(root->layout())->setStretchFactor(content, 1);
     _build_footer();
-    work = new WorkRunner(work_bar, btn_cancel, status_var, {content, btn_back, btn_next}, this);
-    ui::on_click(btn_cancel, [this] { work->cancel(); });
+    work_ = new WorkRunner(work_bar, btn_cancel, status_var, {content, btn_back, btn_next}, this);
+    ui::on_click(btn_cancel, [this] { work_->cancel(); });
+    ctx_.reset(new WizardContext{state_, dialogs_, *work_, status_var, *btn_next, folders_,
+                                 profiles_, *this});
 
     _show_load_page();
 }
 
-ConverterApp::~ConverterApp() { delete work; }
+ConverterApp::~ConverterApp() { delete work_; }
 
 void ConverterApp::closeEvent(QCloseEvent* event) {
     // An export's temporary file goes at once, and cancelling stops the work
     // at its next block of rows: the old file stays as it was.
-    if (work->busy()) remove_unfinished_saves();
-    work->cancel_and_wait();
+    if (work_->busy()) remove_unfinished_saves();
+    work_->cancel_and_wait();
     remembered::save(this, folders_);
     QMainWindow::closeEvent(event);
 }
 
 void ConverterApp::dragEnterEvent(QDragEnterEvent* event) {
-    if (!work->busy() && !dragged_file(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!work_->busy() && !dragged_file(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void ConverterApp::dropEvent(QDropEvent* event) {
     const QString path = dragged_file(event->mimeData());
-    if (work->busy() || path.isEmpty()) return;
+    if (work_->busy() || path.isEmpty()) return;
     event->acceptProposedAction();
-    // A new table makes every later step's choices stale: start from step 1.
-    if (current_page != 1) _show_load_page();
     load_file(path);
+}
+
+void ConverterApp::load_file(const QString& path) {
+    // A new table makes every later step's choices stale: start from step 1.
+    if (!page<LoadPage>()) _show_load_page();
+    page<LoadPage>()->load_file(path);
+}
+
+void ConverterApp::_begin_page(int step, const QString& status, const QString& next_label) {
+    _clear();
+    _set_step(step, next_label);
+    status_var.set(status);
+}
+
+void ConverterApp::_show_load_page() {
+    _begin_page(LoadPage::STEP, LoadPage::status_text());
+    auto* load = new LoadPage(content, *ctx_);
+    connect(load, &LoadPage::go_on, this, &ConverterApp::_validate_load);
+}
+
+void ConverterApp::_validate_load() {
+    if (auto* load = page<LoadPage>(); load && load->validate()) _show_facility_page();
+}
+
+void ConverterApp::_show_facility_page() {
+    _begin_page(FacilityPage::STEP, FacilityPage::status_text());
+    new FacilityPage(content, *ctx_);
+}
+
+void ConverterApp::_validate_facility() {
+    if (auto* facility = page<FacilityPage>(); facility && facility->validate())
+        _show_column_page();
+}
+
+void ConverterApp::_show_column_page() {
+    _begin_page(ColumnPage::STEP, ColumnPage::status_text());
+    new ColumnPage(content, *ctx_);
+}
+
+void ConverterApp::_validate_columns() {
+    if (auto* columns = page<ColumnPage>(); columns && columns->validate()) _show_summary_page();
+}
+
+void ConverterApp::_show_summary_page() {
+    state_.choices.keep_optional.clear();
+    for (const auto& [column, flag] : state_.carry_vars) {
+        if (flag->value()) state_.choices.keep_optional.push_back(column);
+    }
+    auto built = std::make_shared<Conversion>();
+    const auto build = [built, table = &*state_.src_df,
+                        choices = state_.choices](WorkProgress& progress) {
+        *built = convert(*table, choices, &progress);
+    };
+    // Cancelled, the wizard stays on the page it was on.
+    const auto show = [this, built](const WorkOutcome& outcome) {
+        if (outcome.kind == WorkOutcome::Kind::failed)
+            dialogs_.error(this, QStringLiteral("Conversion Failed"), outcome.error);
+        if (outcome.kind != WorkOutcome::Kind::done) return;
+        state_._conversion = built;
+        _begin_page(SummaryPage::STEP, SummaryPage::status_text(), SummaryPage::next_label());
+        new SummaryPage(content, *ctx_);
+    };
+    work_->start(QStringLiteral("Building rows"), build, show);
+}
+
+void ConverterApp::_do_export() {
+    if (auto* summary = page<SummaryPage>()) summary->export_workbook();
 }
 
 void ConverterApp::keyPressEvent(QKeyEvent* event) {
@@ -211,13 +283,8 @@ void ConverterApp::_build_work_footer(QWidget* footer, QHBoxLayout* row) {
     ui::line_up(row, btn_cancel, ui::space(6, 10));
 }
 
-void ConverterApp::_focus_on(const char* name) {
-    if (auto* w = content->findChild<QWidget*>(QString::fromLatin1(name)))
-        w->setFocus(Qt::OtherFocusReason);
-}
-
 void ConverterApp::_set_step(int n, const QString& next_label) {
-    current_page = n;
+    current_page_ = n;
     step_lbl->setText(QStringLiteral("Step %1 of 4").arg(n));
     btn_back->setEnabled(n > 1);
     btn_next->setText(next_label);
@@ -232,18 +299,16 @@ void ConverterApp::_set_step(int n, const QString& next_label) {
 void ConverterApp::_clear() {
     empty_layout(content->layout());
     for (QWidget* w : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete w;
-    load_info_frame = nullptr;
-    load_info_lbl = nullptr;
 }
 
 void ConverterApp::_back() {
-    if (current_page <= 1) return;
-    (this->*STEPS[current_page].back)();
+    if (current_page_ <= 1) return;
+    (this->*STEPS[static_cast<std::size_t>(current_page_)].back)();
 }
 
 void ConverterApp::_next() {
-    if (current_page < 1) return;
-    (this->*STEPS[current_page].next)();
+    if (current_page_ < 1) return;
+    (this->*STEPS[static_cast<std::size_t>(current_page_)].next)();
 }
 
 ScrollablePanel ConverterApp::_make_scrollable(QWidget* parent, std::optional<int> height) {
@@ -260,11 +325,6 @@ ScrollablePanel ConverterApp::_make_scrollable(QWidget* parent, std::optional<in
     ui::column_layout(inner)->setSizeConstraint(QLayout::SetFixedSize);
     canvas->setWidget(inner);
     return {outer, canvas, inner};
-}
-
-ConversionChoices ConverterApp::conversion_choices() const {
-    return {col_map,        fac_col, fac_confidence, fac_map, trimmed_utf8(single_fac.value()),
-            _keep_optional, src_read};
 }
 
 }  // namespace kestrune

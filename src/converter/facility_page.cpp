@@ -1,12 +1,13 @@
 // Step 2: what the master field "Asset" holds, from the facility column's
 // values or from one name for all rows.
+#include "converter/facility_page.hpp"
 #include "conversion/choices.hpp"
 #include "conversion/messages.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
+#include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
-#include "matching/matcher.hpp"
 #include "readers/source_table.hpp"
 
 namespace kestrune {
@@ -14,8 +15,8 @@ namespace kestrune {
 namespace {
 
 // The entry of `text` among the facility entries, or nullptr.
-std::unique_ptr<BoundText>* slot_of(decltype(ConverterApp::_fac_vars)& vars,
-                                    std::string_view text) {
+template <typename Entries>
+std::unique_ptr<BoundText>* slot_of(Entries& vars, std::string_view text) {
     for (auto& [listed, var] : vars) {
         if (listed == text) return &var;
     }
@@ -24,29 +25,15 @@ std::unique_ptr<BoundText>* slot_of(decltype(ConverterApp::_fac_vars)& vars,
 
 }  // namespace
 
-void ConverterApp::_validate_load() {
-    if (!src_df) {
-        dialogs().warning(this, QStringLiteral("No File"),
-                          QStringLiteral("Please load a spreadsheet first."));
-        _focus_on("browseButton");
-        return;
-    }
-    col_map = match_columns(src_headers);
-    FacilityMatch facility = detect_facility_col(src_headers);
-    fac_col = std::move(facility.column);
-    fac_confidence = facility.confidence;
-    _take_profile_choices();
-    _show_facility_page();
+QString FacilityPage::status_text() {
+    return QStringLiteral("Map facility names to your licensed Asset values.");
 }
 
-void ConverterApp::_show_facility_page() {
-    _clear();
-    _set_step(2);
-    status_var.set(QStringLiteral("Map facility names to your licensed Asset values."));
-
-    const QColor page_bg(palette::PAGE_BG);
-    QFrame* page = ui::page_frame(content, ui::space(44, 24));
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
+FacilityPage::FacilityPage(QWidget* content, WizardContext& ctx)
+    : WizardPage(content, ctx, 44, 24) {
+    QVBoxLayout* column = this->column();
+    QWidget* page = this;
+    const std::optional<std::string>& fac_col = state_.choices.fac_col;
     ui::stack(column, ui::heading(page, QStringLiteral("Facility / Asset Mapping")));
 
     const QString description =
@@ -54,7 +41,7 @@ void ConverterApp::_show_facility_page() {
                       "We detected '%1' as a facility/plant column (%2% confidence). "
                       "Rename each value to match your licensed site names if needed.")
                       .arg(to_qstring(*fac_col))
-                      .arg(fac_confidence)
+                      .arg(state_.choices.fac_confidence)
                 : to_qstring(NO_FACILITY_COLUMN) + QLatin1Char('.');
     QLabel* about = ui::grey_text(page, description, 9);
     about->setObjectName(QStringLiteral("facilityDescription"));
@@ -63,15 +50,16 @@ void ConverterApp::_show_facility_page() {
     ui::stack(column, about, ui::space_v(4, 14), ui::Place::fill);
 
     if (fac_col) {
-        _build_facility_table(page);
+        _build_facility_table();
     } else {
-        _build_single_facility(page);
+        _build_single_facility();
         column->addStretch(1);
     }
 }
 
-void ConverterApp::_build_facility_table(QWidget* page) {
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
+void FacilityPage::_build_facility_table() {
+    QVBoxLayout* column = this->column();
+    QWidget* page = this;
     const QColor band(palette::BRAND_DARK);
     const QColor white(palette::WHITE);
     const QFont body = ui::arial(9);
@@ -88,11 +76,12 @@ void ConverterApp::_build_facility_table(QWidget* page) {
     header_line->addStretch(1);
     ui::stack(column, header, {}, ui::Place::fill);
 
-    ScrollablePanel panel = _make_scrollable(page, 300);
+    ScrollablePanel panel = ConverterApp::_make_scrollable(page, 300);
     panel.outer->setObjectName(QStringLiteral("facilityPanel"));
     ui::stack(column, panel.outer, ui::space_v(4, 4), ui::Place::fill, 1);
 
-    _fac_unique = listed_facility_values(*src_df, *fac_col);
+    _fac_unique = state_.src_df ? listed_facility_values(*state_.src_df, *state_.choices.fac_col)
+                                : std::vector<std::string>{};
 
     _fac_vars.clear();
     auto* rows = static_cast<QVBoxLayout*>(panel.inner->layout());
@@ -112,7 +101,7 @@ void ConverterApp::_build_facility_table(QWidget* page) {
         name->setObjectName(QStringLiteral("facilityNameEntry"));
         name->setAccessibleName(QStringLiteral("Asset name for %1").arg(to_qstring(listed)));
         // A text listed twice: the later row's entry is the one that counts.
-        auto bound = std::make_unique<BoundText>(_initial_facility_name(listed));
+        auto bound = std::make_unique<BoundText>(ctx_.profiles.initial_facility_name(listed));
         bound->bind(name);
         if (auto* slot = slot_of(_fac_vars, listed)) {
             *slot = std::move(bound);
@@ -120,7 +109,7 @@ void ConverterApp::_build_facility_table(QWidget* page) {
             _fac_vars.emplace_back(listed, std::move(bound));
         }
         ui::line_up(grid, name, {10, 12, 4, 4});
-        _mark_facility_row(row, listed);
+        ctx_.profiles.mark_facility_row(row, listed);
         ui::stack(rows, row, {}, ui::Place::fill);
     }
 
@@ -129,11 +118,12 @@ void ConverterApp::_build_facility_table(QWidget* page) {
         ui::arial(8), QColor(palette::TEXT_GREY), QColor(palette::PAGE_BG));
     count->setObjectName(QStringLiteral("facilityCountLabel"));
     ui::stack(column, count, ui::space_v(4, 0));
-    _add_profile_changes(page, true);
+    ctx_.profiles.add_changes(page, true);
 }
 
-void ConverterApp::_build_single_facility(QWidget* page) {
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
+void FacilityPage::_build_single_facility() {
+    QVBoxLayout* column = this->column();
+    QWidget* page = this;
     const QColor page_bg(palette::PAGE_BG);
 
     QFrame* row = ui::frame(page, page_bg);
@@ -145,7 +135,7 @@ void ConverterApp::_build_single_facility(QWidget* page) {
     QLineEdit* name = ui::entry(row, ui::arial(10), {36, 5, QColor()});
     name->setObjectName(QStringLiteral("singleFacilityEntry"));
     name->setAccessibleName(QStringLiteral("Facility / Asset name"));
-    single_fac.bind(name);
+    state_.single_fac.bind(name);
     ui::line_up(line, name);
     ui::stack(column, row, ui::space_v(10, 10));
     name->setFocus();
@@ -155,39 +145,43 @@ void ConverterApp::_build_single_facility(QWidget* page) {
                           QStringLiteral("This name will be written to the Asset column for every "
                                          "row."),
                           8));
-    _add_profile_changes(page, true);
+    ctx_.profiles.add_changes(page, true);
 }
 
-void ConverterApp::_validate_facility() {
-    if (fac_col) {
+bool FacilityPage::validate() {
+    ConversionChoices& c = state_.choices;
+    if (c.fac_col) {
         FacilityMap names;
         bool any_empty = false;
         for (const std::string& listed : _fac_unique) {
-            std::string name = trimmed_utf8((*slot_of(_fac_vars, listed))->value());
+            const std::unique_ptr<BoundText>* slot = slot_of(_fac_vars, listed);
+            std::string name = slot ? trimmed_utf8((*slot)->value()) : std::string();
             any_empty = any_empty || name.empty();
             names[listed] = std::move(name);
         }
-        fac_map = std::move(names);
+        c.fac_map = std::move(names);
         if (any_empty) {
-            dialogs().warning(this, QStringLiteral("Empty Name"),
-                              to_qstring(FACILITY_NAMES_MISSING) + QLatin1Char('.'));
+            ctx_.dialogs.warning(&ctx_.window, QStringLiteral("Empty Name"),
+                                 to_qstring(FACILITY_NAMES_MISSING) + QLatin1Char('.'));
             // Back to the first entry left empty, to type its name.
-            for (auto* entry :
-                 content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"))) {
+            for (auto* entry : findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"))) {
                 if (entry->text().trimmed().isEmpty()) {
                     entry->setFocus(Qt::OtherFocusReason);
                     break;
                 }
             }
-            return;
+            return false;
         }
-    } else if (trimmed_utf8(single_fac.value()).empty()) {
-        dialogs().warning(this, QStringLiteral("Missing Facility"),
-                          to_qstring(FACILITY_NAME_MISSING));
-        _focus_on("singleFacilityEntry");
-        return;
+        return true;
     }
-    _show_column_page();
+    c.single_facility = trimmed_utf8(state_.single_fac.value());
+    if (c.single_facility.empty()) {
+        ctx_.dialogs.warning(&ctx_.window, QStringLiteral("Missing Facility"),
+                             to_qstring(FACILITY_NAME_MISSING));
+        focus_on("singleFacilityEntry");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kestrune

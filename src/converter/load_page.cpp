@@ -7,10 +7,12 @@
 
 #include "conversion/load_checks.hpp"
 #include "conversion/loader.hpp"
-#include "converter/converter_app.hpp"
+#include "converter/load_page.hpp"
 #include "converter/palette.hpp"
+#include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
+#include "matching/matcher.hpp"
 #include "text/number_text.hpp"
 
 namespace kestrune {
@@ -30,17 +32,14 @@ constexpr const char* ALL_FILES = "All files (*)";
 
 }  // namespace
 
-void ConverterApp::_show_load_page() {
-    _clear();
-    _set_step(1);
-    status_var.set(QStringLiteral("Load a spreadsheet to begin."));
+QString LoadPage::status_text() { return QStringLiteral("Load a spreadsheet to begin."); }
 
+LoadPage::LoadPage(QWidget* content, WizardContext& ctx) : WizardPage(content, ctx, 44, 32) {
+    add_title(QStringLiteral("Load Source Spreadsheet"), QString::fromUtf8(DESCRIPTION), 18);
     const QColor page_bg(palette::PAGE_BG);
     const QColor grey(palette::TEXT_GREY);
-    QFrame* page =
-        ui::titled_page(content, ui::space(44, 32), "Load Source Spreadsheet", DESCRIPTION, 18);
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
-
+    QVBoxLayout* column = this->column();
+    QWidget* page = this;
     QFrame* path_row = ui::frame(page, page_bg);
     auto* path_line = ui::row_layout(path_row);
     QLineEdit* path_entry =
@@ -48,7 +47,7 @@ void ConverterApp::_show_load_page() {
     path_entry->setObjectName(QStringLiteral("sourcePathEntry"));
     path_entry->setReadOnly(true);
     path_entry->setAccessibleName(QStringLiteral("Source file"));
-    src_file_path.bind(path_entry);
+    state_.src_file_path.bind(path_entry);
     ui::line_up(path_line, path_entry, {0, 10, 0, 0});
     QPushButton* browse =
         ui::flat_button(path_row, QStringLiteral("Browse…"), ui::arial(9),
@@ -56,7 +55,7 @@ void ConverterApp::_show_load_page() {
     browse->setObjectName(QStringLiteral("browseButton"));
     ui::keyboard(browse, QStringLiteral("Browse for the source file"),
                  QKeySequence(Qt::ALT | Qt::Key_R));
-    ui::on_click(browse, [this] { _browse(); });
+    ui::on_click(browse, [this] { this->browse(); });
     ui::line_up(path_line, browse);
     path_line->addStretch(1);
     ui::stack(column, path_row, {}, ui::Place::fill);
@@ -73,9 +72,9 @@ void ConverterApp::_show_load_page() {
     info_line->addWidget(load_info_lbl);
     info_line->addStretch(1);
     ui::stack(column, load_info_frame, ui::space_v(18, 18), ui::Place::fill);
-    if (src_df) _refresh_load_info();
-    _build_profile_bar(page);
-    _build_read_choices(page);
+    if (state_.src_df) _refresh_load_info();
+    _build_profile_bar();
+    _build_read_choices();
 
     QFrame* notes = ui::frame(page, page_bg);
     auto* note_column = ui::column_layout(notes);
@@ -89,8 +88,9 @@ void ConverterApp::_show_load_page() {
     column->addStretch(1);
 }
 
-void ConverterApp::_refresh_load_info() {
-    const SourceTable& table = *src_df;
+void LoadPage::_refresh_load_info() {
+    if (!state_.src_df || !load_info_lbl) return;
+    const SourceTable& table = *state_.src_df;
     QStringList preview;
     for (std::size_t i = 0; i < table.column_count() && i < PREVIEW_COLUMNS; ++i) {
         preview << to_qstring(table.columns()[i]);
@@ -106,21 +106,38 @@ void ConverterApp::_refresh_load_info() {
                                .arg(preview_text));
 }
 
-void ConverterApp::_browse() {
-    const std::optional<QString> path = dialogs().open_file(
-        this, {QStringLiteral("Select source spreadsheet"),
-               {QString::fromLatin1(READABLE_FILES), QString::fromLatin1(ALL_FILES)},
-               folders_.open});
+void LoadPage::browse() {
+    const std::optional<QString> path = ctx_.dialogs.open_file(
+        &ctx_.window, {QStringLiteral("Select source spreadsheet"),
+                       {QString::fromLatin1(READABLE_FILES), QString::fromLatin1(ALL_FILES)},
+                       ctx_.folders.open});
     if (!path || path->isEmpty()) return;
     load_file(*path);
 }
 
-void ConverterApp::load_file(const QString& path) { _load_source(path, ReadChoices{}); }
+void LoadPage::load_file(const QString& path) { load(path, ReadChoices{}); }
 
-void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t total_cols) {
+bool LoadPage::validate() {
+    if (!state_.src_df) {
+        ctx_.dialogs.warning(&ctx_.window, QStringLiteral("No File"),
+                             QStringLiteral("Please load a spreadsheet first."));
+        focus_on("browseButton");
+        return false;
+    }
+    ConversionChoices& c = state_.choices;
+    c.col_map = match_columns(state_.src_headers);
+    FacilityMatch facility = detect_facility_col(state_.src_headers);
+    c.fac_col = std::move(facility.column);
+    c.fac_confidence = facility.confidence;
+    ctx_.profiles.take_choices(state_);
+    return true;
+}
+
+void LoadPage::_show_header_warning(std::size_t unnamed_count, std::size_t total_cols) {
+    QWidget& window = ctx_.window;
     const HeaderCheck header{unnamed_count, total_cols, false};
     const QColor face(palette::ALARM_FACE);
-    auto* dialog = new QDialog(this);
+    auto* dialog = new QDialog(&window);
     dialog->setObjectName(QStringLiteral("headerWarningDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("⚠ Header Problem Detected"));
@@ -158,18 +175,19 @@ void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t t
 
     QFrame* buttons = ui::frame(dialog, face);
     auto* button_row = ui::row_layout(buttons);
-    const std::optional<std::size_t> suggested =
-        _tried ? _tried->suggested_header_row : std::nullopt;
-    if (suggested && *suggested != _tried->choices.header_row) {
+    const std::optional<TriedSource>& tried = state_._tried;
+    const std::optional<std::size_t> suggested = tried ? tried->suggested_header_row : std::nullopt;
+    if (suggested && *suggested != tried->choices.header_row) {
         QPushButton* use = ui::flat_button(
             buttons, QStringLiteral("Use Row %1 as the Header").arg(*suggested),
             ui::arial(10, true), {QColor(palette::WHITE), QColor(palette::BRAND_MID), 20, 8}, true);
         use->setObjectName(QStringLiteral("headerWarningUseSuggested"));
-        ui::on_click(use, [this, dialog, row = *suggested] {
+        // The dialog outlives no page: it is modal over step 1.
+        ui::on_click(use, [this, dialog, row = *suggested, path = tried->path,
+                           choices = tried->choices]() mutable {
             dialog->close();
-            ReadChoices choices = _tried->choices;
             choices.header_row = row;
-            _load_source(_tried->path, choices);
+            load(path, choices);
         });
         ui::line_up(button_row, use, {0, 10, 0, 0});
     }
@@ -185,7 +203,7 @@ void ConverterApp::_show_header_warning(std::size_t unnamed_count, std::size_t t
     // Centre over the main window once its own layout is settled; the
     // position is not kept inside the screen.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    dialog->move(x() + width() / 2 - 260, y() + height() / 2 - 200);
+    dialog->move(window.x() + window.width() / 2 - 260, window.y() + window.height() / 2 - 200);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

@@ -1,20 +1,22 @@
-// Step 4's review: "Review N problems…" and "Compare with a previous
+// Step 4's review: "Review N problems…", "Compare with a previous
 // master…" under the summary, the dialogs they open, and the tooltips that
 // name the problems of each facility to review.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <algorithm>
 #include <exception>
 #include <memory>
 #include <unordered_map>
 
 #include "conversion/master_compare.hpp"
-#include "converter/converter_app.hpp"
 #include "converter/file_path.hpp"
 #include "converter/palette.hpp"
+#include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/row_table_dialog.hpp"
+#include "converter/summary_page.hpp"
 #include "converter/ui_style.hpp"
 #include "text/number_text.hpp"
 #include "workbook/comparison_csv.hpp"
@@ -159,7 +161,7 @@ void show_comparison(QWidget* parent, Dialogs& dialogs,
         if (!facility) return changes_text(total_of(all, {}));
         const auto f = std::find_if(all.begin(), all.end(),
                                     [&](const FacilityChanges& c) { return c.asset == *facility; });
-        return changes_text(*f);
+        return f == all.end() ? QString() : changes_text(*f);
     };
     content.save_request = csv_request(QStringLiteral("Save changes as…"), "master_changes.csv");
     content.keep_intact = std::move(keep_intact);
@@ -168,10 +170,12 @@ void show_comparison(QWidget* parent, Dialogs& dialogs,
 
 }  // namespace
 
-void ConverterApp::_build_review_row(QWidget* page, const ConversionSummary& summary,
-                                     std::vector<Problem> problems) {
-    name_review_problems(page, summary, problems);
-    auto shared = std::make_shared<const std::vector<Problem>>(std::move(problems));
+void SummaryPage::_build_review_row(const ConversionSummary& summary) {
+    QWidget* page = this;
+    // The conversion's own list, kept alive with it while a dialog shows it.
+    const std::shared_ptr<const std::vector<Problem>> shared(state_._conversion,
+                                                             &state_._conversion->problems);
+    name_review_problems(page, summary, *shared);
     const QColor page_bg(palette::PAGE_BG);
     QFrame* row = ui::frame(page, page_bg);
     auto* line = ui::row_layout(row);
@@ -184,7 +188,8 @@ void ConverterApp::_build_review_row(QWidget* page, const ConversionSummary& sum
                             {QColor(palette::WHITE), QColor(palette::AMBER_FG), 12, 5}, true);
         review->setObjectName(QStringLiteral("reviewProblemsButton"));
         ui::on_click(review, [this, shared, summary] {
-            show_problem_rows(this, dialogs(), shared, summary, local_path(src_file_path.value()));
+            show_problem_rows(&ctx_.window, ctx_.dialogs, shared, summary,
+                              local_path(state_.src_file_path.value()));
         });
         ui::line_up(line, review, {0, 10, 0, 0});
     }
@@ -195,30 +200,80 @@ void ConverterApp::_build_review_row(QWidget* page, const ConversionSummary& sum
     ui::on_click(compare, [this] { _compare_with_master(); });
     ui::line_up(line, compare);
     line->addStretch(1);
-    ui::stack(static_cast<QVBoxLayout*>(page->layout()), row, ui::space_v(12, 0), ui::Place::fill);
+    ui::stack(column(), row, ui::space_v(12, 0), ui::Place::fill);
 }
 
-void ConverterApp::_compare_with_master() {
+void SummaryPage::_compare_with_master() {
     OpenFileRequest req;
     req.title = QStringLiteral("Select a previous inventory master");
     req.filters = {QStringLiteral("Excel Workbook (*.xlsx)"), QStringLiteral("All files (*.*)")};
-    req.initial_path = previous_master_path.value_or(QString());
-    const std::optional<QString> path = dialogs().open_file(this, req);
+    req.initial_path = ctx_.profiles.previous_master_path.value_or(QString());
+    const std::optional<QString> path = ctx_.dialogs.open_file(&ctx_.window, req);
     if (!path || path->isEmpty()) return;
 
-    ui::BusyCursor busy;
-    std::shared_ptr<const MasterComparison> comparison;
-    try {
-        comparison = std::make_shared<const MasterComparison>(
-            compare_masters(read_inventory_master(local_path(*path)), inventory_table(_conversion.rows)));
-    } catch (const std::exception& e) {
-        busy.end();
-        dialogs().error(this, QStringLiteral("Compare Failed"), QString::fromUtf8(e.what()));
-        return;
-    }
-    busy.end();
-    show_comparison(this, dialogs(), std::move(comparison), *path,
-                    local_path(src_file_path.value()));
+    // Against the rows of the conversion shown, which the work keeps alive.
+    auto comparison = std::make_shared<std::shared_ptr<const MasterComparison>>();
+    const auto compare = [comparison, old_path = local_path(*path),
+                          conversion = state_._conversion](WorkProgress& progress) {
+        SourceTable old_master = read_inventory_master(old_path);
+        progress.check();
+        *comparison = std::make_shared<const MasterComparison>(
+            compare_masters(std::move(old_master), inventory_table(conversion->rows)));
+    };
+    const auto show = [page = QPointer<SummaryPage>(this), comparison,
+                       old_path = *path](const WorkOutcome& outcome) {
+        if (!page) return;
+        WizardContext& ctx = page->ctx_;
+        if (outcome.kind == WorkOutcome::Kind::cancelled) {
+            ctx.status_var.set(QStringLiteral("Comparison cancelled."));
+            return;
+        }
+        if (outcome.kind == WorkOutcome::Kind::failed) {
+            ctx.dialogs.error(&ctx.window, QStringLiteral("Compare Failed"), outcome.error);
+            return;
+        }
+        show_comparison(&ctx.window, ctx.dialogs, std::move(*comparison), old_path,
+                        local_path(ctx.state.src_file_path.value()));
+    };
+    ctx_.work.start(QStringLiteral("Comparing"), compare, show);
+}
+
+void SummaryPage::_build_save_profile_button() {
+    QPushButton* save =
+        ui::flat_button(this, QStringLiteral("Save profile…"), ui::arial(8),
+                        {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 10, 4}, true);
+    save->setObjectName(QStringLiteral("saveProfileButton"));
+    ui::on_click(save, [this] { _save_profile_as(); });
+    ui::stack(column(), save, ui::space_v(8, 0));
+}
+
+void SummaryPage::_save_profile_as() {
+    const QFileInfo source(state_.src_file_path.value());
+    SaveFileRequest req;
+    req.title = QStringLiteral("Save profile as…");
+    req.default_suffix = QStringLiteral("json");
+    req.filter = QStringLiteral("Profile (*.json)");
+    req.initial_path =
+        source.dir().filePath(source.completeBaseName() + QStringLiteral("_profile.json"));
+    const std::optional<QString> path = ctx_.dialogs.save_file(&ctx_.window, req);
+    if (!path || path->isEmpty()) return;
+    const auto save = [file = local_path(*path), profile = ProfileSession::profile_of(state_),
+                       source = local_path(state_.src_file_path.value())](WorkProgress& progress) {
+        progress.check();
+        save_profile(file, profile, source);
+    };
+    const auto report = [page = QPointer<SummaryPage>(this),
+                         shown = *path](const WorkOutcome& outcome) {
+        if (!page || outcome.kind == WorkOutcome::Kind::cancelled) return;
+        WizardContext& ctx = page->ctx_;
+        if (outcome.kind == WorkOutcome::Kind::failed) {
+            ctx.dialogs.error(&ctx.window, QStringLiteral("Profile Not Saved"),
+                              QStringLiteral("Could not save the profile:\n") + outcome.error);
+            return;
+        }
+        ctx.status_var.set(QStringLiteral("Profile saved → %1").arg(shown));
+    };
+    ctx_.work.start(QStringLiteral("Saving the profile"), save, report);
 }
 
 }  // namespace kestrune

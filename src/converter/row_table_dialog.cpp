@@ -8,17 +8,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <algorithm>
 #include <charconv>
-#include <exception>
 #include <optional>
 
 #include "conversion/messages.hpp"
+#include "converter/bound.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
+#include "converter/work_runner.hpp"
 #include "text/number_text.hpp"
 
 namespace kestrune {
@@ -107,6 +109,31 @@ class RowFilter : public QSortFilterProxyModel {
     QString search_;
 };
 
+// The dialog, and the saving of its rows, which runs off the window's thread
+// with the dialog's own progress bar and Cancel: the main window's footer
+// cannot be reached while this modal dialog is up.
+class RowTableDialog : public QDialog {
+  public:
+    explicit RowTableDialog(QWidget* parent) : QDialog(parent) {}
+    // The work reads the rows and the saved line: it ends first.
+    ~RowTableDialog() override { delete work; }
+
+    BoundText saved_text;
+    WorkRunner* work = nullptr;
+};
+
+// The rows as the CSV is made of them, each row counted on `progress`, so
+// the saving shows how far it has come and stops at Cancel.
+CsvRows counted(const CsvRows& rows, WorkProgress& progress) {
+    CsvRows out = rows;
+    out.cell = [cell = rows.cell, &progress](std::size_t row, std::size_t column) {
+        if (column == 0) progress.advance();
+        return cell(row, column);
+    };
+    progress.start(rows.size);
+    return out;
+}
+
 QLabel* named(QLabel* label, const char* name) {
     label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -149,7 +176,7 @@ QTableView* table_view(QWidget* parent, RowFilter* rows) {
 
 void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) {
     const QColor page_bg(palette::PAGE_BG);
-    auto* dialog = new QDialog(parent);
+    auto* dialog = new RowTableDialog(parent);
     dialog->setObjectName(content.name);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(content.title);
@@ -208,8 +235,20 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
     QFrame* actions = ui::frame(dialog, page_bg);
     auto* action_line = ui::row_layout(actions);
     QLabel* saved = named(ui::grey_text(actions, {}, 8), "rowTableSaved");
+    dialog->saved_text.bind(saved);
     ui::line_up(action_line, saved);
     action_line->addStretch(1);
+    auto* bar = new QProgressBar(actions);
+    bar->setObjectName(QStringLiteral("rowTableProgress"));
+    bar->setAccessibleName(QStringLiteral("Progress"));
+    bar->setTextVisible(false);
+    bar->setFixedSize(160, 14);
+    ui::line_up(action_line, bar, {0, 10, 0, 0});
+    QPushButton* cancel =
+        ui::flat_button(actions, QStringLiteral("Cancel"), ui::arial(9),
+                        {QColor(palette::TEXT_DARK), QColor(palette::BUTTON_GREY), 14, 5}, true);
+    cancel->setObjectName(QStringLiteral("rowTableCancel"));
+    ui::line_up(action_line, cancel, {0, 10, 0, 0});
     QPushButton* save =
         ui::flat_button(actions, QStringLiteral("Save as CSV…"), ui::arial(9, true),
                         {QColor(palette::WHITE), QColor(palette::BRAND_MID), 14, 5}, true);
@@ -221,6 +260,9 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
     close->setObjectName(QStringLiteral("rowTableClose"));
     ui::line_up(action_line, close);
     ui::stack(column, actions, {18, 18, 10, 14}, ui::Place::fill);
+    dialog->work = new WorkRunner(bar, cancel, dialog->saved_text, {filters, save, close}, dialog);
+    dialog->work->setObjectName(QStringLiteral("rowTableWork"));
+    ui::on_click(cancel, [work = dialog->work] { work->cancel(); });
 
     // The facility chosen, or none for "All facilities".
     auto facility = [facilities, rows]() -> const std::string* {
@@ -246,19 +288,31 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
     QObject::connect(search, &QLineEdit::textChanged, dialog, narrow);
     narrow();
 
-    ui::on_click(save, [dialog, rows, saved, &dialogs] {
+    ui::on_click(save, [dialog, rows, &dialogs] {
         const std::optional<QString> path = dialogs.save_file(dialog, rows->content().save_request);
         if (!path || path->isEmpty()) return;
-        try {
-            ui::BusyCursor busy;
-            save_csv(QFile::encodeName(*path).toStdString(), rows->content().rows,
-                     rows->content().keep_intact);
-        } catch (const std::exception& e) {
-            dialogs.error(dialog, QStringLiteral("Save Failed"),
-                          to_qstring(SAVE_FAILURE_PREFIX) + QString::fromUtf8(e.what()));
-            return;
-        }
-        saved->setText(QStringLiteral("Saved %1").arg(*path));
+        // The rows are the model's, which lives as long as the dialog and so
+        // as long as the work.
+        const auto write = [rows,
+                            file = QFile::encodeName(*path).toStdString()](WorkProgress& progress) {
+            const RowTableContent& c = rows->content();
+            save_csv(file, counted(c.rows, progress), c.keep_intact);
+        };
+        const auto report = [dialog, &dialogs, shown = *path](const WorkOutcome& outcome) {
+            switch (outcome.kind) {
+                case WorkOutcome::Kind::done:
+                    dialog->saved_text.set(QStringLiteral("Saved %1").arg(shown));
+                    break;
+                case WorkOutcome::Kind::cancelled:
+                    dialog->saved_text.set(QStringLiteral("Not saved: cancelled."));
+                    break;
+                case WorkOutcome::Kind::failed:
+                    dialogs.error(dialog, QStringLiteral("Save Failed"),
+                                  to_qstring(SAVE_FAILURE_PREFIX) + outcome.error);
+                    break;
+            }
+        };
+        dialog->work->start(QStringLiteral("Saving"), write, report);
     });
     ui::on_click(close, [dialog] { dialog->close(); });
 

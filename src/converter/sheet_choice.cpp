@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
@@ -14,9 +15,10 @@
 
 #include "conversion/load_checks.hpp"
 #include "conversion/loader.hpp"
-#include "converter/converter_app.hpp"
 #include "converter/file_path.hpp"
+#include "converter/load_page.hpp"
 #include "converter/palette.hpp"
+#include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
 #include "readers/csv_reader.hpp"
@@ -72,7 +74,7 @@ QTableWidget* preview_grid(QWidget* parent, const TriedSource& tried) {
 
 }  // namespace
 
-void ConverterApp::_load_source(QString path, ReadChoices choices) {
+void LoadPage::load(QString path, ReadChoices choices) {
     // What the reading off the window's thread finds, taken over when it ends.
     struct Loaded {
         TriedSource tried;
@@ -85,8 +87,9 @@ void ConverterApp::_load_source(QString path, ReadChoices choices) {
     const std::string file = file_system_path(path);
     auto loaded = std::make_shared<Loaded>();
     loaded->tried = {path, {}, choices, is_csv_name(file), {}, std::nullopt};
-    const bool sheets_known = _tried && _tried->path == path;
-    if (sheets_known) loaded->tried.sheets = _tried->sheets;
+    const std::optional<TriedSource>& tried = state_._tried;
+    const bool sheets_known = tried && tried->path == path;
+    if (sheets_known) loaded->tried.sheets = tried->sheets;
     const auto read = [loaded, file, choices, sheets_known](WorkProgress& progress) {
         try {
             // Opened and judged once, for its sheets and its table.
@@ -111,59 +114,68 @@ void ConverterApp::_load_source(QString path, ReadChoices choices) {
     };
     // A cancelled read leaves everything as it was; every other stop leaves
     // the table loaded before, and the status line as it was.
-    const auto accept = [this, loaded, path, choices](const WorkOutcome& outcome) {
-        if (outcome.kind == WorkOutcome::Kind::cancelled) return;
-        _tried = std::move(loaded->tried);
-        _refresh_read_choices();
+    // The page is held while the work runs, but may be gone at its end when
+    // the window closes.
+    const auto accept = [page = QPointer<LoadPage>(this), loaded, path,
+                         choices](const WorkOutcome& outcome) {
+        if (!page || outcome.kind == WorkOutcome::Kind::cancelled) return;
+        WizardContext& ctx = page->ctx_;
+        WizardState& state = page->state_;
+        state._tried = std::move(loaded->tried);
+        page->_refresh_read_choices();
         if (loaded->not_utf8) {
-            _show_encoding_choice(path, choices, loaded->not_utf8->line(),
-                                  loaded->not_utf8->line_bytes());
+            page->_show_encoding_choice(path, choices, loaded->not_utf8->line(),
+                                        loaded->not_utf8->line_bytes());
             return;
         }
         if (outcome.kind == WorkOutcome::Kind::failed) {
-            dialogs().error(this, QStringLiteral("Load Error"),
-                            to_qstring(READ_FAILURE_PREFIX) + outcome.error);
-            _focus_on("browseButton");
+            ctx.dialogs.error(&ctx.window, QStringLiteral("Load Error"),
+                              to_qstring(READ_FAILURE_PREFIX) + outcome.error);
+            page->focus_on("browseButton");
             return;
         }
         if (!loaded->size_ok) {
-            dialogs().error(this, QStringLiteral("Invalid File"), to_qstring(TABLE_SIZE_PROBLEM));
-            _focus_on("browseButton");
+            ctx.dialogs.error(&ctx.window, QStringLiteral("Invalid File"),
+                              to_qstring(TABLE_SIZE_PROBLEM));
+            page->focus_on("browseButton");
             return;
         }
         if (!loaded->header.accepted) {
-            _show_header_warning(loaded->header.unnamed_count, loaded->header.total_cols);
+            page->_show_header_warning(loaded->header.unnamed_count, loaded->header.total_cols);
             return;
         }
-        src_file_path.set(path);
-        src_df = std::move(loaded->table);
-        src_read = choices;
-        src_headers = src_df->columns();
-        _refresh_load_info();
-        status_var.set(to_qstring(loaded_text(*src_df)));
-        folders_.open = QFileInfo(path).absolutePath();
-        _find_matching_profile();
+        state.src_file_path.set(path);
+        state.src_df = std::move(loaded->table);
+        state.choices.read = choices;
+        state.src_headers = state.src_df->columns();
+        // "Replace it?" was answered for the export of the register loaded
+        // then: another file, sheet or header row is asked about again.
+        state._confirmed_output.clear();
+        page->_refresh_load_info();
+        ctx.status_var.set(to_qstring(loaded_text(*state.src_df)));
+        ctx.folders.open = QFileInfo(path).absolutePath();
+        ctx.profiles.find_for(state.src_headers);
+        page->_refresh_profile_bar();
     };
-    work->start(QStringLiteral("Reading"), read, accept);
+    ctx_.work.start(QStringLiteral("Reading"), read, accept);
 }
 
-void ConverterApp::_build_read_choices(QWidget* page) {
-    read_choice_frame = ui::frame(page, QColor(palette::PAGE_BG));
+void LoadPage::_build_read_choices() {
+    read_choice_frame = ui::frame(this, QColor(palette::PAGE_BG));
     read_choice_frame->setObjectName(QStringLiteral("readChoiceFrame"));
     ui::column_layout(read_choice_frame);
-    ui::stack(static_cast<QVBoxLayout*>(page->layout()), read_choice_frame, ui::space_v(0, 12),
-              ui::Place::fill);
+    ui::stack(column(), read_choice_frame, ui::space_v(0, 12), ui::Place::fill);
     _refresh_read_choices();
 }
 
-void ConverterApp::_refresh_read_choices() {
+void LoadPage::_refresh_read_choices() {
     if (!read_choice_frame) return;
     // Never called from a signal of these widgets (their choices reload later).
     for (QWidget* child : read_choice_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
-    read_choice_frame->setVisible(_tried.has_value());
-    if (!_tried) return;
-    const TriedSource& tried = *_tried;
+    read_choice_frame->setVisible(state_._tried.has_value());
+    if (!state_._tried) return;
+    const TriedSource& tried = *state_._tried;
     auto* column = static_cast<QVBoxLayout*>(read_choice_frame->layout());
     const QColor page_bg(palette::PAGE_BG);
     const QColor dark(palette::TEXT_DARK);
@@ -179,9 +191,9 @@ void ConverterApp::_refresh_read_choices() {
     auto* line = ui::row_layout(row);
     // Choosing reads the file again; the widgets are rebuilt then, so the
     // reading runs after the signal that asked for it has returned.
-    auto reload = [this](ReadChoices choices) {
+    auto reload = [this, path = tried.path](ReadChoices choices) {
         QMetaObject::invokeMethod(
-            this, [this, choices] { _load_source(_tried->path, choices); }, Qt::QueuedConnection);
+            this, [this, path, choices] { load(path, choices); }, Qt::QueuedConnection);
     };
     if (tried.sheets.size() > 1) {
         ui::line_up(line, ui::label(row, QStringLiteral("Sheet"), ui::arial(9), dark, page_bg),
@@ -196,12 +208,13 @@ void ConverterApp::_refresh_read_choices() {
         const int current =
             tried.choices.sheet.empty() ? 0 : sheets->findData(to_qstring(tried.choices.sheet));
         sheets->setCurrentIndex(std::max(current, 0));
-        connect(sheets, &QComboBox::activated, this, [this, sheets, reload](int index) {
-            ReadChoices choices = _tried->choices;
-            choices.sheet = sheets->itemData(index).toString().toStdString();
-            choices.header_row = 1;
-            reload(choices);
-        });
+        connect(sheets, &QComboBox::activated, this,
+                [sheets, reload, base = tried.choices](int index) {
+                    ReadChoices choices = base;
+                    choices.sheet = sheets->itemData(index).toString().toStdString();
+                    choices.header_row = 1;
+                    reload(choices);
+                });
         ui::line_up(line, sheets, {0, 18, 0, 0});
     }
     ui::line_up(line, ui::label(row, QStringLiteral("Header row"), ui::arial(9), dark, page_bg),
@@ -212,8 +225,8 @@ void ConverterApp::_refresh_read_choices() {
     header_row->setRange(1, static_cast<int>(MAX_HEADER_ROW));
     header_row->setValue(static_cast<int>(tried.choices.header_row));
     header_row->setKeyboardTracking(false);  // one reading per value, not per key
-    connect(header_row, &QSpinBox::valueChanged, this, [this, reload](int value) {
-        ReadChoices choices = _tried->choices;
+    connect(header_row, &QSpinBox::valueChanged, this, [reload, base = tried.choices](int value) {
+        ReadChoices choices = base;
         choices.header_row = static_cast<std::size_t>(value);
         reload(choices);
     });
@@ -235,11 +248,11 @@ void ConverterApp::_refresh_read_choices() {
                   ui::Place::fill);
 }
 
-void ConverterApp::_show_encoding_choice(const QString& path, const ReadChoices& choices,
-                                         std::size_t line, const std::string& line_bytes) {
+void LoadPage::_show_encoding_choice(const QString& path, const ReadChoices& choices,
+                                     std::size_t line, const std::string& line_bytes) {
     const QColor face(palette::PAGE_BG);
     const QColor dark(palette::TEXT_DARK);
-    auto* dialog = new QDialog(this);
+    auto* dialog = new QDialog(&ctx_.window);
     dialog->setObjectName(QStringLiteral("encodingDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Choose the File's Encoding"));
@@ -302,7 +315,7 @@ void ConverterApp::_show_encoding_choice(const QString& path, const ReadChoices&
         ReadChoices chosen = choices;
         chosen.encoding = encodings->currentText().toStdString();
         dialog->close();
-        _load_source(path, chosen);
+        load(path, chosen);
     });
     dialog->adjustSize();
     dialog->show();

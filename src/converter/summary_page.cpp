@@ -2,14 +2,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <memory>
+#include <stdexcept>
 
 #include "conversion/facility_stats.hpp"
 #include "conversion/messages.hpp"
-#include "converter/converter_app.hpp"
 #include "converter/file_path.hpp"
 #include "converter/output_location.hpp"
 #include "converter/palette.hpp"
+#include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
+#include "converter/summary_page.hpp"
 #include "converter/ui_style.hpp"
 #include "text/number_text.hpp"
 #include "workbook/inventory_writer.hpp"
@@ -50,37 +54,17 @@ void add_warning(QVBoxLayout* column, QWidget* page, const char* name, const QSt
 
 }  // namespace
 
-void ConverterApp::_show_summary_page() {
-    _keep_optional.clear();
-    for (const auto& [column, flag] : carry_vars) {
-        if (flag->value()) _keep_optional.push_back(column);
-    }
-    auto built = std::make_shared<Conversion>();
-    const auto build = [built, table = &*src_df,
-                        choices = conversion_choices()](WorkProgress& progress) {
-        *built = convert(*table, choices, &progress);
-    };
-    // Cancelled, the wizard stays on the page it was on.
-    const auto show = [this, built](const WorkOutcome& outcome) {
-        if (outcome.kind == WorkOutcome::Kind::failed)
-            dialogs().error(this, QStringLiteral("Conversion Failed"), outcome.error);
-        if (outcome.kind != WorkOutcome::Kind::done) return;
-        _conversion = std::move(*built);
-        _build_summary_page(_conversion.summary, _conversion.problems);
-    };
-    work->start(QStringLiteral("Building rows"), build, show);
-}
+QString SummaryPage::status_text() { return QStringLiteral("Review the summary then export."); }
 
-void ConverterApp::_build_summary_page(const ConversionSummary& summary,
-                                       std::vector<Problem> problems) {
-    _clear();
-    _set_step(4, QStringLiteral("Export →"));
-    status_var.set(QStringLiteral("Review the summary then export."));
+QString SummaryPage::next_label() { return QStringLiteral("Export →"); }
 
-    QFrame* page =
-        ui::titled_page(content, ui::space(30, 18), "Conversion Summary", DESCRIPTION, 12);
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
-    _build_summary_table(page, summary);
+SummaryPage::SummaryPage(QWidget* content, WizardContext& ctx) : WizardPage(content, ctx, 30, 18) {
+    if (!state_._conversion) throw std::logic_error("the summary shows a conversion built first");
+    const ConversionSummary& summary = state_._conversion->summary;
+    add_title(QStringLiteral("Conversion Summary"), QString::fromUtf8(DESCRIPTION), 12);
+    QVBoxLayout* column = this->column();
+    QWidget* page = this;
+    _build_summary_table(summary);
 
     if (summary.unmapped_warning)
         add_warning(column, page, "unmappedWarning", to_qstring(*summary.unmapped_warning), 8);
@@ -89,20 +73,21 @@ void ConverterApp::_build_summary_page(const ConversionSummary& summary,
     ui::stack(column, ui::rule(page, QColor(palette::DIVIDER), 1), ui::space_v(12, 8),
               ui::Place::fill);
 
-    _build_output_row(page);
+    _build_output_row();
     ui::stack(column,
               ui::grey_text(page,
                             QStringLiteral("Output includes two sheets: 'Inventory' (ready for the "
                                            "screening engine) and 'Conversion Summary'."),
                             8),
               ui::space_v(4, 0));
-    _build_review_row(page, summary, std::move(problems));
-    _build_save_profile_button(page);
+    _build_review_row(summary);
+    _build_save_profile_button();
     column->addStretch(1);
 }
 
-void ConverterApp::_build_summary_table(QWidget* page, const ConversionSummary& summary) {
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
+void SummaryPage::_build_summary_table(const ConversionSummary& summary) {
+    QVBoxLayout* column = this->column();
+    QWidget* page = this;
     const QColor band(palette::BRAND_DARK);
     SummaryLine titles;
     for (std::size_t i = 0; i < titles.size(); ++i) titles[i] = SUMMARY_COLUMNS[i].title;
@@ -130,7 +115,9 @@ void ConverterApp::_build_summary_table(QWidget* page, const ConversionSummary& 
     ui::stack(column, table, {}, ui::Place::fill);
 }
 
-void ConverterApp::_build_output_row(QWidget* page) {
+void SummaryPage::_build_output_row() {
+    QWidget* page = this;
+    BoundText& out_path_var = state_.out_path_var;
     if (out_path_var.value().isEmpty()) {
         out_path_var.set(
             QDir::toNativeSeparators(QDir(default_save_folder()).filePath(OUTPUT_NAME)));
@@ -156,91 +143,108 @@ void ConverterApp::_build_output_row(QWidget* page) {
     ui::on_click(change, [this] { _choose_output(); });
     ui::line_up(out_line, change);
     out_line->addStretch(1);
-    ui::stack(static_cast<QVBoxLayout*>(page->layout()), out_row, {}, ui::Place::fill);
+    ui::stack(column(), out_row, {}, ui::Place::fill);
 }
 
-void ConverterApp::_choose_output() {
+void SummaryPage::_choose_output() {
     SaveFileRequest req;
     req.title = QStringLiteral("Save inventory_master as…");
     req.default_suffix = QStringLiteral("xlsx");
     req.filter = QStringLiteral("Excel Workbook (*.xlsx)");
-    req.initial_path =
-        QDir(folders_.save.isEmpty() ? QDir::homePath() : folders_.save).filePath(OUTPUT_NAME);
-    if (auto chosen = dialogs().save_file(this, req)) {
-        out_path_var.set(*chosen);
+    req.initial_path = QDir(ctx_.folders.save.isEmpty() ? QDir::homePath() : ctx_.folders.save)
+                           .filePath(OUTPUT_NAME);
+    if (auto chosen = ctx_.dialogs.save_file(&ctx_.window, req)) {
+        state_.out_path_var.set(*chosen);
         // The save dialog has asked about replacing it already.
-        confirmed_output_ = QFileInfo(*chosen).absoluteFilePath();
+        state_._confirmed_output = QFileInfo(*chosen).absoluteFilePath();
     }
 }
 
-void ConverterApp::_set_export_button(const QString& text, const QColor& face, bool enabled) {
-    btn_next->setEnabled(enabled);
-    btn_next->setText(text);
-    ui::set_button_colours(btn_next, QColor(palette::WHITE), face);
+void SummaryPage::_set_export_button(const QString& text, const QColor& face, bool enabled) {
+    QPushButton& btn_next = ctx_.btn_next;
+    btn_next.setEnabled(enabled);
+    btn_next.setText(text);
+    ui::set_button_colours(&btn_next, QColor(palette::WHITE), face);
 }
 
-void ConverterApp::_do_export() {
-    const auto back_to_entry = [this] { _focus_on("outputPathEntry"); };
-    const QString typed = to_qstring(trimmed_utf8(out_path_var.value()));
+void SummaryPage::export_workbook() {
+    const auto back_to_entry = [this] { focus_on("outputPathEntry"); };
+    const QString typed = to_qstring(trimmed_utf8(state_.out_path_var.value()));
     if (typed.isEmpty()) {
-        dialogs().warning(this, QStringLiteral("No Path"),
-                          to_qstring(SAVE_LOCATION_MISSING));
+        ctx_.dialogs.warning(&ctx_.window, QStringLiteral("No Path"),
+                             to_qstring(SAVE_LOCATION_MISSING));
         back_to_entry();
         return;
     }
-    const QString shown_path = resolve_output_path(typed, src_file_path.value());
+    const QString shown_path = resolve_output_path(typed, state_.src_file_path.value());
     const QFileInfo target(shown_path);
-    if (target.exists() && target.absoluteFilePath() != confirmed_output_) {
+    if (target.exists() && target.absoluteFilePath() != state_._confirmed_output) {
         const QString question =
             QStringLiteral("\"%1\" already exists in %2.\n\nReplace it?")
                 .arg(target.fileName(), QDir::toNativeSeparators(target.absolutePath()));
-        if (!dialogs().ask_yes_no(this, QStringLiteral("Replace File?"), question)) {
+        if (!ctx_.dialogs.ask_yes_no(&ctx_.window, QStringLiteral("Replace File?"), question)) {
             back_to_entry();
             return;
         }
     }
 
-    const auto write = [this, path = to_utf8(shown_path),
-                        source = file_system_path(src_file_path.value())](
-                           WorkProgress& progress) {
-        write_inventory_master(path, _conversion, source, &progress);
+    // The profile is saved with the workbook: neither waits on the window.
+    auto profile_error = std::make_shared<std::optional<QString>>();
+    // The conversion shown is the one written: both sheets from its figures.
+    const auto write = [conversion = state_._conversion, path = to_utf8(shown_path),
+                        source = file_system_path(state_.src_file_path.value()),
+                        save_profile = ctx_.profiles.saving(state_),
+                        profile_error](WorkProgress& progress) {
+        write_inventory_master(path, *conversion, source, &progress);
+        *profile_error = save_profile();
     };
-    const auto report = [this, shown_path, back_to_entry](const WorkOutcome& outcome) {
+    const auto report = [page = QPointer<SummaryPage>(this), shown_path,
+                         profile_error](const WorkOutcome& outcome) {
+        if (!page) return;
         if (outcome.kind != WorkOutcome::Kind::done) {
-            _set_export_button(QStringLiteral("Export →"), QColor(palette::BRAND_ACCENT), true);
+            page->_set_export_button(QStringLiteral("Export →"), QColor(palette::BRAND_ACCENT),
+                                     true);
             if (outcome.kind == WorkOutcome::Kind::cancelled) {
-                status_var.set(QStringLiteral("Export cancelled; no file was changed."));
+                page->ctx_.status_var.set(QStringLiteral("Export cancelled; no file was changed."));
                 return;
             }
-            dialogs().error(this, QStringLiteral("Export Failed"),
-                            to_qstring(SAVE_FAILURE_PREFIX) + outcome.error);
-            back_to_entry();
+            page->ctx_.dialogs.error(&page->ctx_.window, QStringLiteral("Export Failed"),
+                                     to_qstring(SAVE_FAILURE_PREFIX) + outcome.error);
+            page->focus_on("outputPathEntry");
             return;
         }
-        _export_done(shown_path);
+        page->_export_done(shown_path, *profile_error);
     };
-    if (!work->start(QStringLiteral("Writing"), write, report)) return;
+    if (!ctx_.work.start(QStringLiteral("Writing"), write, report)) return;
     _set_export_button(QStringLiteral("Exporting…"), QColor(palette::EXPORTING_GREY), false);
 }
 
-void ConverterApp::_export_done(const QString& shown_path) {
-    confirmed_output_ = QFileInfo(shown_path).absoluteFilePath();
-    folders_.save = QFileInfo(shown_path).absolutePath();
+void SummaryPage::_export_done(const QString& shown_path,
+                               const std::optional<QString>& profile_error) {
+    state_._confirmed_output = QFileInfo(shown_path).absoluteFilePath();
+    ctx_.folders.save = QFileInfo(shown_path).absolutePath();
     _set_export_button(QStringLiteral("Done  ✓"), QColor(palette::GREEN_FG), true);
-    _save_profile_automatically();
-    const QString count = to_qstring(text::with_thousands(_conversion.rows.size()));
+    if (profile_error) {
+        ctx_.dialogs.warning(&ctx_.window, QStringLiteral("Profile Not Saved"),
+                             QStringLiteral("The workbook is saved, but this conversion could not "
+                                            "be remembered for next time:\n") +
+                                 *profile_error);
+    }
+    const std::size_t rows = state_._conversion->rows.size();
+    const QString count = to_qstring(text::with_thousands(rows));
     const QString file_name = QFileInfo(shown_path).fileName();
-    status_var.set(to_qstring(exported_text(_conversion.rows.size(), to_utf8(file_name))));
+    ctx_.status_var.set(to_qstring(exported_text(rows, to_utf8(file_name))));
 
     const QString report =
         QStringLiteral(
             "%1 saved successfully.\n\nRows:    %2\nOutput:  %3\n\nOpen the output folder?")
             .arg(file_name, count, shown_path);
-    if (!dialogs().ask_yes_no(this, QStringLiteral("Export Complete"), report)) return;
-    if (!dialogs().open_folder(QFileInfo(shown_path).absolutePath())) {
-        status_var.set(QStringLiteral("The file is saved at %1; the output folder could not be "
-                                      "opened.")
-                           .arg(shown_path));
+    if (!ctx_.dialogs.ask_yes_no(&ctx_.window, QStringLiteral("Export Complete"), report)) return;
+    if (!ctx_.dialogs.open_folder(QFileInfo(shown_path).absolutePath())) {
+        ctx_.status_var.set(
+            QStringLiteral("The file is saved at %1; the output folder could not be "
+                           "opened.")
+                .arg(shown_path));
     }
 }
 

@@ -1,6 +1,5 @@
 #include "converter/ui_style.hpp"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
@@ -138,24 +137,6 @@ QFrame* rule(QWidget* parent, const QColor& colour, int height) {
     return f;
 }
 
-QFrame* page_frame(QWidget* content, Outer outer) {
-    auto* page = frame(content, QColor(palette::PAGE_BG));
-    auto* column = qobject_cast<QVBoxLayout*>(content->layout());
-    Q_ASSERT(column);
-    stack(column, page, outer, Place::fill, 1);
-    column_layout(page);
-    return page;
-}
-
-QFrame* titled_page(QWidget* content, Outer outer, const QString& title, const QString& description,
-                    int below) {
-    QFrame* page = page_frame(content, outer);
-    auto* column = static_cast<QVBoxLayout*>(page->layout());
-    stack(column, heading(page, title));
-    stack(column, grey_text(page, description, 9), space_v(3, below));
-    return page;
-}
-
 FlatButton::FlatButton(const QString& text, const FlatLook& look, QWidget* parent)
     : QPushButton(text, parent), inner_h_(look.inner_h), inner_v_(look.inner_v) {
     setFlat(true);
@@ -227,13 +208,6 @@ QComboBox* drop_down(QWidget* parent, const QFont& font, int chars) {
     list->setFixedWidth(
         list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width());
     return list;
-}
-
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-
-void BusyCursor::end() {
-    if (active_) QApplication::restoreOverrideCursor();
-    active_ = false;
 }
 
 void on_click(QPushButton* button, std::function<void()> handler) {

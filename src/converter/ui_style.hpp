@@ -69,15 +69,6 @@ QFrame* frame(QWidget* parent, const QColor& bg, bool border = false);
 // A solid bar of `height` pixels in `colour`, for rules and bands.
 QFrame* rule(QWidget* parent, const QColor& colour, int height);
 
-// The page frame a page builds into: fills `content` (which has a column
-// layout) and grows with it, `outer` space round it, face PAGE_BG.
-QFrame* page_frame(QWidget* content, Outer outer);
-
-// A page frame with its heading and, under it, a line of grey Arial 9 text
-// 3 pixels below the heading and `below` pixels above what follows.
-QFrame* titled_page(QWidget* content, Outer outer, const QString& title, const QString& description,
-                    int below);
-
 struct FlatLook {
     QColor fg;
     QColor bg;
@@ -123,20 +114,6 @@ QLineEdit* entry(QWidget* parent, const QFont& font, const EntryLook& look);
 // A read-only drop-down list whose text area is `chars` average characters
 // of `font` wide.
 QComboBox* drop_down(QWidget* parent, const QFont& font, int chars);
-
-// The wait cursor while a file is read or written; end() takes it away
-// early, before a message box is shown.
-class BusyCursor {
-  public:
-    BusyCursor();
-    ~BusyCursor() { end(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    void end();
-
-  private:
-    bool active_ = true;
-};
 
 // Connects `handler` to the button's clicks. A failure that escapes the
 // handler ends only that handler: Qt's event loop must never see it.

@@ -40,7 +40,8 @@ bool WorkRunner::start(const QString& what, Job job, Finished finished) {
     // progress_ is set before the thread starts and reset after it ended, so
     // the work's thread may read it here.
     WorkProgress::Report report;
-    if (report_hook_) report = [this](std::size_t, std::optional<std::size_t>) { report_hook_(*progress_); };
+    if (report_hook_)
+        report = [this](std::size_t, std::optional<std::size_t>) { report_hook_(*progress_); };
     progress_ = std::make_unique<WorkProgress>(std::move(report));
 
     held_enabled_.clear();
@@ -55,8 +56,10 @@ bool WorkRunner::start(const QString& what, Job job, Finished finished) {
     status_.set(what_ + QStringLiteral("…"));
 
     WorkProgress* progress = progress_.get();
-    thread_ = QThread::create([this, progress, job = std::move(job)] {
+    thread_ = QThread::create([this, progress, job = std::move(job), hook = report_hook_] {
         try {
+            if (hook) hook(*progress);
+            progress->check();  // a Cancel pressed before the job began
             job(*progress);
         } catch (...) {
             failure_ = std::current_exception();
@@ -75,6 +78,8 @@ void WorkRunner::show_progress() {
     if (!progress_) return;
     const std::size_t done = progress_->done();
     const std::optional<std::size_t> total = progress_->total();
+    // Work that counts nothing keeps its name alone in the status line.
+    if (done == 0 && !total) return;
     if (total && *total > 0) {
         bar_->setRange(0, BAR_STEPS);
         bar_->setValue(static_cast<int>(std::min<std::size_t>(done, *total) * BAR_STEPS / *total));

@@ -54,9 +54,10 @@ class WorkRunner : public QObject {
     // Cancels and waits until the work has ended, reporting its end as usual.
     void cancel_and_wait();
 
-    // Called on the work's thread each time the work reports how far it has
-    // come (every WorkProgress::REPORT_EVERY rows or so). Tests hold the work
-    // still here to act on it while it certainly runs.
+    // Called on the work's thread as the work starts, with nothing done yet,
+    // and each time it reports how far it has come (every
+    // WorkProgress::REPORT_EVERY rows or so). Tests hold the work still here
+    // to act on it while it certainly runs, or make it fail by throwing.
     using ReportHook = std::function<void(const WorkProgress&)>;
     void set_report_hook(ReportHook hook) { report_hook_ = std::move(hook); }
 

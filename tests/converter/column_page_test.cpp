@@ -25,22 +25,32 @@ ColumnMap proposal() {
             {"Stock Quantity", {"Qty", 100}}};
 }
 
-class ColumnPage : public testing::Wizard {
+// The page over a register as step 1 and 2 leave it: Site the facility
+// column, the mapping as proposed.
+class ColumnStep : public testing::PageHost {
   protected:
     void SetUp() override {
-        Wizard::SetUp();
         load_table(testing::make_table(
             HEADERS, {{"North", "A1", "Pump", "ABB", "X1", "S1", "P1", "3", "n", "9"}}));
-        app.fac_col = "Site";
-        app.col_map = proposal();
+        state.choices.fac_col = "Site";
+        state.choices.col_map = proposal();
     }
+    ColumnPage* show_page() { return page = show<ColumnPage>(); }
     QString match_text(const char* field) {
         return mapping_row(field)->findChild<QLabel*>("matchLabel")->text();
     }
     std::vector<QCheckBox*> carry_boxes() {
-        auto boxes = app.content->findChildren<QCheckBox*>("carryBox");
+        auto boxes = content.findChildren<QCheckBox*>("carryBox");
         return {boxes.begin(), boxes.end()};
     }
+    // The ticked carry boxes, as the summary step takes them.
+    std::vector<std::string> ticked() const {
+        std::vector<std::string> out;
+        for (const auto& [column, flag] : state.carry_vars)
+            if (flag->value()) out.push_back(column);
+        return out;
+    }
+    ColumnPage* page = nullptr;
 };
 
 struct BandCase {
@@ -54,14 +64,14 @@ struct BandCase {
 };
 void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
 
-class ColumnPageBands : public ColumnPage, public ::testing::WithParamInterface<BandCase> {};
+class ColumnPageBands : public ColumnStep, public ::testing::WithParamInterface<BandCase> {};
 
 TEST_P(ColumnPageBands, RowColourAndMatchTextFollowTheStoredConfidence) {
     const BandCase& c = GetParam();
     FieldMapping mapping{std::nullopt, c.confidence};
     if (c.column) mapping.column = c.column;
-    app.col_map[c.field] = mapping;
-    app._show_column_page();
+    state.choices.col_map[c.field] = mapping;
+    show_page();
     QFrame* row = mapping_row(c.field);
     ASSERT_NE(row, nullptr);
     auto* match = row->findChild<QLabel*>("matchLabel");
@@ -88,83 +98,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColumnPageBands,
                                                     "Not detected"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ColumnPage, AssetRowNamesTheFacilityColumnOrTheTypedNameUntrimmed) {
-    app._show_column_page();
+TEST_F(ColumnStep, AssetRowNamesTheFacilityColumnOrTheTypedNameUntrimmed) {
+    show_page();
     EXPECT_TRUE(page_texts().contains("Facility column: 'Site'"));
-    app.fac_col.reset();
-    app.single_fac.set("  North Plant ");
-    app._show_column_page();
+    state.choices.fac_col.reset();
+    state.single_fac.set("  North Plant ");
+    show_page();
     const QStringList texts = page_texts();
     EXPECT_TRUE(texts.contains("Manual: '  North Plant '"));
     EXPECT_TRUE(texts.contains("Auto-generated (sequential)"));
     EXPECT_EQ(texts.count("Auto"), 2);
 }
 
-TEST_F(ColumnPage, WriteBackKeepsUnchangedConfidenceGivesHandChoices100AndClearsNotMapped) {
-    app._show_column_page();
+TEST_F(ColumnStep, WriteBackKeepsUnchangedConfidenceGivesHandChoices100AndClearsNotMapped) {
+    show_page();
     // Moved away and back before the press: still the proposal.
     mapping_list("Exact OEM Part Number")->setCurrentText("Notes");
     mapping_list("Exact OEM Part Number")->setCurrentText("Part No");
     mapping_list("Model / Version")->setCurrentText("Cost");
     mapping_list("OEM")->setCurrentText("(Not mapped)");
     mapping_list("Stock Quantity")->setCurrentText("Notes");
-    app._validate_columns();
-    finish_work();
+    EXPECT_TRUE(page->validate());
 
-    EXPECT_EQ(app.current_page, 4);
-    EXPECT_EQ(mapping_of(app.col_map, "Exact OEM Part Number"), (FieldMapping{"Part No", 88}));
-    EXPECT_EQ(mapping_of(app.col_map, "Model / Version"), (FieldMapping{"Cost", 100}));
-    EXPECT_EQ(mapping_of(app.col_map, "OEM"), FieldMapping{});
-    EXPECT_EQ(mapping_of(app.col_map, "Stock Quantity"), (FieldMapping{"Notes", 100}));
-    EXPECT_EQ(mapping_of(app.col_map, "Make"), (FieldMapping{"Vendor", 100}));
+    EXPECT_EQ(mapping_of(state.choices.col_map, "Exact OEM Part Number"),
+              (FieldMapping{"Part No", 88}));
+    EXPECT_EQ(mapping_of(state.choices.col_map, "Model / Version"), (FieldMapping{"Cost", 100}));
+    EXPECT_EQ(mapping_of(state.choices.col_map, "OEM"), FieldMapping{});
+    EXPECT_EQ(mapping_of(state.choices.col_map, "Stock Quantity"), (FieldMapping{"Notes", 100}));
+    EXPECT_EQ(mapping_of(state.choices.col_map, "Make"), (FieldMapping{"Vendor", 100}));
     EXPECT_TRUE(dialogs.shown.empty());
 
-    app._show_column_page();
+    show_page();
     EXPECT_EQ(match_text("Model / Version"), "100%");
     EXPECT_EQ(testing::face(mapping_row("Model / Version")), palette::GREEN_BG);
     EXPECT_EQ(match_text("OEM"), "—");
     EXPECT_EQ(testing::face(mapping_row("OEM")), palette::RED_BG);
 }
 
-TEST_F(ColumnPage, SourceColumnNamedNotMappedCannotBeMapped) {
+TEST_F(ColumnStep, SourceColumnNamedNotMappedCannotBeMapped) {
     std::vector<std::string> headers = HEADERS;
     headers.push_back("(Not mapped)");
     load_table(testing::make_table(headers, {}));
-    app._show_column_page();
+    show_page();
     QComboBox* combo = mapping_list("Product Family");
     combo->setCurrentIndex(combo->count() - 1);
-    app._validate_columns();
-    finish_work();
-    EXPECT_EQ(mapping_of(app.col_map, "Product Family"), FieldMapping{});
+    EXPECT_TRUE(page->validate());
+    EXPECT_EQ(mapping_of(state.choices.col_map, "Product Family"), FieldMapping{});
 }
 
-TEST_F(ColumnPage, UnmappedCriticalFieldsAskAndNoStaysWithSelectionsWritten) {
-    app._show_column_page();
+TEST_F(ColumnStep, UnmappedCriticalFieldsAskAndNoStaysWithSelectionsWritten) {
+    show_page();
     for (const char* f : {"Serial Number", "Make", "Model / Version"})
         mapping_list(f)->setCurrentText("(Not mapped)");
     mapping_list("Product Family")->setCurrentText("Notes");
     dialogs.yes_no_answers = {false};
-    app._validate_columns();
-    finish_work();
+    EXPECT_FALSE(page->validate());
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].title, "Unmapped Critical Fields");
     EXPECT_EQ(dialogs.shown[0].text,
               "The following fields are not mapped:\nMake, Model / Version, Serial Number\n\n"
               "These are important for the screening engine.\nContinue anyway?");
-    EXPECT_EQ(app.current_page, 3);
-    EXPECT_EQ(mapping_of(app.col_map, "Make"), FieldMapping{});
-    EXPECT_EQ(mapping_of(app.col_map, "Product Family"), (FieldMapping{"Notes", 100}));
+
+    EXPECT_EQ(mapping_of(state.choices.col_map, "Make"), FieldMapping{});
+    EXPECT_EQ(mapping_of(state.choices.col_map, "Product Family"), (FieldMapping{"Notes", 100}));
 
     dialogs.yes_no_answers = {true};
-    app._validate_columns();
-    finish_work();
+    EXPECT_TRUE(page->validate());
     EXPECT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(app.current_page, 4);
 }
 
-TEST_F(ColumnPage, CarryListSkipsMasterAndFacilityColumnsAndTicksStockQuantity) {
-    app._show_column_page();
+TEST_F(ColumnStep, CarryListSkipsMasterAndFacilityColumnsAndTicksStockQuantity) {
+    show_page();
     std::vector<QCheckBox*> boxes = carry_boxes();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0]->text(), "Qty  ← Stock Quantity");
@@ -178,23 +183,23 @@ TEST_F(ColumnPage, CarryListSkipsMasterAndFacilityColumnsAndTicksStockQuantity) 
     const QImage painted = boxes[1]->grab().toImage();
     EXPECT_EQ(painted.pixelColor(painted.width() - 1, 0).name(), palette::PAGE_BG);
     EXPECT_EQ(boxes[2]->text(), "Cost");
-    ASSERT_EQ(app.carry_vars.size(), 3u);
-    EXPECT_EQ(app.carry_vars[0].first, "Qty");
+    ASSERT_EQ(state.carry_vars.size(), 3u);
+    EXPECT_EQ(state.carry_vars[0].first, "Qty");
 
     // A Stock Quantity column that is also a master field's column is not listed.
-    app.col_map["Stock Quantity"] = {"Vendor", 100};
-    app._show_column_page();
+    state.choices.col_map["Stock Quantity"] = {"Vendor", 100};
+    show_page();
     boxes = carry_boxes();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0]->text(), "Qty");
     EXPECT_FALSE(boxes[0]->isChecked());
 }
 
-TEST_F(ColumnPage, SevenListedColumnsFillTheGridThreeThreeOne) {
-    app.col_map = {};
-    app.fac_col = "Site";
+TEST_F(ColumnStep, SevenListedColumnsFillTheGridThreeThreeOne) {
+    state.choices.col_map = {};
+    state.choices.fac_col = "Site";
     load_table(testing::make_table({"Site", "a", "b", "c", "d", "e", "f", "g"}, {}));
-    app._show_column_page();
+    show_page();
     std::vector<QCheckBox*> boxes = carry_boxes();
     ASSERT_EQ(boxes.size(), 7u);
     auto* grid = qobject_cast<QGridLayout*>(boxes[0]->parentWidget()->layout());
@@ -208,23 +213,21 @@ TEST_F(ColumnPage, SevenListedColumnsFillTheGridThreeThreeOne) {
     }
 }
 
-TEST_F(ColumnPage, EmptyCarryListKeepsTheEarlierSelectionForTheSummary) {
-    app._show_column_page();
+TEST_F(ColumnStep, EmptyCarryListKeepsTheEarlierSelectionForTheSummary) {
+    show_page();
     carry_boxes()[1]->setChecked(true);   // Notes
     carry_boxes()[0]->setChecked(false);  // Qty
     // Another file whose every column is a master field's or the facility's.
     load_table(testing::make_table({"Site", "Vendor", "Model", "S/N"}, {{"N", "A", "M", "1"}}));
-    app.col_map = {{"Make", {"Vendor", 100}},
-                   {"Model / Version", {"Model", 100}},
-                   {"Serial Number", {"S/N", 100}}};
-    app._show_column_page();
+    state.choices.col_map = {{"Make", {"Vendor", 100}},
+                             {"Model / Version", {"Model", 100}},
+                             {"Serial Number", {"S/N", 100}}};
+    show_page();
     EXPECT_TRUE(carry_boxes().empty());
     EXPECT_FALSE(page_texts().contains("Additional columns to carry through (optional)"));
-    ASSERT_EQ(app.carry_vars.size(), 3u);
-    app._validate_columns();
-    finish_work();
-    EXPECT_EQ(app.current_page, 4);
-    EXPECT_EQ(app._keep_optional, (std::vector<std::string>{"Notes"}));
+    ASSERT_EQ(state.carry_vars.size(), 3u);
+    EXPECT_TRUE(page->validate());
+    EXPECT_EQ(ticked(), (std::vector<std::string>{"Notes"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QUrl>
 #include <memory>
@@ -42,12 +43,12 @@ class Desktop : public testing::Wizard {
   protected:
     // The next long work is held at its first report of rows done, until it
     // is cancelled or the gate opened; see wait_for_progress.
-    void hold_next_work() { app.work->set_report_hook(gate.hook()); }
+    void hold_next_work() { app.work().set_report_hook(gate.hook()); }
 
     // Waits until the work is held at its first report of rows done and the
     // footer has shown that count: the work is then certainly under way.
     bool wait_for_progress() {
-        QSignalSpy progressed(app.work, &WorkRunner::progressed);
+        QSignalSpy progressed(&app.work(), &WorkRunner::progressed);
         return wait_until([&] {
             return gate.reached() && !progressed.isEmpty() &&
                    progressed.last().at(0).toULongLong() > 0;
@@ -57,7 +58,7 @@ class Desktop : public testing::Wizard {
     // Steps 1 to 3 with the big register, then step 4.
     void big_summary() {
         drive_to_summary(big_register(BIG_ROWS), {"North"}, {});
-        ASSERT_EQ(app._conversion.rows.size(), static_cast<std::size_t>(BIG_ROWS));
+        ASSERT_EQ(app.state()._conversion->rows.size(), static_cast<std::size_t>(BIG_ROWS));
     }
 
     // The files in the test's folder.
@@ -72,7 +73,7 @@ class Desktop : public testing::Wizard {
 
 TEST_F(Desktop, LoadShowsProgressKeepsTheWindowLiveAndCancelKeepsTheEarlierTable) {
     browse_to(write_file("first.csv", SMALL));
-    ASSERT_TRUE(app.src_df.has_value());
+    ASSERT_TRUE(app.state().src_df.has_value());
     const QString status_before = status();
 
     dialogs.open_answers.push_back(write_file("big.csv", big_register(BIG_ROWS)));
@@ -82,23 +83,23 @@ TEST_F(Desktop, LoadShowsProgressKeepsTheWindowLiveAndCancelKeepsTheEarlierTable
     // While it reads: the footer shows the work, the page and the buttons
     // are held, and the window still lays itself out.
     EXPECT_TRUE(find<QProgressBar>("workProgress")->isVisible());
-    EXPECT_TRUE(app.btn_cancel->isVisible());
-    EXPECT_FALSE(app.content->isEnabled());
-    EXPECT_FALSE(app.btn_next->isEnabled());
+    EXPECT_TRUE(cancel_button()->isVisible());
+    EXPECT_FALSE(content()->isEnabled());
+    EXPECT_FALSE(next_button()->isEnabled());
     EXPECT_TRUE(status().startsWith("Reading… ")) << status().toStdString();
     app.resize(1000, 760);
-    EXPECT_TRUE(wait_until([&] { return app.content->width() == 1000; }));
+    EXPECT_TRUE(wait_until([&] { return content()->width() == 1000; }));
 
-    press(app.btn_cancel);
+    press(cancel_button());
     finish_work();
-    EXPECT_EQ(app.src_df->row_count(), 2u);
+    EXPECT_EQ(app.state().src_df->row_count(), 2u);
     EXPECT_EQ(path_entry(), dir.filePath("first.csv"));
     EXPECT_EQ(status(), status_before);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_FALSE(find<QProgressBar>("workProgress")->isVisible());
-    EXPECT_FALSE(app.btn_cancel->isVisible());
-    EXPECT_TRUE(app.content->isEnabled());
-    EXPECT_TRUE(app.btn_next->isEnabled());
+    EXPECT_FALSE(cancel_button()->isVisible());
+    EXPECT_TRUE(content()->isEnabled());
+    EXPECT_TRUE(next_button()->isEnabled());
 }
 
 TEST_F(Desktop, ExportShowsProgressAndCancelLeavesTheOldFileAndNoTemporaryFile) {
@@ -107,22 +108,22 @@ TEST_F(Desktop, ExportShowsProgressAndCancelLeavesTheOldFileAndNoTemporaryFile) 
     type_into(find<QLineEdit>("outputPathEntry"), target);
     dialogs.yes_no_answers = {true};  // replace it
     hold_next_work();
-    press(app.btn_next);
+    press(next_button());
     ASSERT_TRUE(wait_for_progress()) << "no rows counted while the workbook was written";
-    EXPECT_EQ(app.btn_next->text(), "Exporting…");
-    EXPECT_FALSE(app.btn_next->isEnabled());
-    EXPECT_FALSE(app.btn_back->isEnabled());
+    EXPECT_EQ(next_button()->text(), "Exporting…");
+    EXPECT_FALSE(next_button()->isEnabled());
+    EXPECT_FALSE(back_button()->isEnabled());
     EXPECT_TRUE(status().startsWith("Writing… ")) << status().toStdString();
 
-    press(app.btn_cancel);
+    press(cancel_button());
     finish_work();
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the old workbook");
     EXPECT_EQ(files(), (QStringList{"master.xlsx", "register.csv"}));
-    EXPECT_EQ(app.btn_next->text(), "Export →");
-    EXPECT_TRUE(app.btn_next->isEnabled());
-    EXPECT_TRUE(app.btn_back->isEnabled());
+    EXPECT_EQ(next_button()->text(), "Export →");
+    EXPECT_TRUE(next_button()->isEnabled());
+    EXPECT_TRUE(back_button()->isEnabled());
     EXPECT_EQ(status(), "Export cancelled; no file was changed.");
     ASSERT_EQ(dialogs.shown.size(), 1u);  // the replace question only
     EXPECT_EQ(dialogs.shown[0].title, "Replace File?");
@@ -130,7 +131,7 @@ TEST_F(Desktop, ExportShowsProgressAndCancelLeavesTheOldFileAndNoTemporaryFile) 
     // Not cancelled, the same export goes through (it was chosen, so no question).
     dialogs.yes_no_answers = {true, false};
     click_next();
-    EXPECT_EQ(app.btn_next->text(), "Done  ✓");
+    EXPECT_EQ(next_button()->text(), "Done  ✓");
     EXPECT_GT(QFileInfo(target).size(), 1000);
     EXPECT_EQ(dialogs.shown.back().title, "Export Complete");
     EXPECT_TRUE(
@@ -144,11 +145,11 @@ TEST_F(Desktop, ClosingDuringAnExportCancelsItAndKeepsTheOldFile) {
     dialogs.save_answers = {target};
     click(find<QPushButton>("changeButton"));
     hold_next_work();
-    press(app.btn_next);
+    press(next_button());
     ASSERT_TRUE(wait_for_progress());
 
     EXPECT_TRUE(app.close());
-    EXPECT_FALSE(app.work->busy());
+    EXPECT_FALSE(app.work().busy());
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the old workbook");
@@ -161,16 +162,16 @@ TEST_F(Desktop, StepThreeToFourBuildsTheRowsOffTheWindowsThreadAndCanBeCancelled
     click_next();
     type_into(find<QLineEdit>("facilityNameEntry"), "North");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     dialogs.yes_no_answers = {true};
     hold_next_work();
-    press(app.btn_next);
+    press(next_button());
     ASSERT_TRUE(wait_for_progress());
     EXPECT_TRUE(status().startsWith("Building rows… ")) << status().toStdString();
-    press(app.btn_cancel);
+    press(cancel_button());
     finish_work();
-    EXPECT_EQ(app.current_page, 3);
-    EXPECT_TRUE(app.content->isEnabled());
+    EXPECT_EQ(app.current_page(), 3);
+    EXPECT_TRUE(content()->isEnabled());
     EXPECT_EQ(status(), "Review column mapping. Adjust any mismatches.");
 }
 
@@ -233,7 +234,7 @@ TEST_F(Desktop, ReplacingAFileAsksUnlessChosenInTheSaveDialog) {
                                  "\"master.xlsx\" already exists in " +
                                      QDir::toNativeSeparators(dir.path()) + ".\n\nReplace it?"}));
     EXPECT_EQ(QFileInfo(target).size(), 3);
-    EXPECT_EQ(app.btn_next->text(), "Export →");
+    EXPECT_EQ(next_button()->text(), "Export →");
     EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("outputPathEntry"));
 
     // Chosen in the save dialog, which asked already: written without a question.
@@ -246,6 +247,68 @@ TEST_F(Desktop, ReplacingAFileAsksUnlessChosenInTheSaveDialog) {
     EXPECT_EQ(dialogs.shown[0].title, "Export Complete");
     EXPECT_GT(QFileInfo(target).size(), 3);
 }
+
+// The "Replace it?" answer, and the save dialog's, belong to one export of
+// one register: after another load the same path is asked about again.
+struct ReloadCase {
+    const char* name;
+    bool another_file;  // else the same file with another header row
+};
+void PrintTo(const ReloadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplaceAfterReload : public Desktop, public ::testing::WithParamInterface<ReloadCase> {};
+
+TEST_P(ReplaceAfterReload, AsksAgainAndNoKeepsTheFileByteForByte) {
+    // Both row 1 and row 2 can be the header of this register.
+    const QByteArray a = "Plant,Tag,S/N\nPlant,Tag,S/N\nN,t1,A\nE,t2,B\n";
+    const QString target = dir.filePath("out.xlsx");
+    dialogs.save_answers = {target};
+    drive_to_summary(a, {"Plant", "North", "East"}, {});
+    click(find<QPushButton>("changeButton"));  // chosen in the save dialog
+    dialogs.yes_no_answers = {false};
+    click_next();
+    ASSERT_EQ(next_button()->text(), "Done  ✓");
+    ASSERT_EQ(dialogs.shown.size(), 1u) << "the first export asks nothing";
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray master_of_a = written.readAll();
+    written.close();
+    ASSERT_GT(master_of_a.size(), 1000);
+
+    while (app.current_page() > 1) click_back();
+    if (GetParam().another_file) {
+        browse_to(write_file("other.csv", "Plant,Tag,S/N\nW,t9,Z\n"));
+    } else {
+        find<QSpinBox>("headerRowChoice")->setValue(2);
+        // The reading starts once the spin box's signal has returned.
+        ASSERT_TRUE(testing::wait_until(
+            [&] { return app.state().choices.read.header_row == 2u && !app.work().busy(); }));
+    }
+    ASSERT_TRUE(app.state().src_df.has_value());
+    click_next();
+    ASSERT_EQ(app.current_page(), 2);
+    click_next();
+    ASSERT_EQ(app.current_page(), 3);
+    dialogs.yes_no_answers = {true};  // Make is not mapped
+    click_next();
+    ASSERT_EQ(app.current_page(), 4);
+    EXPECT_EQ(output_entry(), target) << "the path survives the new load";
+
+    dialogs.shown.clear();
+    dialogs.yes_no_answers = {false};
+    click_next();
+    EXPECT_EQ(dialogs.shown, (std::vector<testing::ShownBox>{
+                                 {"question", "Replace File?",
+                                  "\"out.xlsx\" already exists in " +
+                                      QDir::toNativeSeparators(dir.path()) + ".\n\nReplace it?"}}));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), master_of_a);
+    EXPECT_EQ(next_button()->text(), "Export →");
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, ReplaceAfterReload,
+                         ::testing::Values(ReloadCase{"AnotherFile", true},
+                                           ReloadCase{"AnotherHeaderRow", false}));
 
 TEST_F(Desktop, ARelativePathIsTakenBesideTheSourceFile) {
     drive_to_summary(SMALL, {"North", "East"}, {});
@@ -271,7 +334,7 @@ std::unique_ptr<QMimeData> files_dragged(const QStringList& paths) {
 TEST_F(Desktop, AFileDroppedOnTheWindowIsLoadedFromAnyStep) {
     browse_to(write_file("first.csv", SMALL));
     click_next();
-    ASSERT_EQ(app.current_page, 2);
+    ASSERT_EQ(app.current_page(), 2);
     const QString second = write_file("second.csv", testing::letter_grid_csv(4, 7));
 
     const QPoint at = app.rect().center();
@@ -287,9 +350,9 @@ TEST_F(Desktop, AFileDroppedOnTheWindowIsLoadedFromAnyStep) {
     QDropEvent drop(at, Qt::CopyAction, one.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&app, &drop);
     finish_work();
-    EXPECT_EQ(app.current_page, 1);
+    EXPECT_EQ(app.current_page(), 1);
     EXPECT_EQ(path_entry(), second);
-    EXPECT_EQ(app.src_df->row_count(), 7u);
+    EXPECT_EQ(app.state().src_df->row_count(), 7u);
     EXPECT_EQ(status(), "Loaded: 7 rows × 4 columns.");
 }
 
@@ -298,7 +361,7 @@ TEST_F(Desktop, AFileNamedOnTheCommandLineIsLoaded) {
     apply_command_line(app, {QStringLiteral("kestrune-converter"), path});
     finish_work();
     EXPECT_EQ(path_entry(), path);
-    EXPECT_EQ(app.src_df->row_count(), 5u);
+    EXPECT_EQ(app.state().src_df->row_count(), 5u);
 
     // One that cannot be read says so, as "Browse…" would.
     apply_command_line(app, {QStringLiteral("kestrune-converter"), dir.filePath("missing.csv")});
@@ -318,18 +381,18 @@ TEST_F(Desktop, AHundredColumnsOnStepThreeAtTheMinimumSizeKeepEveryBoxReachable)
     click_next();
     type_into(find<QLineEdit>("facilityNameEntry"), "North");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     app.resize(app.minimumSize());
     ASSERT_TRUE(wait_until([&] { return app.size() == QSize(720, 620); })) << app.size().width();
 
     // The mapping table keeps room for several rows.
     auto* mapping = find<QFrame>("mappingPanel");
-    const int row_height = app.content->findChild<QFrame*>("mappingRow")->height();
+    const int row_height = content()->findChild<QFrame*>("mappingRow")->height();
     EXPECT_GE(mapping->height(), 4 * row_height);
 
     auto* panel = find<QScrollArea>("carryPanel");
-    const QList<QCheckBox*> boxes = app.content->findChildren<QCheckBox*>("carryBox");
-    ASSERT_EQ(static_cast<std::size_t>(boxes.size()), app.carry_vars.size());
+    const QList<QCheckBox*> boxes = content()->findChildren<QCheckBox*>("carryBox");
+    ASSERT_EQ(static_cast<std::size_t>(boxes.size()), app.state().carry_vars.size());
     ASSERT_GE(boxes.size(), 90);
     for (qsizetype i = 0; i < boxes.size(); ++i) {
         QCheckBox* box = boxes[i];
@@ -346,13 +409,13 @@ TEST_F(Desktop, AHundredColumnsOnStepThreeAtTheMinimumSizeKeepEveryBoxReachable)
     }
     // The last one ticks like any other.
     click(boxes.last());
-    EXPECT_TRUE(app.carry_vars.back().second->value());
+    EXPECT_TRUE(app.state().carry_vars.back().second->value());
 }
 
 TEST_F(Desktop, ReturnRunsNextAndAWarningGivesTheFocusBackToItsControl) {
     browse_to(write_file("register.csv", "Tag,S/N\nt,1\n"));
     click_next();
-    ASSERT_EQ(app.current_page, 2);
+    ASSERT_EQ(app.current_page(), 2);
     QLineEdit* name = find<QLineEdit>("singleFacilityEntry");
     name->setFocus();
     QTest::keyClick(name, Qt::Key_Return);
@@ -362,7 +425,7 @@ TEST_F(Desktop, ReturnRunsNextAndAWarningGivesTheFocusBackToItsControl) {
 
     QTest::keyClicks(name, "North");
     QTest::keyClick(name, Qt::Key_Enter);
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
 
     // Declining to go on without Make: the keyboard is on Make's list.
     QComboBox* make = mapping_list("Make");
@@ -371,7 +434,7 @@ TEST_F(Desktop, ReturnRunsNextAndAWarningGivesTheFocusBackToItsControl) {
     QTest::keyClick(mapping_list("OEM"), Qt::Key_Return);
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].title, "Unmapped Critical Fields");
-    EXPECT_EQ(app.current_page, 3);
+    EXPECT_EQ(app.current_page(), 3);
     EXPECT_EQ(QApplication::focusWidget(), make);
 }
 
@@ -396,12 +459,12 @@ TEST_F(Desktop, AltLettersPressTheButtonsWhoseTextsStayAsShown) {
         EXPECT_EQ(button->text(), m.text);
         finish_work();
     }
-    EXPECT_EQ(app.current_page, 1);  // Next to step 2, Back to step 1
+    EXPECT_EQ(app.current_page(), 1);  // Next to step 2, Back to step 1
     EXPECT_EQ(dialogs.open_requests.size(), 2u);
 }
 
 TEST_F(Desktop, FlatButtonsDrawTheirFocus) {
-    QPushButton* next = app.btn_next;
+    QPushButton* next = next_button();
     find<QPushButton>("browseButton")->setFocus(Qt::TabFocusReason);
     ASSERT_FALSE(next->hasFocus());
     const QImage plain = next->grab().toImage();
@@ -432,7 +495,7 @@ TEST_F(Desktop, EveryInputAndButtonHasANameForScreenReaders) {
     check_page(3);
     dialogs.yes_no_answers = {true};
     click_next();
-    ASSERT_EQ(app.current_page, 4);
+    ASSERT_EQ(app.current_page(), 4);
     check_page(4);
 }
 
@@ -443,11 +506,11 @@ TEST_F(Desktop, WindowPlaceAndFoldersAreRememberedForTheNextRun) {
     click_next();
     dialogs.yes_no_answers = {true};  // Make is not mapped
     click_next();
-    ASSERT_EQ(app.current_page, 4);
+    ASSERT_EQ(app.current_page(), 4);
     type_into(find<QLineEdit>("outputPathEntry"), dir.filePath("out.xlsx"));
     dialogs.yes_no_answers = {false};
     click_next();
-    ASSERT_EQ(app.btn_next->text(), "Done  ✓");
+    ASSERT_EQ(next_button()->text(), "Done  ✓");
     // The save dialog starts where the last export went.
     dialogs.save_answers = {std::nullopt};
     click(find<QPushButton>("changeButton"));
@@ -461,7 +524,7 @@ TEST_F(Desktop, WindowPlaceAndFoldersAreRememberedForTheNextRun) {
     ConverterApp next_run(next_dialogs);
     EXPECT_EQ(next_run.size(), QSize(900, 700));
     next_dialogs.open_answers = {std::nullopt};
-    next_run._browse();
+    next_run.page<LoadPage>()->browse();
     ASSERT_EQ(next_dialogs.open_requests.size(), 1u);
     EXPECT_EQ(next_dialogs.open_requests[0].initial_path, dir.path());
 }

@@ -3,6 +3,7 @@
 #include "wizard_driver.hpp"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,18 +56,18 @@ class EndToEnd : public testing::Wizard {
     // Loads a register fixture through "Browse…" and goes on to step 2.
     void load(const char* name) {
         browse_to(fixture(name));
-        ASSERT_TRUE(app.src_df.has_value()) << "fixture not loaded";
+        ASSERT_TRUE(app.state().src_df.has_value()) << "fixture not loaded";
         click_next();
-        ASSERT_EQ(app.current_page, 2);
+        ASSERT_EQ(app.current_page(), 2);
     }
     // From step 3: on to step 4, the path typed into "Save As:", then "Export →".
     void export_to(const QString& path) {
         click_next();
-        ASSERT_EQ(app.current_page, 4);
+        ASSERT_EQ(app.current_page(), 4);
         type_into(find<QLineEdit>("outputPathEntry"), path);
         dialogs.yes_no_answers = {false};
         click_next();
-        ASSERT_EQ(app.btn_next->text(), "Done  ✓") << "export did not succeed";
+        ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
     }
     QString out_path(const char* name) const { return QDir(dir.path()).filePath(name); }
 };
@@ -74,22 +75,22 @@ class EndToEnd : public testing::Wizard {
 TEST_F(EndToEnd, RenamedFacilitiesHandMappingAndCarriedColumnReachTheWorkbook) {
     load("plant_register.csv");
     // Rows N1, S2 (from " S2 ") and S2: the later S2 row names both.
-    auto entries = app.content->findChildren<QLineEdit*>("facilityNameEntry");
+    auto entries = content()->findChildren<QLineEdit*>("facilityNameEntry");
     ASSERT_EQ(entries.size(), 3);
     type_into(entries[0], "North Works");
     type_into(entries[2], "  South Yard ");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
 
     mapping_list("Product Family")->setCurrentText("Cost Centre");
     mapping_list("OEM")->setCurrentText("Manufacturer");
-    for (auto* box : app.content->findChildren<QCheckBox*>("carryBox")) {
+    for (auto* box : content()->findChildren<QCheckBox*>("carryBox")) {
         if (box->text() == "Cost Centre") click(box);
     }
 
     const QString out = out_path("master.xlsx");
     export_to(out);
-    EXPECT_EQ(app.status_var.value(), "Exported 4 rows → master.xlsx");
+    EXPECT_EQ(status(), "Exported 4 rows → master.xlsx");
 
     auto book = read_back(out);
     ASSERT_EQ(book.size(), 2u);
@@ -124,10 +125,10 @@ TEST_F(EndToEnd, RenamedFacilitiesHandMappingAndCarriedColumnReachTheWorkbook) {
 
 TEST_F(EndToEnd, SingleFacilityNameIsUsedTrimmed) {
     load("register_no_plant.csv");
-    ASSERT_FALSE(app.fac_col.has_value());
+    ASSERT_FALSE(app.state().choices.fac_col.has_value());
     type_into(find<QLineEdit>("singleFacilityEntry"), "  Harbour Plant  ");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     EXPECT_TRUE(page_texts().contains("Manual: '  Harbour Plant  '"));
 
     const QString out = out_path("single.xlsx");
@@ -196,20 +197,20 @@ void expect_same_workbooks(const QString& wizard_path, const QString& cli_path) 
 
 TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForAFacilityColumn) {
     load("plant_register.csv");
-    auto entries = app.content->findChildren<QLineEdit*>("facilityNameEntry");
+    auto entries = content()->findChildren<QLineEdit*>("facilityNameEntry");
     ASSERT_EQ(entries.size(), 3);
     type_into(entries[0], "North Works");
     type_into(entries[2], "South Yard");  // the later of the two S2 rows names them
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     mapping_list("Product Family")->setCurrentText("Cost Centre");
     mapping_list("OEM")->setCurrentText("Manufacturer");
     // On to step 4 and back: step 3 is rebuilt and now offers Notes, freed from OEM.
     click_next();
-    ASSERT_EQ(app.current_page, 4);
+    ASSERT_EQ(app.current_page(), 4);
     click_back();
-    ASSERT_EQ(app.current_page, 3);
-    for (auto* box : app.content->findChildren<QCheckBox*>("carryBox")) {
+    ASSERT_EQ(app.current_page(), 3);
+    for (auto* box : content()->findChildren<QCheckBox*>("carryBox")) {
         if (box->text() == "Notes") click(box);
     }
     const QString wizard_out = out_path("wizard.xlsx");
@@ -231,7 +232,7 @@ TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForOneFacilityName) {
     load("register_no_plant.csv");
     type_into(find<QLineEdit>("singleFacilityEntry"), "  Harbour Plant  ");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     mapping_list("Physical Location")->setCurrentText("Comment");
     mapping_list("OEM")->setCurrentText("(Not mapped)");
     // Qty's box, ticked as the page was shown, stays ticked when Qty is then
@@ -252,6 +253,78 @@ TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForOneFacilityName) {
     EXPECT_EQ(inventory[1][2], "ok");
     EXPECT_EQ(inventory[1][9], "4");
 }
+
+// Each problem row of a problem-rows CSV as "kind row", in the file's order.
+QStringList problem_rows_of(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    QStringList out;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char(','));
+        if (fields.size() > 1) out << fields[0] + " " + fields[1];
+    }
+    return out;
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// A register whose column names stand on row 4 under three title lines, one
+// of them empty or not: the wizard, driven as a user would, and the command
+// line with --header-row 4 write the same workbook, and their problem-rows
+// files name the rows as the file shows them, every line counted.
+class TitledRegister : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TitledRegister, WizardAndCommandLineAgreeOnTheWorkbookAndTheProblemRows) {
+    const QString source = fixture(GetParam());
+    browse_to(source);
+    QDialog* header = shown_dialog("headerWarningDialog");
+    ASSERT_NE(header, nullptr);
+    auto* use = header->findChild<QPushButton*>("headerWarningUseSuggested");
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(use->text(), "Use Row 4 as the Header");
+    click(use);
+    ASSERT_TRUE(testing::wait_until([&] { return app.state().src_df.has_value(); }));
+    EXPECT_EQ(app.state().choices.read.header_row, 4u);
+    for (int step = 2; step <= 4; ++step) {
+        click_next();
+        ASSERT_EQ(app.current_page(), step) << "every critical field is mapped";
+    }
+
+    click(find<QPushButton>("reviewProblemsButton"));
+    QDialog* review = shown_dialog("problemDialog");
+    ASSERT_NE(review, nullptr);
+    const QString wizard_problems = out_path("wizard_problems.csv");
+    dialogs.save_answers.push_back(wizard_problems);
+    click(review->findChild<QPushButton*>("saveCsvButton"));
+    click(review->findChild<QPushButton*>("rowTableClose"));
+    const QString wizard_out = out_path("wizard.xlsx");
+    type_into(find<QLineEdit>("outputPathEntry"), wizard_out);
+    dialogs.yes_no_answers = {false};
+    click_next();
+    ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
+
+    const QString cli_out = out_path("cli.xlsx");
+    const QString cli_problems = out_path("cli_problems.csv");
+    convert_with_cli(source, cli_out, {"--header-row", "4", "--problems", cli_problems});
+    expect_same_workbooks(wizard_out, cli_out);
+    EXPECT_EQ(bytes_of(wizard_problems), bytes_of(cli_problems));
+    EXPECT_EQ(problem_rows_of(wizard_problems),
+              (QStringList{"duplicate_serial 5", "duplicate_serial 6", "duplicate_serial 8",
+                           "duplicate_serial 10", "blank_critical 7"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, TitledRegister,
+                         ::testing::Values("titled_register.csv", "titled_register_blank_line.csv"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "titled_register.csv"
+                                        ? "ThreeTitleLines"
+                                        : "ABlankLineAmongTheTitleLines";
+                         });
 
 }  // namespace
 }  // namespace kestrune

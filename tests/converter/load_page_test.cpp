@@ -35,11 +35,11 @@ TEST_F(Wizard, AcceptedFileIsDescribedInPanelStatusAndPathEntry) {
     EXPECT_EQ(testing::ink(find<QLabel>("loadInfoLabel")), palette::TEXT_DARK);
     EXPECT_EQ(path_entry(), path);
     EXPECT_TRUE(find<QLineEdit>("sourcePathEntry")->isReadOnly());
-    EXPECT_EQ(app.src_file_path.value(), path);
-    ASSERT_TRUE(app.src_df.has_value());
-    EXPECT_EQ(app.src_df->row_count(), 1234u);
-    EXPECT_EQ(app.src_headers, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H",
-                                                         "I", "J", "K", "L"}));
+    EXPECT_EQ(app.state().src_file_path.value(), path);
+    ASSERT_TRUE(app.state().src_df.has_value());
+    EXPECT_EQ(app.state().src_df->row_count(), 1234u);
+    EXPECT_EQ(app.state().src_headers, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G",
+                                                                 "H", "I", "J", "K", "L"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is gone";
 }
 
@@ -63,9 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Columns, Preview,
 
 TEST_F(Wizard, FiveColumnsWithTwoBlankNamesAreAcceptedUnderTheLoadersNames) {
     browse_to(write_file("r.csv", "A,,B,,C\n1,2,3,4,5\n"));
-    ASSERT_EQ(app.src_headers.size(), 5u);
+    ASSERT_EQ(app.state().src_headers.size(), 5u);
     QStringList names;
-    for (const std::string& h : app.src_headers) names << QString::fromStdString(h);
+    for (const std::string& h : app.state().src_headers) names << QString::fromStdString(h);
     EXPECT_EQ(panel_text().section('\n', 3), "  " + names.join(", "));
     EXPECT_EQ(status(), "Loaded: 1 rows × 5 columns.");
 }
@@ -115,15 +115,15 @@ TEST_P(RefusedLoad, ShowsItsMessageAndLeavesTheEarlierLoadInPlace) {
     EXPECT_EQ(path_entry(), good);
     EXPECT_EQ(panel_text(), panel_before);
     EXPECT_EQ(status(), status_before);
-    EXPECT_EQ(app.src_file_path.value(), good);
-    EXPECT_EQ(app.src_headers, (std::vector<std::string>{"Plant", "Make"}));
-    ASSERT_TRUE(app.src_df.has_value());
-    EXPECT_EQ(app.src_df->row_count(), 2u);
+    EXPECT_EQ(app.state().src_file_path.value(), good);
+    EXPECT_EQ(app.state().src_headers, (std::vector<std::string>{"Plant", "Make"}));
+    ASSERT_TRUE(app.state().src_df.has_value());
+    EXPECT_EQ(app.state().src_df->row_count(), 2u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     click_next();
-    EXPECT_EQ(app.current_page, 2) << "Next goes on with the earlier file";
-    EXPECT_EQ(app.fac_col, std::optional<std::string>("Plant"));
+    EXPECT_EQ(app.current_page(), 2) << "Next goes on with the earlier file";
+    EXPECT_EQ(app.state().choices.fac_col, std::optional<std::string>("Plant"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,8 +175,8 @@ TEST_F(Wizard, HeaderProblemDialogBlocksTheWindowUntilClosed) {
     click(close);
     EXPECT_TRUE(wait_until([&] { return watch.isNull(); })) << "the dialog stayed";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(app.current_page, 1);
-    EXPECT_FALSE(app.src_df.has_value());
+    EXPECT_EQ(app.current_page(), 1);
+    EXPECT_FALSE(app.state().src_df.has_value());
     EXPECT_EQ(status(), "Load a spreadsheet to begin.");
 
     click_next();  // the window answers again

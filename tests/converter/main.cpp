@@ -16,11 +16,13 @@ namespace {
 // another's files and none touches the folders of the user running them.
 bool give_the_process_its_own_folders(const QTemporaryDir& root) {
     const QDir dir(root.path());
-    const std::pair<const char*, const char*> folders[] = {
-        {"HOME", "home"},          {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
-        {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"},
-        {"TMPDIR", "tmp"}};
+    const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},
+                                                           {"XDG_CONFIG_HOME", "home/.config"},
+                                                           {"XDG_DATA_HOME", "data"},
+                                                           {"XDG_CACHE_HOME", "cache"},
+                                                           {"XDG_STATE_HOME", "state"},
+                                                           {"XDG_RUNTIME_DIR", "runtime"},
+                                                           {"TMPDIR", "tmp"}};
     for (const auto& [variable, folder] : folders) {
         if (!dir.mkpath(QString::fromLatin1(folder))) return false;
         qputenv(variable, QFile::encodeName(dir.filePath(QString::fromLatin1(folder))));

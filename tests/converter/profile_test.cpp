@@ -25,11 +25,11 @@ class Profiles : public testing::Wizard {
   protected:
     // On step 4: the path typed into "Save As:", then "Export →".
     void export_to(const QString& path) {
-        ASSERT_EQ(app.current_page, 4);
+        ASSERT_EQ(app.current_page(), 4);
         type_into(find<QLineEdit>("outputPathEntry"), path);
         dialogs.yes_no_answers = {false};
         click_next();
-        ASSERT_EQ(app.btn_next->text(), "Done  ✓") << "export did not succeed";
+        ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
     }
 
     // November by hand: names for both plants, OEM from "Description", no Product
@@ -39,19 +39,19 @@ class Profiles : public testing::Wizard {
         drive_to_summary(NOVEMBER_REGISTER, {"North Plant", "South Plant"},
                          {{"OEM", "Description"}, {"Product Family", "(Not mapped)"}});
         click_back();
-        ASSERT_EQ(app.current_page, 3);
+        ASSERT_EQ(app.current_page(), 3);
         set_lists_and_go_on({}, {"Cost Center"});
         export_to(dir.filePath("november.xlsx"));
     }
 
     void back_to_load_page() {
-        while (app.current_page > 1) click_back();
+        while (app.current_page() > 1) click_back();
     }
 
     // Each marker on the page: the text of the row or box it marks and its text.
     std::vector<std::pair<QString, QString>> markers(const char* row_name) {
         std::vector<std::pair<QString, QString>> out;
-        for (auto* row : app.content->findChildren<QFrame*>(QString::fromLatin1(row_name))) {
+        for (auto* row : content()->findChildren<QFrame*>(QString::fromLatin1(row_name))) {
             auto* mark = row->findChild<QLabel*>(QStringLiteral("profileMarker"));
             const QString key =
                 row->property("field").isValid()
@@ -64,14 +64,14 @@ class Profiles : public testing::Wizard {
 
     QStringList facility_names() {
         QStringList out;
-        for (auto* e : app.content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry")))
+        for (auto* e : content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry")))
             out << e->text();
         return out;
     }
 
     std::vector<std::pair<QString, bool>> carry_boxes() {
         std::vector<std::pair<QString, bool>> out;
-        for (auto* box : app.content->findChildren<QCheckBox*>(QStringLiteral("carryBox")))
+        for (auto* box : content()->findChildren<QCheckBox*>(QStringLiteral("carryBox")))
             out.emplace_back(box->text(), box->isChecked());
         return out;
     }
@@ -88,9 +88,9 @@ json inventory_rows(const QString& path) {
 
 TEST_F(Profiles, NextMonthInOneClickWithEveryChangeShown) {
     convert_november();
-    const std::vector<std::string> november_columns = app.src_headers;
+    const std::vector<std::string> november_columns = app.state().src_headers;
     const QString saved =
-        QDir(app.profile_folder)
+        QDir(app.profiles().folder())
             .filePath(QString::fromStdString(profile_file_name(november_columns)));
     ASSERT_TRUE(QFileInfo::exists(saved)) << "no profile saved by the export";
     // "Save profile…" writes the same choices where the user says.
@@ -108,14 +108,14 @@ TEST_F(Profiles, NextMonthInOneClickWithEveryChangeShown) {
 
     back_to_load_page();
     browse_to(write_file("december.csv", DECEMBER_REGISTER));
-    ASSERT_TRUE(app.src_df.has_value());
+    ASSERT_TRUE(app.state().src_df.has_value());
     const QString banner = find<QLabel>("profileBannerText")->text();
     EXPECT_TRUE(
         banner.startsWith("This register matches the conversion of 'register.csv' saved on "))
         << banner.toStdString();
 
     click(find<QPushButton>("profileApplyButton"));
-    ASSERT_EQ(app.current_page, 2);
+    ASSERT_EQ(app.current_page(), 2);
     EXPECT_EQ(facility_names(), (QStringList{"North Plant", "P003"}));
     EXPECT_EQ(markers("facilityRow"),
               (std::vector<std::pair<QString, QString>>{{"P001", "✓ saved"}, {"P003", "● new"}}));
@@ -126,7 +126,7 @@ TEST_F(Profiles, NextMonthInOneClickWithEveryChangeShown) {
         << changes_text().toStdString();
 
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     EXPECT_EQ(mapping_list("Serial Number")->currentText(), "Serial Number Text");
     EXPECT_EQ(mapping_list("OEM")->currentText(), "Description");
     EXPECT_EQ(mapping_list("Product Family")->currentText(), "(Not mapped)");
@@ -158,8 +158,8 @@ TEST_F(Profiles, NextMonthInOneClickWithEveryChangeShown) {
     export_to(dir.filePath("december.xlsx"));
     EXPECT_EQ(inventory_rows(dir.filePath("december.xlsx")), DECEMBER_INVENTORY);
     // December's own profile, under its own set of columns.
-    EXPECT_TRUE(QDir(app.profile_folder)
-                    .exists(QString::fromStdString(profile_file_name(app.src_headers))));
+    EXPECT_TRUE(QDir(app.profiles().folder())
+                    .exists(QString::fromStdString(profile_file_name(app.state().src_headers))));
 }
 
 TEST_F(Profiles, IgnoreLeavesTheProposalsAndNoMarkers) {
@@ -167,19 +167,19 @@ TEST_F(Profiles, IgnoreLeavesTheProposalsAndNoMarkers) {
     back_to_load_page();
     browse_to(write_file("december.csv", DECEMBER_REGISTER));
     click(find<QPushButton>("profileIgnoreButton"));
-    EXPECT_EQ(app.content->findChild<QFrame*>(QStringLiteral("profileBanner")), nullptr);
+    EXPECT_EQ(content()->findChild<QFrame*>(QStringLiteral("profileBanner")), nullptr);
     click_next();
-    ASSERT_EQ(app.current_page, 2);
+    ASSERT_EQ(app.current_page(), 2);
     EXPECT_EQ(facility_names(), (QStringList{"P001", "P003"}));
-    EXPECT_EQ(app.content->findChild<QLabel*>(QStringLiteral("profileMarker")), nullptr);
-    EXPECT_EQ(app.content->findChild<QLabel*>(QStringLiteral("profileChanges")), nullptr);
+    EXPECT_EQ(content()->findChild<QLabel*>(QStringLiteral("profileMarker")), nullptr);
+    EXPECT_EQ(content()->findChild<QLabel*>(QStringLiteral("profileChanges")), nullptr);
 }
 
 TEST_F(Profiles, APreviousMasterPickedByHandFillsTheMappingAndSaysNamesAreUnknown) {
     // November's master, written by the same writer the wizard uses.
     const SourceTable november = [&] {
         browse_to(write_file("november.csv", NOVEMBER_REGISTER));
-        return *app.src_df;
+        return *app.state().src_df;
     }();
     ConversionChoices c;
     c.col_map = match_columns(november.columns());
@@ -195,7 +195,7 @@ TEST_F(Profiles, APreviousMasterPickedByHandFillsTheMappingAndSaysNamesAreUnknow
     browse_to(write_file("december.csv", DECEMBER_REGISTER));
     dialogs.open_answers.push_back(master);
     click(find<QPushButton>("useProfileButton"));
-    ASSERT_EQ(app.current_page, 2);
+    ASSERT_EQ(app.current_page(), 2);
     EXPECT_EQ(facility_names(), (QStringList{"P001", "P003"}));
     EXPECT_TRUE(
         changes_text().startsWith("Filled in from the inventory master "
@@ -233,9 +233,9 @@ TEST_P(BadProfileInWizard, ShowsTheMessageAndGoesOnWithoutItOnlyWhenTold) {
                       "\" cannot be used: it was written in profile format 7 by a newer version "
                       "of this program; this version reads format 1. Update the program to use "
                       "it.\n\nGo on without a profile, with the proposed choices?"}));
-    EXPECT_EQ(app.current_page, GetParam().page_after);
-    EXPECT_FALSE(app.applied_profile.has_value());
-    if (app.current_page == 2) {
+    EXPECT_EQ(app.current_page(), GetParam().page_after);
+    EXPECT_FALSE(app.profiles().applied.has_value());
+    if (app.current_page() == 2) {
         EXPECT_EQ(facility_names(), (QStringList{"P001", "P003"}));
     }
 }

@@ -35,12 +35,14 @@ class ReadChoiceWizard : public testing::Wizard {
     }
     // The accepted table is the one the loader reads from `file` with `expected`.
     void expect_loaded(const QString& file, const ReadChoices& expected) {
-        ASSERT_TRUE(app.src_df.has_value());
-        EXPECT_EQ(app.src_read, expected);
-        EXPECT_EQ(texts_of(*app.src_df), texts_of(read_source_table(file.toStdString(), expected)));
-        EXPECT_EQ(app.src_file_path.value(), file);
-        EXPECT_EQ(status(),
-                  QStringLiteral("Loaded: %1 rows × 6 columns.").arg(app.src_df->row_count()));
+        ASSERT_TRUE(app.state().src_df.has_value());
+        EXPECT_EQ(app.state().choices.read, expected);
+        EXPECT_EQ(texts_of(*app.state().src_df),
+                  texts_of(read_source_table(file.toStdString(), expected)));
+        EXPECT_EQ(app.state().src_file_path.value(), file);
+        EXPECT_EQ(
+            status(),
+            QStringLiteral("Loaded: %1 rows × 6 columns.").arg(app.state().src_df->row_count()));
     }
     // The preview's row labels, the header row marked.
     QStringList preview_rows() {
@@ -52,40 +54,44 @@ class ReadChoiceWizard : public testing::Wizard {
     }
 };
 
-TEST_F(ReadChoiceWizard, TitleRowsAreLeftOutThroughTheSuggestedHeaderRow) {
-    for (const char* name : {"title_rows.xlsx", "title_rows.csv"}) {
-        SCOPED_TRACE(name);
-        const QString file = sheets_file(name);
-        browse_to(file);
-        QDialog* dialog = shown_dialog("headerWarningDialog");
-        EXPECT_EQ(dialog->findChild<QLabel*>("headerWarningMessage")->text().section('\n', 0, 0),
-                  "5 of 6 columns have no recognisable name.");
-        EXPECT_FALSE(app.src_df.has_value()) << "refused as before the choice";
-        auto* use = dialog->findChild<QPushButton*>("headerWarningUseSuggested");
-        ASSERT_NE(use, nullptr);
-        EXPECT_EQ(use->text(), "Use Row 4 as the Header");
-        EXPECT_EQ(preview_rows(), (QStringList{"1 ▸ header", "2", "3", "4", "5", "6", "7"}));
+// Each format in a window of its own: a refused file leaves the table loaded before.
+class TitleRows : public ReadChoiceWizard, public ::testing::WithParamInterface<const char*> {};
 
-        click_and_wait_closed(dialog, "headerWarningUseSuggested");
-        ASSERT_TRUE(wait_until([&] { return app.src_df.has_value(); }));
-        expect_loaded(file, testing::read_choices("", 4, ""));
-        EXPECT_TRUE(dialogs.shown.empty());
-        EXPECT_EQ(find<QSpinBox>("headerRowChoice")->value(), 4);
-        EXPECT_EQ(preview_rows(), (QStringList{"1", "2", "3", "4 ▸ header", "5", "6", "7"}));
-        auto* grid = find<QTableWidget>("loadPreview");
-        EXPECT_EQ(grid->item(3, 4)->text(), "Serial No");
-        EXPECT_TRUE(grid->item(3, 4)->font().bold());
-        EXPECT_FALSE(grid->item(4, 4)->font().bold());
-        EXPECT_EQ(grid->item(0, 0)->text(), "报表导出人：张三");
+TEST_P(TitleRows, AreLeftOutThroughTheSuggestedHeaderRow) {
+    const QString file = sheets_file(GetParam());
+    browse_to(file);
+    QDialog* dialog = shown_dialog("headerWarningDialog");
+    EXPECT_EQ(dialog->findChild<QLabel*>("headerWarningMessage")->text().section('\n', 0, 0),
+              "5 of 6 columns have no recognisable name.");
+    EXPECT_FALSE(app.state().src_df.has_value()) << "refused as before the choice";
+    auto* use = dialog->findChild<QPushButton*>("headerWarningUseSuggested");
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(use->text(), "Use Row 4 as the Header");
+    EXPECT_EQ(preview_rows(), (QStringList{"1 ▸ header", "2", "3", "4", "5", "6", "7"}));
 
-        // Back to row 1 by hand: refused again, and the accepted table stays.
-        find<QSpinBox>("headerRowChoice")->setValue(1);
-        QDialog* again = shown_dialog("headerWarningDialog");
-        click_and_wait_closed(again, "headerWarningClose");
-        expect_loaded(file, testing::read_choices("", 4, ""));
-        app.src_df.reset();
-    }
+    click_and_wait_closed(dialog, "headerWarningUseSuggested");
+    ASSERT_TRUE(wait_until([&] { return app.state().src_df.has_value(); }));
+    expect_loaded(file, testing::read_choices("", 4, ""));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(find<QSpinBox>("headerRowChoice")->value(), 4);
+    EXPECT_EQ(preview_rows(), (QStringList{"1", "2", "3", "4 ▸ header", "5", "6", "7"}));
+    auto* grid = find<QTableWidget>("loadPreview");
+    EXPECT_EQ(grid->item(3, 4)->text(), "Serial No");
+    EXPECT_TRUE(grid->item(3, 4)->font().bold());
+    EXPECT_FALSE(grid->item(4, 4)->font().bold());
+    EXPECT_EQ(grid->item(0, 0)->text(), "报表导出人：张三");
+
+    // Back to row 1 by hand: refused again, and the accepted table stays.
+    find<QSpinBox>("headerRowChoice")->setValue(1);
+    QDialog* again = shown_dialog("headerWarningDialog");
+    click_and_wait_closed(again, "headerWarningClose");
+    expect_loaded(file, testing::read_choices("", 4, ""));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, TitleRows, ::testing::Values("title_rows.xlsx", "title_rows.csv"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "title_rows.xlsx" ? "Xlsx" : "Csv";
+                         });
 
 TEST_F(ReadChoiceWizard, TheRegisterBehindACoverAndAChartSheetIsChosenFromTheSheetList) {
     const QString file = sheets_file("cover_chart_register.xlsx");
@@ -93,7 +99,7 @@ TEST_F(ReadChoiceWizard, TheRegisterBehindACoverAndAChartSheetIsChosenFromTheShe
     EXPECT_EQ(dialogs.shown,
               (std::vector<ShownBox>{
                   {"error", "Invalid File", "File appears empty or has too few columns."}}));
-    EXPECT_FALSE(app.src_df.has_value());
+    EXPECT_FALSE(app.state().src_df.has_value());
 
     auto* sheets = find<QComboBox>("sheetChoice");
     ASSERT_NE(sheets, nullptr);
@@ -106,15 +112,15 @@ TEST_F(ReadChoiceWizard, TheRegisterBehindACoverAndAChartSheetIsChosenFromTheShe
 
     sheets->setCurrentIndex(2);
     emit sheets->activated(2);
-    ASSERT_TRUE(wait_until([&] { return app.src_df.has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return app.state().src_df.has_value(); }));
     expect_loaded(file, testing::read_choices("Register", 1, ""));
     EXPECT_EQ(find<QComboBox>("sheetChoice")->currentText(), "Register");
     EXPECT_EQ(dialogs.shown.size(), 1u) << "no further message";
 
     // The wizard goes on with the register: its facility column is found.
     click_next();
-    EXPECT_EQ(app.current_page, 2);
-    EXPECT_EQ(app.fac_col, "Plant");
+    EXPECT_EQ(app.current_page(), 2);
+    EXPECT_EQ(app.state().choices.fac_col, "Plant");
 }
 
 TEST_F(ReadChoiceWizard, ACsvFileThatIsNotUtf8GetsTheEncodingChoiceShowingTheLine) {
@@ -139,17 +145,17 @@ TEST_F(ReadChoiceWizard, ACsvFileThatIsNotUtf8GetsTheEncodingChoiceShowingTheLin
     EXPECT_EQ(header->findChild<QPushButton*>("headerWarningUseSuggested")->text(),
               "Use Row 3 as the Header");
     click_and_wait_closed(header, "headerWarningUseSuggested");
-    ASSERT_TRUE(wait_until([&] { return app.src_df.has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return app.state().src_df.has_value(); }));
     expect_loaded(file, testing::read_choices("", 3, "Windows-1252"));
     EXPECT_EQ(find<QLabel>("readEncodingLabel")->text(), "Encoding: Windows-1252");
-    EXPECT_EQ(app.src_headers.at(1), "Bezeichnung");
+    EXPECT_EQ(app.state().src_headers.at(1), "Bezeichnung");
 }
 
 TEST_F(ReadChoiceWizard, TheEncodingIsPickedAndCancellingLoadsNothing) {
     const QString file = sheets_file("windows_1251.csv");
     browse_to(file);
     click_and_wait_closed(shown_dialog("encodingDialog"), "encodingCancel");
-    EXPECT_FALSE(app.src_df.has_value());
+    EXPECT_FALSE(app.state().src_df.has_value());
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(path_entry(), "");
 
@@ -159,14 +165,14 @@ TEST_F(ReadChoiceWizard, TheEncodingIsPickedAndCancellingLoadsNothing) {
     EXPECT_EQ(dialog->findChild<QLabel*>("encodingLine")->text(),
               "1:  Площадка,Позиция,Изготовитель,Модель,Серийный номер,Кол-во");
     click_and_wait_closed(dialog, "encodingAccept");
-    ASSERT_TRUE(wait_until([&] { return app.src_df.has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return app.state().src_df.has_value(); }));
     expect_loaded(file, testing::read_choices("", 1, "Windows-1251"));
 }
 
 TEST_F(ReadChoiceWizard, AFileWithOneSheetAndAUtf8CsvShowNoSheetList) {
     browse_to(write_file("plain.csv", "Plant,Tag\nP1,T1\n"));
-    ASSERT_TRUE(app.src_df.has_value());
-    EXPECT_EQ(app.src_read, ReadChoices{});
+    ASSERT_TRUE(app.state().src_df.has_value());
+    EXPECT_EQ(app.state().choices.read, ReadChoices{});
     EXPECT_EQ(app.findChild<QComboBox*>("sheetChoice"), nullptr);
     EXPECT_EQ(find<QLabel>("readEncodingLabel")->text(), "Encoding: UTF-8");
     EXPECT_EQ(preview_rows(), (QStringList{"1 ▸ header", "2"}));

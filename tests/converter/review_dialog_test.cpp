@@ -124,7 +124,7 @@ class TableDialogs : public testing::Wizard {
     }
     QString in_dir(const char* name) const { return QDir(dir.path()).filePath(name); }
     std::vector<QFrame*> summary_rows() {
-        auto rows = app.content->findChildren<QFrame*>("summaryRow");
+        auto rows = content()->findChildren<QFrame*>("summaryRow");
         return {rows.begin(), rows.end()};
     }
 };
@@ -161,7 +161,7 @@ TEST_F(ProblemReview, OneClickFromTheSummaryToEveryProblemRow) {
     EXPECT_EQ(in<QComboBox>(d, "facilityFilter")->count(), 5)
         << "All facilities, North, East, the empty name and West";
     close(d);
-    EXPECT_EQ(app.current_page, 4);
+    EXPECT_EQ(app.current_page(), 4);
 }
 
 TEST_F(ProblemReview, KindFacilityAndSearchNarrowTheRowsAndTheCounts) {
@@ -252,11 +252,11 @@ TEST_F(ProblemReview, SaveAsCsvWritesEveryRowAsTheCommandLineDoes) {
     EXPECT_FALSE(QFile::exists(nowhere));
 
     // Never over the register being converted.
-    dialogs.save_answers.push_back(app.src_file_path.value());
+    dialogs.save_answers.push_back(app.state().src_file_path.value());
     click(in<QPushButton>(d, "saveCsvButton"));
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].title, "Save Failed") << dialogs.shown[1].text.toStdString();
-    QFile source(app.src_file_path.value());
+    QFile source(app.state().src_file_path.value());
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     EXPECT_EQ(source.readAll(), PROBLEM_REGISTER);
 
@@ -368,7 +368,7 @@ TEST_F(CompareMasters, ShowsTheRowsAddedRemovedChangedAndUnpairedPerFacility) {
 }
 
 TEST_F(CompareMasters, TheMasterAProfileCameFromIsOfferedFirst) {
-    app.previous_master_path = old_master;
+    app.profiles().previous_master_path = old_master;
     dialogs.open_answers.push_back(std::nullopt);
     click(find<QPushButton>("compareMasterButton"));
     ASSERT_EQ(dialogs.open_requests.size(), 1u);
@@ -388,7 +388,7 @@ TEST_F(CompareMasters, AFileThatIsNoMasterIsRefusedWithItsMessage) {
                                                  "plain text"))
         << dialogs.shown[0].text.toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(app.current_page, 4);
+    EXPECT_EQ(app.current_page(), 4);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "converter/palette.hpp"
-#include "converter/ui_style.hpp"
 
 namespace kestrune {
 namespace {
@@ -21,9 +21,13 @@ using testing::Wizard;
 
 const char* DOT_UNLIT = "#3d6a8a";
 
+// The four dots of the step indicator, left to right.
 QStringList dot_inks(ConverterApp& app) {
     QStringList inks;
-    for (QLabel* dot : app._dot_labels) inks << testing::ink(dot);
+    auto* dots = app.findChild<QFrame*>(QStringLiteral("stepDots"));
+    if (!dots) return inks;
+    for (QLabel* dot : dots->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        inks << testing::ink(dot);
     return inks;
 }
 
@@ -35,15 +39,15 @@ QStringList lit_dots(int n) {
 
 TEST_F(Wizard, StartsOnStepOneReadyToLoad) {
     EXPECT_EQ(app.windowTitle(), "Kestrune Inventory Converter  v1.0  |  Drevanth LLC");
-    EXPECT_EQ(app.current_page, 1);
-    EXPECT_EQ(app.step_lbl->text(), "Step 1 of 4");
+    EXPECT_EQ(app.current_page(), 1);
+    EXPECT_EQ(find<QLabel>("stepLabel")->text(), "Step 1 of 4");
     EXPECT_EQ(dot_inks(app), lit_dots(1));
-    EXPECT_FALSE(app.btn_back->isEnabled());
-    EXPECT_TRUE(app.btn_next->isEnabled());
-    EXPECT_EQ(app.btn_next->text(), "Next →");
-    EXPECT_EQ(app.btn_next->palette().color(QPalette::Button).name(), palette::BRAND_ACCENT);
+    EXPECT_FALSE(back_button()->isEnabled());
+    EXPECT_TRUE(next_button()->isEnabled());
+    EXPECT_EQ(next_button()->text(), "Next →");
+    EXPECT_EQ(next_button()->palette().color(QPalette::Button).name(), palette::BRAND_ACCENT);
     // The face is painted, not only stored.
-    EXPECT_EQ(app.btn_next->grab().toImage().pixelColor(1, 1).name(), palette::BRAND_ACCENT);
+    EXPECT_EQ(next_button()->grab().toImage().pixelColor(1, 1).name(), palette::BRAND_ACCENT);
     EXPECT_EQ(status(), "Load a spreadsheet to begin.");
     EXPECT_EQ(app.size(), QSize(860, 680));
 }
@@ -56,12 +60,12 @@ TEST_F(Wizard, HeaderAndFooterKeepTheirHeightsAndTheWindowItsMinimum) {
         const QSize expected = asked.expandedTo(QSize(720, 620));
         EXPECT_TRUE(wait_until([&] {
             return app.size() == expected &&
-                   app.content->height() == app.centralWidget()->height() - 56 - 52;
+                   content()->height() == app.centralWidget()->height() - 56 - 52;
         }));
         EXPECT_EQ(app.size(), expected);
         EXPECT_EQ(header->height(), 56);
         EXPECT_EQ(footer->height(), 52);
-        EXPECT_EQ(app.content->height(), app.centralWidget()->height() - 56 - 52);
+        EXPECT_EQ(content()->height(), app.centralWidget()->height() - 56 - 52);
     }
 }
 
@@ -76,19 +80,21 @@ class MarkingAStep : public Wizard, public ::testing::WithParamInterface<StepCas
 TEST_P(MarkingAStep, SetsLabelDotsButtonsAndUndoesWhatAnExportLeft) {
     const StepCase& c = GetParam();
     // What an export leaves on the Next button.
-    app.btn_next->setEnabled(false);
-    app.btn_next->setText("Exporting…");
-    ui::set_button_colours(app.btn_next, QColor(palette::WHITE), QColor(palette::GREEN_FG));
+    next_button()->setEnabled(false);
+    next_button()->setText("Exporting…");
+    QPalette done = next_button()->palette();
+    done.setColor(QPalette::Button, QColor(palette::GREEN_FG));
+    next_button()->setPalette(done);
 
     app._set_step(c.n, c.next_label);
 
-    EXPECT_EQ(app.current_page, c.n);
-    EXPECT_EQ(app.step_lbl->text(), QString("Step %1 of 4").arg(c.n));
+    EXPECT_EQ(app.current_page(), c.n);
+    EXPECT_EQ(find<QLabel>("stepLabel")->text(), QString("Step %1 of 4").arg(c.n));
     EXPECT_EQ(dot_inks(app), lit_dots(c.n));
-    EXPECT_EQ(app.btn_back->isEnabled(), c.n > 1);
-    EXPECT_TRUE(app.btn_next->isEnabled());
-    EXPECT_EQ(app.btn_next->text(), c.next_label);
-    EXPECT_EQ(app.btn_next->palette().color(QPalette::Button).name(), palette::BRAND_ACCENT);
+    EXPECT_EQ(back_button()->isEnabled(), c.n > 1);
+    EXPECT_TRUE(next_button()->isEnabled());
+    EXPECT_EQ(next_button()->text(), c.next_label);
+    EXPECT_EQ(next_button()->palette().color(QPalette::Button).name(), palette::BRAND_ACCENT);
     EXPECT_EQ(status(), "Load a spreadsheet to begin.") << "the status line is the page's";
 }
 
@@ -100,7 +106,7 @@ TEST_F(Wizard, BackOnStepOneDoesNothingEvenWhenInvoked) {
     QLineEdit* entry = find<QLineEdit>("sourcePathEntry");
     app._back();
     click_back();
-    EXPECT_EQ(app.current_page, 1);
+    EXPECT_EQ(app.current_page(), 1);
     EXPECT_EQ(find<QLineEdit>("sourcePathEntry"), entry) << "the page was not rebuilt";
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -109,22 +115,22 @@ TEST_F(Wizard, BackAndNextRebuildPagesFromState) {
     browse_to(write_file("plants.csv", "Plant,Make\nNorth,ABB\nSouth,Siemens\n"));
     const QString path = path_entry();
     click_next();
-    ASSERT_EQ(app.current_page, 2);
-    EXPECT_EQ(app.step_lbl->text(), "Step 2 of 4");
+    ASSERT_EQ(app.current_page(), 2);
+    EXPECT_EQ(find<QLabel>("stepLabel")->text(), "Step 2 of 4");
     EXPECT_EQ(dot_inks(app), lit_dots(2));
-    EXPECT_TRUE(app.btn_back->isEnabled());
+    EXPECT_TRUE(back_button()->isEnabled());
     EXPECT_EQ(status(), "Map facility names to your licensed Asset values.");
-    EXPECT_EQ(app.content->findChild<QLineEdit*>("sourcePathEntry"), nullptr)
+    EXPECT_EQ(content()->findChild<QLineEdit*>("sourcePathEntry"), nullptr)
         << "the Load page is gone";
 
     click_back();
-    EXPECT_EQ(app.current_page, 1);
-    EXPECT_FALSE(app.btn_back->isEnabled());
+    EXPECT_EQ(app.current_page(), 1);
+    EXPECT_FALSE(back_button()->isEnabled());
     EXPECT_EQ(path_entry(), path);
     EXPECT_TRUE(panel_text().startsWith("  Rows: 2     Columns: 2"));
     EXPECT_EQ(testing::ink(find<QLabel>("loadInfoLabel")), palette::TEXT_DARK);
     EXPECT_EQ(status(), "Load a spreadsheet to begin.");
-    EXPECT_EQ(app.content->findChild<QLabel*>("facilityCountLabel"), nullptr);
+    EXPECT_EQ(content()->findChild<QLabel*>("facilityCountLabel"), nullptr);
 }
 
 // The widgets of the window that show text and ask for a family other than
@@ -151,10 +157,10 @@ TEST_F(Wizard, EveryTextOfEveryStepAsksForArial) {
 
     browse_to(write_file("r.csv", "Plant,Make,Model,Serial,Qty,Cost Centre\nN,ABB,X1,S1,2,CC1\n"));
     for (int step = 1; step <= 4; ++step) {
-        ASSERT_EQ(app.current_page, step);
+        ASSERT_EQ(app.current_page(), step);
         EXPECT_EQ(not_in_arial(&app), QStringList()) << "step " << step;
         if (step == 3) {
-            ASSERT_FALSE(app.carry_vars.empty()) << "the tick boxes are shown";
+            ASSERT_FALSE(app.state().carry_vars.empty()) << "the tick boxes are shown";
         }
         if (step < 4) click_next();
     }
@@ -189,7 +195,7 @@ TEST_P(WindowIcon, IsOursWhereverTheProgramStarts) {
         for (int side : {16, 32, 48, 256}) {
             EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
         }
-        EXPECT_EQ(app.current_page, 1);
+        EXPECT_EQ(app.current_page(), 1);
     }
     QDir::setCurrent(previous);
     EXPECT_TRUE(dialogs.shown.empty());
@@ -205,15 +211,16 @@ class Panel : public Wizard {
     void SetUp() override {
         Wizard::SetUp();
         app._clear();
-        QFrame* page = ui::page_frame(app.content, ui::space(44, 24));
-        panel = app._make_scrollable(page, 200);
-        ui::stack(static_cast<QVBoxLayout*>(page->layout()), panel.outer, {}, ui::Place::fill, 1);
-        auto* rows = static_cast<QVBoxLayout*>(panel.inner->layout());
+        auto* page = new QFrame(content());
+        content()->layout()->addWidget(page);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(44, 24, 44, 24);
+        panel = ConverterApp::_make_scrollable(page, 200);
+        column->addWidget(panel.outer, 1);
         for (int i = 0; i < 80; ++i) {
-            QLabel* row = ui::label(panel.inner, QString("row %1").arg(i), ui::arial(9),
-                                    QColor(palette::TEXT_DARK), QColor(palette::WHITE));
+            auto* row = new QLabel(QString("row %1").arg(i), panel.inner);
             row->setFixedWidth(300);
-            ui::stack(rows, row);
+            panel.inner->layout()->addWidget(row);
             this->rows.push_back(row);
         }
         bar = panel.canvas->verticalScrollBar();

@@ -41,12 +41,12 @@ class SummaryPage : public testing::Wizard {
     void change_step_three(const std::vector<std::pair<QString, QString>>& lists,
                            const QStringList& ticks = {}) {
         click_back();
-        ASSERT_EQ(app.current_page, 3);
+        ASSERT_EQ(app.current_page(), 3);
         set_lists_and_go_on(lists, ticks);
     }
     void type_path(const QString& path) { type_into(find<QLineEdit>("outputPathEntry"), path); }
     std::vector<QFrame*> facility_rows() {
-        auto rows = app.content->findChildren<QFrame*>("summaryRow");
+        auto rows = content()->findChildren<QFrame*>("summaryRow");
         return {rows.begin(), rows.end()};
     }
     static QStringList texts_of(QWidget* row) {
@@ -67,11 +67,11 @@ TEST_F(SummaryPage, TableAlternatesRowsAndTotalsWithDuplicateWarningOnly) {
     EXPECT_EQ(testing::face(rows[2]), palette::WHITE);
     EXPECT_EQ(testing::ink(rows[0]->findChildren<QLabel*>()[5]), palette::AMBER_FG);
     EXPECT_EQ(testing::ink(rows[1]->findChildren<QLabel*>()[5]), palette::GREEN_FG);
-    auto* total = app.content->findChild<QFrame*>("summaryTotalRow");
+    auto* total = content()->findChild<QFrame*>("summaryTotalRow");
     EXPECT_EQ(texts_of(total), (QStringList{"TOTAL", "4", "", "", "1", ""}));
     EXPECT_EQ(testing::face(total), palette::LIGHT_BG);
-    EXPECT_EQ(app.content->findChild<QLabel*>("unmappedWarning"), nullptr);
-    auto* dup = app.content->findChild<QLabel*>("duplicateWarning");
+    EXPECT_EQ(content()->findChild<QLabel*>("unmappedWarning"), nullptr);
+    auto* dup = content()->findChild<QLabel*>("duplicateWarning");
     ASSERT_NE(dup, nullptr);
     EXPECT_EQ(dup->text(), "⚠  1 duplicate serial number(s) detected. Review before uploading.");
 }
@@ -84,34 +84,34 @@ TEST_F(SummaryPage, UnmappedFieldWarnsAndEveryFacilityNeedsReview) {
         EXPECT_EQ(texts_of(row)[3], "Product Family");
         EXPECT_EQ(texts_of(row)[5], "Review");
     }
-    auto* warning = app.content->findChild<QLabel*>("unmappedWarning");
+    auto* warning = content()->findChild<QLabel*>("unmappedWarning");
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->text(),
               "⚠  Unmapped fields: Product Family  — these columns will be blank in the output.");
-    EXPECT_EQ(app.content->findChild<QLabel*>("duplicateWarning"), nullptr);
+    EXPECT_EQ(content()->findChild<QLabel*>("duplicateWarning"), nullptr);
 }
 
 TEST_F(SummaryPage, TickedCarryColumnsAreKeptInTheirOrder) {
     change_step_three({}, {"Cost"});
-    EXPECT_EQ(app._keep_optional, (std::vector<std::string>{"Cost"}));
-    EXPECT_EQ(app._conversion.rows.columns().size(), 11u);
+    EXPECT_EQ(app.state().choices.keep_optional, (std::vector<std::string>{"Cost"}));
+    EXPECT_EQ(app.state()._conversion->rows.columns().size(), 11u);
     // Source order, whatever the order of the ticks.
     change_step_three({}, {"Cost", "Notes"});
-    EXPECT_EQ(app._keep_optional, (std::vector<std::string>{"Notes", "Cost"}));
-    EXPECT_EQ(app._conversion.rows.columns().size(), 12u);
+    EXPECT_EQ(app.state().choices.keep_optional, (std::vector<std::string>{"Notes", "Cost"}));
+    EXPECT_EQ(app.state()._conversion->rows.columns().size(), 12u);
 }
 
 TEST_F(SummaryPage, DefaultPathOnlyWhileEmptyAndChosenPathSurvivesBackAndNext) {
     EXPECT_EQ(
-        app.out_path_var.value(),
+        app.state().out_path_var.value(),
         QDir::toNativeSeparators(QDir(default_save_folder()).filePath("inventory_master.xlsx")));
-    EXPECT_EQ(app.content->findChild<QLineEdit*>("outputPathEntry")->text(),
-              app.out_path_var.value());
+    EXPECT_EQ(content()->findChild<QLineEdit*>("outputPathEntry")->text(),
+              app.state().out_path_var.value());
 
     dialogs.save_answers = {std::nullopt, in_dir("picked.xlsx")};
     click(find<QPushButton>("changeButton"));
     EXPECT_EQ(
-        app.out_path_var.value(),
+        app.state().out_path_var.value(),
         QDir::toNativeSeparators(QDir(default_save_folder()).filePath("inventory_master.xlsx")));
     click(find<QPushButton>("changeButton"));
     ASSERT_EQ(dialogs.save_requests.size(), 2u);
@@ -120,13 +120,13 @@ TEST_F(SummaryPage, DefaultPathOnlyWhileEmptyAndChosenPathSurvivesBackAndNext) {
     EXPECT_EQ(req.default_suffix, "xlsx");
     EXPECT_EQ(req.filter, "Excel Workbook (*.xlsx)");
     EXPECT_EQ(req.initial_path, QDir(QDir::homePath()).filePath("inventory_master.xlsx"));
-    EXPECT_EQ(app.content->findChild<QLineEdit*>("outputPathEntry")->text(), in_dir("picked.xlsx"));
+    EXPECT_EQ(content()->findChild<QLineEdit*>("outputPathEntry")->text(), in_dir("picked.xlsx"));
 
     click_back();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     click_next();
-    ASSERT_EQ(app.current_page, 4);
-    EXPECT_EQ(app.out_path_var.value(), in_dir("picked.xlsx"));
+    ASSERT_EQ(app.current_page(), 4);
+    EXPECT_EQ(app.state().out_path_var.value(), in_dir("picked.xlsx"));
 }
 
 TEST_F(SummaryPage, BlankPathWarnsAndChangesNothing) {
@@ -134,8 +134,8 @@ TEST_F(SummaryPage, BlankPathWarnsAndChangesNothing) {
     click_next();
     EXPECT_EQ(dialogs.shown, (std::vector<testing::ShownBox>{
                                  {"warning", "No Path", "Please specify a save location."}}));
-    EXPECT_EQ(app.btn_next->text(), "Export →");
-    EXPECT_TRUE(app.btn_next->isEnabled());
+    EXPECT_EQ(next_button()->text(), "Export →");
+    EXPECT_TRUE(next_button()->isEnabled());
 }
 
 TEST_F(SummaryPage, UnwritablePathFailsAndRestoresExportButton) {
@@ -147,9 +147,9 @@ TEST_F(SummaryPage, UnwritablePathFailsAndRestoresExportButton) {
     EXPECT_EQ(dialogs.shown[0].title, "Export Failed");
     EXPECT_TRUE(dialogs.shown[0].text.startsWith("Could not save file:\n"));
     EXPECT_GT(dialogs.shown[0].text.size(), QString("Could not save file:\n").size());
-    EXPECT_EQ(app.btn_next->text(), "Export →");
-    EXPECT_TRUE(app.btn_next->isEnabled());
-    EXPECT_EQ(app.btn_next->palette().color(QPalette::Button).name(), palette::BRAND_ACCENT);
+    EXPECT_EQ(next_button()->text(), "Export →");
+    EXPECT_TRUE(next_button()->isEnabled());
+    EXPECT_EQ(next_button()->palette().color(QPalette::Button).name(), palette::BRAND_ACCENT);
     EXPECT_FALSE(QFileInfo::exists(in_dir("missing-folder")));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -159,7 +159,7 @@ TEST_F(SummaryPage, SuccessReportsWithSeparatorsAndSecondClickExportsAgain) {
     QByteArray many = "Plant,Tag,S/N\n";
     for (int i = 0; i < 1234; ++i) many += "N,t,x\n";
     for (int step = 4; step > 1; --step) click_back();
-    ASSERT_EQ(app.current_page, 1);
+    ASSERT_EQ(app.current_page(), 1);
     drive_to_summary(many, {"North"}, all_mapped());
     const QString path = in_dir("out.xlsx");
     type_path("  " + path + " ");
@@ -167,10 +167,10 @@ TEST_F(SummaryPage, SuccessReportsWithSeparatorsAndSecondClickExportsAgain) {
     click_next();
 
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(app.btn_next->text(), "Done  ✓");
-    EXPECT_TRUE(app.btn_next->isEnabled());
-    EXPECT_EQ(app.btn_next->palette().color(QPalette::Button).name(), palette::GREEN_FG);
-    EXPECT_EQ(app.status_var.value(), "Exported 1,234 rows → out.xlsx");
+    EXPECT_EQ(next_button()->text(), "Done  ✓");
+    EXPECT_TRUE(next_button()->isEnabled());
+    EXPECT_EQ(next_button()->palette().color(QPalette::Button).name(), palette::GREEN_FG);
+    EXPECT_EQ(status(), "Exported 1,234 rows → out.xlsx");
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].title, "Export Complete");
     EXPECT_EQ(dialogs.shown[0].text,
@@ -195,9 +195,9 @@ TEST_F(SummaryPage, FolderThatCannotBeOpenedIsNotAnExportFailure) {
     dialogs.open_folder_ok = false;
     click_next();
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(app.btn_next->text(), "Done  ✓");
-    EXPECT_TRUE(app.status_var.value().contains(path));
-    EXPECT_TRUE(app.status_var.value().contains("could not be opened"));
+    EXPECT_EQ(next_button()->text(), "Done  ✓");
+    EXPECT_TRUE(status().contains(path));
+    EXPECT_TRUE(status().contains("could not be opened"));
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 

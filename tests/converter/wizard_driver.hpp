@@ -12,18 +12,24 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "converter/column_page.hpp"
 #include "converter/converter_app.hpp"
+#include "converter/facility_page.hpp"
+#include "converter/load_page.hpp"
 #include "converter/scripted_dialogs.hpp"
+#include "converter/summary_page.hpp"
 #include "gui_wait.hpp"
 #include "readers/source_table.hpp"
 #include "table_builder.hpp"
@@ -47,12 +53,26 @@ inline QByteArray letter_grid_csv(int cols, int rows) {
     return csv;
 }
 
+// The column page's row of `field` ("Stock Quantity" included) and its list,
+// found anywhere in `root`.
+inline QFrame* mapping_row_in(QWidget* root, const QString& field) {
+    for (auto* row : root->findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
+        if (row->property("field").toString() == field) return row;
+    }
+    ADD_FAILURE() << "no mapping row for " << field.toStdString();
+    return nullptr;
+}
+inline QComboBox* mapping_list_in(QWidget* root, const QString& field) {
+    QFrame* row = mapping_row_in(root, field);
+    return row ? row->findChild<QComboBox*>(QStringLiteral("mappingList")) : nullptr;
+}
+
 class Wizard : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         // Each test its own saved profiles: tests run side by side.
-        app.profile_folder = dir.filePath(QStringLiteral("profiles"));
+        app.profiles().set_folder(dir.filePath(QStringLiteral("profiles")));
         app.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
     }
@@ -91,11 +111,17 @@ class Wizard : public ::testing::Test {
             << "the pointer never reached " << w->objectName().toStdString();
         QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, in_window(w));
     }
-    // Waits until no work runs off the window's thread, including work that
-    // the end of other work started, and the page it built is laid out.
+    // Waits until no work runs off the window's thread — the footer's or a
+    // dialog's, including work that the end of other work started — and the
+    // page it built is laid out.
     void finish_work() {
         settle();
-        ASSERT_TRUE(wait_until([this] { return !app.work->busy(); })) << "the work did not end";
+        const auto idle = [this] {
+            for (auto* w : app.findChildren<WorkRunner*>())
+                if (w->busy()) return false;
+            return true;
+        };
+        ASSERT_TRUE(wait_until(idle)) << "the work did not end";
         settle();
     }
     // The dialog named `name` once it is on screen; null (and a failure) if
@@ -128,8 +154,14 @@ class Wizard : public ::testing::Test {
         if (text.isEmpty()) QTest::keyClick(entry, Qt::Key_Delete);
     }
 
-    void click_next() { click(app.btn_next); }
-    void click_back() { click(app.btn_back); }
+    void click_next() { click(next_button()); }
+    void click_back() { click(back_button()); }
+
+    // The window's parts, as the user finds them.
+    QPushButton* next_button() { return find<QPushButton>("nextButton"); }
+    QPushButton* back_button() { return find<QPushButton>("backButton"); }
+    QPushButton* cancel_button() { return find<QPushButton>("cancelButton"); }
+    QWidget* content() { return find<QWidget>("content"); }
 
     // Picks `path` in the "Browse…" dialog, as the user would.
     void browse_to(const std::optional<QString>& path) {
@@ -137,24 +169,8 @@ class Wizard : public ::testing::Test {
         click(find<QPushButton>("browseButton"));
     }
 
-    // Puts a table into the window as an accepted load on step 1 would.
-    void load_table(SourceTable table) {
-        app.src_headers = table.columns();
-        app.src_df = std::move(table);
-    }
-
-    // The column page's row of `field` ("Stock Quantity" included) and its list.
-    QFrame* mapping_row(const QString& field) {
-        for (auto* row : app.content->findChildren<QFrame*>(QStringLiteral("mappingRow"))) {
-            if (row->property("field").toString() == field) return row;
-        }
-        ADD_FAILURE() << "no mapping row for " << field.toStdString();
-        return nullptr;
-    }
-    QComboBox* mapping_list(const QString& field) {
-        QFrame* row = mapping_row(field);
-        return row ? row->findChild<QComboBox*>(QStringLiteral("mappingList")) : nullptr;
-    }
+    QFrame* mapping_row(const QString& field) { return mapping_row_in(&app, field); }
+    QComboBox* mapping_list(const QString& field) { return mapping_list_in(&app, field); }
 
     // From step 1 to step 4 as the user goes: loads `csv` through "Browse…",
     // types `names` into the facility entries in their order, sets each
@@ -165,14 +181,14 @@ class Wizard : public ::testing::Test {
                           const std::vector<std::pair<QString, QString>>& lists,
                           const QStringList& ticks = {}) {
         browse_to(write_file("register.csv", csv));
-        ASSERT_TRUE(app.src_df.has_value()) << "register not loaded";
+        ASSERT_TRUE(app.state().src_df.has_value()) << "register not loaded";
         click_next();
-        ASSERT_EQ(app.current_page, 2);
-        auto entries = app.content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
+        ASSERT_EQ(app.current_page(), 2);
+        auto entries = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
         ASSERT_EQ(entries.size(), names.size());
         for (qsizetype i = 0; i < names.size(); ++i) type_into(entries[i], names[i]);
         click_next();
-        ASSERT_EQ(app.current_page, 3);
+        ASSERT_EQ(app.current_page(), 3);
         set_lists_and_go_on(lists, ticks);
     }
 
@@ -185,11 +201,11 @@ class Wizard : public ::testing::Test {
             ASSERT_GE(list->findText(text), 0) << "no " << text.toStdString() << " in the list";
             list->setCurrentText(text);
         }
-        for (auto* box : app.content->findChildren<QCheckBox*>(QStringLiteral("carryBox")))
+        for (auto* box : content()->findChildren<QCheckBox*>(QStringLiteral("carryBox")))
             box->setChecked(ticks.contains(box->text()));
         dialogs.yes_no_answers = {true};
         click_next();
-        ASSERT_EQ(app.current_page, 4);
+        ASSERT_EQ(app.current_page(), 4);
         dialogs.shown.clear();
         dialogs.yes_no_answers.clear();
     }
@@ -197,7 +213,7 @@ class Wizard : public ::testing::Test {
     // Every label text on the current page.
     QStringList page_texts() {
         QStringList out;
-        for (auto* l : app.content->findChildren<QLabel*>()) out << l->text();
+        for (auto* l : content()->findChildren<QLabel*>()) out << l->text();
         return out;
     }
 
@@ -208,6 +224,55 @@ class Wizard : public ::testing::Test {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     ConverterApp app{dialogs};
+};
+
+// One step page on its own, over a state the test sets up as earlier steps
+// would have left it: a window of the page's own with a footer's parts.
+class PageHost : public ::testing::Test {
+  protected:
+    PageHost() {
+        (new QVBoxLayout(&content))->setContentsMargins(0, 0, 0, 0);
+        content.setObjectName(QStringLiteral("content"));
+        window.resize(860, 560);
+        content.setParent(&window);
+        content.resize(window.size());
+    }
+
+    // The page `Page` built anew, as the step's showing builds it.
+    template <typename Page>
+    Page* show() {
+        delete shown;
+        auto* page = new Page(&content, ctx);
+        shown = page;
+        window.show();
+        return page;
+    }
+    void load_table(SourceTable table) {
+        state.src_headers = table.columns();
+        state.src_df = std::move(table);
+    }
+    // Every label text on the page.
+    QStringList page_texts() {
+        QStringList out;
+        for (auto* l : content.findChildren<QLabel*>()) out << l->text();
+        return out;
+    }
+    QFrame* mapping_row(const QString& field) { return mapping_row_in(&content, field); }
+    QComboBox* mapping_list(const QString& field) { return mapping_list_in(&content, field); }
+
+    ScriptedDialogs dialogs;
+    WizardState state;
+    QWidget window;
+    QWidget content;
+    QProgressBar bar{&window};
+    QPushButton cancel{&window};
+    QPushButton next{&window};
+    BoundText status;
+    WorkRunner work{&bar, &cancel, status, {&content}, &window};
+    remembered::Folders folders;
+    ProfileSession profiles;
+    WizardContext ctx{state, dialogs, work, status, next, folders, profiles, window};
+    QWidget* shown = nullptr;
 };
 
 }  // namespace kestrune::testing

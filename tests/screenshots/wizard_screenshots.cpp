@@ -88,11 +88,11 @@ class Screenshots : public testing::Wizard {
     // On step 4: the path typed into "Save As:", then "Export →"; the
     // completion box's offer to open the folder is declined.
     void export_to(const QString& path) {
-        ASSERT_EQ(app.current_page, 4);
+        ASSERT_EQ(app.current_page(), 4);
         type_into(find<QLineEdit>("outputPathEntry"), path);
         dialogs.yes_no_answers = {false};
         click_next();
-        ASSERT_EQ(app.btn_next->text(), "Done  ✓") << "export did not succeed";
+        ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
     }
 
     void set_list(const QString& field, const QString& text) {
@@ -102,7 +102,7 @@ class Screenshots : public testing::Wizard {
         list->setCurrentText(text);
     }
     void tick(const QString& starting) {
-        for (auto* box : app.content->findChildren<QCheckBox*>(QStringLiteral("carryBox")))
+        for (auto* box : content()->findChildren<QCheckBox*>(QStringLiteral("carryBox")))
             if (box->text().startsWith(starting)) box->setChecked(true);
     }
 
@@ -113,13 +113,13 @@ class Screenshots : public testing::Wizard {
 TEST_F(Screenshots, AFirstConversionAndNextMonths) {
     // Step 1: November's register loaded, its preview shown.
     browse_to(put("register_november.csv", example("register_november.csv")));
-    ASSERT_TRUE(app.src_df.has_value());
+    ASSERT_TRUE(app.state().src_df.has_value());
     shoot_window("01-load");
 
     // Step 2: each plant code named.
     click_next();
-    ASSERT_EQ(app.current_page, 2);
-    auto entries = app.content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
+    ASSERT_EQ(app.current_page(), 2);
+    auto entries = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
     ASSERT_EQ(entries.size(), 3);
     type_into(entries[0], "Northfield Works");
     type_into(entries[1], "Harbour Station");
@@ -130,20 +130,20 @@ TEST_F(Screenshots, AFirstConversionAndNextMonths) {
     // undone, and on coming back (Cost Center is offered once it is no
     // field's column) Cost Center carried.
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     shoot_window("03-columns");
     set_list("Product Family", "(Not mapped)");
     dialogs.yes_no_answers = {true};  // go on, should any question come
     click_next();
-    ASSERT_EQ(app.current_page, 4);
+    ASSERT_EQ(app.current_page(), 4);
     click_back();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     tick("Cost Center");
 
     // Step 4: the summary, then the problem rows.
     dialogs.yes_no_answers = {true};
     click_next();
-    ASSERT_EQ(app.current_page, 4);
+    ASSERT_EQ(app.current_page(), 4);
     dialogs.yes_no_answers.clear();
     type_into(find<QLineEdit>("outputPathEntry"), in_registers("inventory_master_november.xlsx"));
     shoot_window("04-summary");
@@ -156,25 +156,25 @@ TEST_F(Screenshots, AFirstConversionAndNextMonths) {
     export_to(in_registers("inventory_master_november.xlsx"));
 
     // December: the same register a month later, November's profile offered.
-    while (app.current_page > 1) click_back();
+    while (app.current_page() > 1) click_back();
     browse_to(put("register_december.csv", example("register_december.csv")));
-    ASSERT_TRUE(app.src_df.has_value());
-    ASSERT_NE(app.content->findChild<QFrame*>(QStringLiteral("profileBanner")), nullptr);
+    ASSERT_TRUE(app.state().src_df.has_value());
+    ASSERT_NE(content()->findChild<QFrame*>(QStringLiteral("profileBanner")), nullptr);
     shoot_window("06-profile-offer");
     click(find<QPushButton>("profileApplyButton"));
-    ASSERT_EQ(app.current_page, 2);
+    ASSERT_EQ(app.current_page(), 2);
     shoot_window("07-profile-facilities");
-    auto december = app.content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
+    auto december = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
     ASSERT_EQ(december.size(), 4);
     type_into(december[3], "Westmoor Plant");
     click_next();
-    ASSERT_EQ(app.current_page, 3);
+    ASSERT_EQ(app.current_page(), 3);
     shoot_window("08-profile-columns");
 
     // December's rows against November's master, before December's export.
     dialogs.yes_no_answers = {true};
     click_next();
-    ASSERT_EQ(app.current_page, 4);
+    ASSERT_EQ(app.current_page(), 4);
     dialogs.yes_no_answers.clear();
     dialogs.open_answers.push_back(in_registers("inventory_master_november.xlsx"));
     click(find<QPushButton>("compareMasterButton"));
@@ -192,7 +192,7 @@ TEST_F(Screenshots, ATitleAboveTheHeader) {
     ASSERT_NE(warning, nullptr);
     shoot(warning, "10-header-problem");
     click(warning->findChild<QPushButton*>(QStringLiteral("headerWarningUseSuggested")));
-    ASSERT_TRUE(app.src_df.has_value());
+    ASSERT_TRUE(app.state().src_df.has_value());
     ASSERT_EQ(find<QSpinBox>("headerRowChoice")->value(), 3);
     shoot_window("11-header-row");
 }

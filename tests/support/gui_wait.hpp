@@ -54,12 +54,15 @@ inline bool under_pointer(const QWidget* w) {
 }
 
 // Holds the next piece of long work still, on its own thread, the first time
-// it reports rows done, until that work is cancelled or the gate is opened:
-// a test of progress or Cancel then acts while the work is certainly under
-// way, however fast or slow the machine. Installed as the work runner's
-// report hook.
+// it reports rows done (or, made with `at_start`, as it starts, for work that
+// counts nothing), until that work is cancelled or the gate is opened: a test
+// of progress or Cancel then acts while the work is certainly under way,
+// however fast or slow the machine. Installed as the work runner's report hook.
 class WorkGate {
   public:
+    enum class At { first_rows, start };
+    explicit WorkGate(At at = At::first_rows) : at_(at) {}
+
     std::function<void(const WorkProgress&)> hook() {
         return [this](const WorkProgress& progress) { hold(progress); };
     }
@@ -75,7 +78,7 @@ class WorkGate {
   private:
     void hold(const WorkProgress& progress) {
         std::unique_lock lock(mutex_);
-        if (used_) return;
+        if (used_ || (at_ == At::first_rows && progress.done() == 0)) return;
         used_ = true;
         reached_.store(true);
         // The cancel comes from the window's thread without a word to the
@@ -85,6 +88,7 @@ class WorkGate {
             changed_.wait_for(lock, std::chrono::milliseconds(5));
     }
 
+    const At at_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<bool> reached_{false};
