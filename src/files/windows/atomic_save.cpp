@@ -164,6 +164,10 @@ void check_target(const std::string& target, const std::string& folder,
 
 }  // namespace
 
+void check_save_target(const std::string& target, const std::string& keep_intact) {
+    check_target(target, folder_of(target), keep_intact);
+}
+
 void save_atomically(const std::string& target, const std::string& keep_intact,
                      const std::function<void(int fd)>& write) {
     const std::string folder = folder_of(target);
