@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <cstdio>
 #include <functional>
@@ -43,11 +44,15 @@ class Unattended : public Dialogs {
 };
 
 // Runs the event loop until `done` holds (true) or ten minutes pass (false).
+// It sleeps until events come, as the window's own loop does: a loop that
+// polls would take a core from the work it waits for.
 bool wait_for(const std::function<bool()>& done) {
     const QDeadlineTimer deadline(10 * 60 * 1000);
+    QTimer tick;  // wakes the wait now and then, to see the deadline
+    tick.start(100);
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
