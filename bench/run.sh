@@ -215,7 +215,7 @@ if [[ $have_peer == yes ]]; then
         ratio=$(awk -v p="$w" -v o="${ours[$file]}" 'BEGIN { printf "%.0f", p / o }')
         echo "| $file | $peer_runs | $w | $mb | ${ours[$file]} | ${ratio}x | >= 25x: $(awk -v r="$ratio" 'BEGIN { print (r >= 25) ? "ok" : "MISSED" }') |" >>"$report"
     done
-else
+elif ((peer_runs > 0)); then
     echo >>"$report"
     echo "Peer not run: needs python3-pandas and python3-openpyxl (scripts/install-deps --bench)." >>"$report"
 fi
