@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run clean test-sanitize test-sanitize-build fuzz package
+.PHONY: deps configure build test run clean test-sanitize test-sanitize-build fuzz package screenshots
 
 deps:
 	scripts/install-deps
@@ -46,8 +46,25 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The wizard and kestrune-cli for 64-bit Windows, cross-built with mingw-w64
+# from Debian's packages and source packages: a portable zip and an NSIS
+# installer in $(WINDOWS_BUILD)/dist/ (docs/packaging.md, "Windows"). Qt and
+# the C libraries are built once into ~/.cache/kestrune-windows. Not part of
+# `make test`; `make windows-smoke` tries the result under wine.
+WINDOWS_BUILD ?= build-windows
+.PHONY: windows windows-smoke
+windows:
+	BUILD=$(WINDOWS_BUILD) scripts/build-windows
+
+windows-smoke:
+	BUILD=$(WINDOWS_BUILD) LINUX_BUILD=$(BUILD) scripts/windows-smoke
+
 run: build
 	$(BUILD)/src/kestrune-converter
+
+# Renews docs/images/*.png from the wizard driven offscreen (scripts/screenshots).
+screenshots: build
+	scripts/screenshots $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -53,9 +53,10 @@ if(WIN32)
           POST_EXCLUDE_REGEXES "[Ss]ystem32"
           DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-if(WIN32 OR APPLE)
+if((WIN32 OR APPLE) AND Qt6_VERSION VERSION_GREATER_EQUAL 6.5)
   # windeployqt / macdeployqt gather Qt's libraries and plugins beside the
-  # installed program (this form of the call needs Qt 6.5).
+  # installed program (this form of the call needs Qt 6.5; the cross build
+  # from Debian's Qt 6.4 deploys by hand, scripts/build-windows).
   qt_generate_deploy_app_script(TARGET kestrune-converter
       OUTPUT_SCRIPT deploy_script NO_UNSUPPORTED_PLATFORM_ERROR)
   install(SCRIPT ${deploy_script})
@@ -76,15 +77,46 @@ if(UNIX AND NOT APPLE)
             RENAME ${KESTRUNE_APP_ID}.png)
   endforeach()
 
-  # Manual pages and the changelog, compressed as Debian wants them.
+  # Manual pages, made at build time by help2man from the programs' own
+  # --help and --version, with the hand-written NAME, DESCRIPTION and
+  # EXAMPLES of packaging/man/*.h2m; kestrune-cli's through
+  # packaging/man/cli-help, which adds each command's --help. The wizard
+  # needs a QApplication even for --help: Qt's offscreen platform, and a
+  # configuration folder of its own so that the build user's settings are
+  # left alone. Then gzip, with the changelog, as Debian wants them.
   find_program(GZIP gzip REQUIRED)
+  find_program(HELP2MAN help2man REQUIRED)
+  set(help2man_run ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+      XDG_CONFIG_HOME=${generated}/man-config ASAN_OPTIONS=detect_leaks=0
+      ${HELP2MAN} --no-info --section=1
+      "--source=Kestrune Inventory Converter ${PROJECT_VERSION}")
+  file(GENERATE OUTPUT ${generated}/man-help/kestrune-cli CONTENT
+       "#!/bin/sh\nexec '${packaging}/man/cli-help' '$<TARGET_FILE:kestrune-cli>' \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                        WORLD_READ WORLD_EXECUTE)
+  add_custom_command(OUTPUT ${generated}/kestrune-cli.1
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/man-config
+      COMMAND ${help2man_run} --include=${packaging}/man/kestrune-cli.h2m
+              --output=${generated}/kestrune-cli.1 ${generated}/man-help/kestrune-cli
+      DEPENDS kestrune-cli ${packaging}/man/cli-help ${packaging}/man/kestrune-cli.h2m
+      COMMENT "Writing the manual page kestrune-cli.1 from kestrune-cli --help"
+      VERBATIM)
+  add_custom_command(OUTPUT ${generated}/kestrune-converter.1
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/man-config
+      COMMAND ${help2man_run} --include=${packaging}/man/kestrune-converter.h2m
+              --output=${generated}/kestrune-converter.1 $<TARGET_FILE:kestrune-converter>
+      DEPENDS kestrune-converter ${packaging}/man/kestrune-converter.h2m
+      COMMENT "Writing the manual page kestrune-converter.1 from kestrune-converter --help"
+      VERBATIM)
   set(compressed)
-  foreach(file kestrune-cli.1 kestrune-converter.1 changelog)
-    add_custom_command(OUTPUT ${generated}/${file}.gz
+  foreach(file ${generated}/kestrune-cli.1 ${generated}/kestrune-converter.1
+          ${packaging}/changelog)
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${generated}/${name}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
-        COMMAND ${GZIP} -9nc ${packaging}/${file} > ${generated}/${file}.gz
-        DEPENDS ${packaging}/${file})
-    list(APPEND compressed ${generated}/${file}.gz)
+        COMMAND ${GZIP} -9nc ${file} > ${generated}/${name}.gz
+        DEPENDS ${file})
+    list(APPEND compressed ${generated}/${name}.gz)
   endforeach()
   add_custom_target(package_files ALL DEPENDS ${compressed})
   install(FILES ${generated}/kestrune-cli.1.gz ${generated}/kestrune-converter.1.gz

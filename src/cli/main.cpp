@@ -9,6 +9,7 @@
 #include "build_info.hpp"
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
+#include "platform/stop_requests.hpp"
 #include "workbook/atomic_save.hpp"
 
 namespace {
@@ -18,9 +19,10 @@ constexpr int EXIT_USAGE = 2;
 
 constexpr const char* OVERVIEW =
     "Kestrune Inventory Converter, command line.\n"
-    "Turns an equipment register export (.xlsx, .xlsm, .xls or .csv; the first row holds\n"
-    "the column names unless --header-row says another) into the two-sheet inventory\n"
-    "master workbook, with the same defaults as the wizard.";
+    "Turns an equipment register export (.xlsx, .xlsm, .xlsb, .xls, .ods, .csv, or the XML,\n"
+    "HTML and text exports of maintenance systems; the first row holds the column names\n"
+    "unless --header-row says another) into the two-sheet inventory master workbook, with\n"
+    "the same defaults as the wizard.";
 
 constexpr const char* FOOTER =
     "\nA first session:\n"
@@ -88,24 +90,11 @@ CLI::Option* repeatable(CLI::App* app, const std::string& name, T& values,
     return app->add_option(name, values, description)->type_name(shape)->allow_extra_args(false);
 }
 
-// Interrupted, hung up or told to stop during an export: the temporary
-// file goes, then the signal ends the program as it would have.
-extern "C" void stop_after_cleanup(int sig) {
-    kestrune::remove_unfinished_saves();
-    ::raise(sig);  // the default action again (SA_RESETHAND), delivered on return
-}
-
+// Interrupted, hung up or told to stop during an export (a signal, or a
+// console control event on Windows): the temporary file goes, then the
+// request ends the program as it would have.
 void remove_temporary_files_on_stop_signals() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        // A signal ignored by whoever started us (nohup) stays ignored.
-        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = stop_after_cleanup;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(sig, &action, nullptr);
-    }
+    kestrune::platform::on_stop_request(&kestrune::remove_unfinished_saves);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
-#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "platform/cpu_count.hpp"
 
 namespace kestrune::workbook_detail {
 
@@ -81,13 +82,7 @@ std::string deflate_chunk(std::string_view input, bool last) {
     return std::string(reinterpret_cast<const char*>(out.data()), used);
 }
 
-std::size_t usable_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    const int n = CPU_COUNT(&set);
-    return n > 0 ? static_cast<std::size_t>(n) : 1;
-}
+std::size_t usable_cores() { return platform::usable_cores(); }
 
 Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t threads,
                         const std::function<void(std::string_view)>& sink) {

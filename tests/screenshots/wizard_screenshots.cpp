@@ -1,0 +1,201 @@
+// The documentation's screenshots (scripts/screenshots): the real wizard,
+// driven as a user would through November's conversion of the example
+// register in docs/examples/ and December's with November's profile, each
+// step grabbed to a PNG. Not a test: built only as `wizard_screenshots`,
+// run by the script, never by `make test`. It fails when a step cannot be
+// reached, so a changed wizard is noticed when the pictures are renewed.
+//
+//   wizard_screenshots OUT_FOLDER     (QT_QPA_PLATFORM=offscreen)
+#include "converter/wizard_driver.hpp"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <QSpinBox>
+
+namespace kestrune {
+namespace {
+
+// Where the PNGs go: KESTRUNE_SCREENSHOTS, set by the script.
+QString out_folder() {
+    const QString folder = qEnvironmentVariable("KESTRUNE_SCREENSHOTS");
+    return folder.isEmpty() ? QStringLiteral(KESTRUNE_DOCS "/images") : folder;
+}
+
+QByteArray example(const char* name) {
+    QFile file(QStringLiteral(KESTRUNE_DOCS "/examples/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// November's register with two title lines above its header, as some
+// systems write it: the header is row 3.
+QByteArray with_title_rows(const QByteArray& csv) {
+    return "Equipment register export,,,,,,,,,\nPlant maintenance system,run 2026-11-30,,,,,,,,\n" +
+           csv;
+}
+
+class Screenshots : public testing::Wizard {
+  protected:
+    void SetUp() override {
+        // The registers sit in a folder whose name reads well on the
+        // pictures (each test process's own folders have random names).
+        QDir(registers).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(registers));
+        testing::Wizard::SetUp();
+        resize_to(&app, WINDOW);
+    }
+    void TearDown() override {
+        testing::Wizard::TearDown();
+        QDir(registers).removeRecursively();
+    }
+
+    QString in_registers(const char* name) const { return QDir(registers).filePath(name); }
+    QString put(const char* name, const QByteArray& content) {
+        QFile file(in_registers(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    }
+
+    // The widget as drawn, saved as OUT_FOLDER/NAME.png. The pictures are
+    // flat colours and text: a palette of 256 keeps them small.
+    void shoot(QWidget* widget, const char* name) {
+        ASSERT_NE(widget, nullptr) << name;
+        testing::settle();
+        const QImage image = widget->grab().toImage().convertToFormat(
+            QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        const QString path = QDir(out_folder()).filePath(QString::fromLatin1(name) + ".png");
+        ASSERT_TRUE(image.save(path, "PNG", 0)) << path.toStdString();
+        std::printf("wrote %s\n", qPrintable(path));
+    }
+    void shoot_window(const char* name) { shoot(&app, name); }
+    static void resize_to(QWidget* widget, QSize size) {
+        widget->resize(size);
+        ASSERT_TRUE(testing::wait_until([&] { return widget->size() == size; }));
+    }
+
+    void close_dialog(QDialog* d) {
+        const QString name = d->objectName();
+        d->close();
+        ASSERT_TRUE(testing::wait_until([&] { return app.findChild<QDialog*>(name) == nullptr; }));
+    }
+
+    // On step 4: the path typed into "Save As:", then "Export →"; the
+    // completion box's offer to open the folder is declined.
+    void export_to(const QString& path) {
+        ASSERT_EQ(app.current_page, 4);
+        type_into(find<QLineEdit>("outputPathEntry"), path);
+        dialogs.yes_no_answers = {false};
+        click_next();
+        ASSERT_EQ(app.btn_next->text(), "Done  ✓") << "export did not succeed";
+    }
+
+    void set_list(const QString& field, const QString& text) {
+        QComboBox* list = mapping_list(field);
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->findText(text), 0) << text.toStdString();
+        list->setCurrentText(text);
+    }
+    void tick(const QString& starting) {
+        for (auto* box : app.content->findChildren<QCheckBox*>(QStringLiteral("carryBox")))
+            if (box->text().startsWith(starting)) box->setChecked(true);
+    }
+
+    static constexpr QSize WINDOW{900, 700};
+    const QString registers = QStringLiteral("/tmp/Registers");
+};
+
+TEST_F(Screenshots, AFirstConversionAndNextMonths) {
+    // Step 1: November's register loaded, its preview shown.
+    browse_to(put("register_november.csv", example("register_november.csv")));
+    ASSERT_TRUE(app.src_df.has_value());
+    shoot_window("01-load");
+
+    // Step 2: each plant code named.
+    click_next();
+    ASSERT_EQ(app.current_page, 2);
+    auto entries = app.content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
+    ASSERT_EQ(entries.size(), 3);
+    type_into(entries[0], "Northfield Works");
+    type_into(entries[1], "Harbour Station");
+    type_into(entries[2], "Eastgate Substation");
+    shoot_window("02-facilities");
+
+    // Step 3 as proposed; then Product Family's weak guess (Cost Center)
+    // undone, and on coming back (Cost Center is offered once it is no
+    // field's column) Cost Center carried.
+    click_next();
+    ASSERT_EQ(app.current_page, 3);
+    shoot_window("03-columns");
+    set_list("Product Family", "(Not mapped)");
+    dialogs.yes_no_answers = {true};  // go on, should any question come
+    click_next();
+    ASSERT_EQ(app.current_page, 4);
+    click_back();
+    ASSERT_EQ(app.current_page, 3);
+    tick("Cost Center");
+
+    // Step 4: the summary, then the problem rows.
+    dialogs.yes_no_answers = {true};
+    click_next();
+    ASSERT_EQ(app.current_page, 4);
+    dialogs.yes_no_answers.clear();
+    type_into(find<QLineEdit>("outputPathEntry"), in_registers("inventory_master_november.xlsx"));
+    shoot_window("04-summary");
+    click(find<QPushButton>("reviewProblemsButton"));
+    QDialog* problems = shown_dialog("problemDialog");
+    ASSERT_NE(problems, nullptr);
+    resize_to(problems, {900, 420});  // its least height
+    shoot(problems, "05-problems");
+    close_dialog(problems);
+    export_to(in_registers("inventory_master_november.xlsx"));
+
+    // December: the same register a month later, November's profile offered.
+    while (app.current_page > 1) click_back();
+    browse_to(put("register_december.csv", example("register_december.csv")));
+    ASSERT_TRUE(app.src_df.has_value());
+    ASSERT_NE(app.content->findChild<QFrame*>(QStringLiteral("profileBanner")), nullptr);
+    shoot_window("06-profile-offer");
+    click(find<QPushButton>("profileApplyButton"));
+    ASSERT_EQ(app.current_page, 2);
+    shoot_window("07-profile-facilities");
+    auto december = app.content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
+    ASSERT_EQ(december.size(), 4);
+    type_into(december[3], "Westmoor Plant");
+    click_next();
+    ASSERT_EQ(app.current_page, 3);
+    shoot_window("08-profile-columns");
+
+    // December's rows against November's master, before December's export.
+    dialogs.yes_no_answers = {true};
+    click_next();
+    ASSERT_EQ(app.current_page, 4);
+    dialogs.yes_no_answers.clear();
+    dialogs.open_answers.push_back(in_registers("inventory_master_november.xlsx"));
+    click(find<QPushButton>("compareMasterButton"));
+    QDialog* changes = shown_dialog("compareDialog");
+    ASSERT_NE(changes, nullptr);
+    resize_to(changes, {1180, 420});
+    shoot(changes, "09-compare");
+    close_dialog(changes);
+}
+
+TEST_F(Screenshots, ATitleAboveTheHeader) {
+    // Row 1 is a title: refused, with the suggested header row offered.
+    browse_to(put("register_with_title.csv", with_title_rows(example("register_november.csv"))));
+    QDialog* warning = shown_dialog("headerWarningDialog");
+    ASSERT_NE(warning, nullptr);
+    shoot(warning, "10-header-problem");
+    click(warning->findChild<QPushButton*>(QStringLiteral("headerWarningUseSuggested")));
+    ASSERT_TRUE(app.src_df.has_value());
+    ASSERT_EQ(find<QSpinBox>("headerRowChoice")->value(), 3);
+    shoot_window("11-header-row");
+}
+
+}  // namespace
+}  // namespace kestrune
