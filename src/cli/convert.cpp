@@ -13,6 +13,7 @@
 #include "cli/outcome.hpp"
 #include "cli/problem_counts.hpp"
 #include "cli/profile_use.hpp"
+#include "cli/target_checks.hpp"
 #include "cli/terminal_progress.hpp"
 #include "conversion/choices.hpp"
 #include "conversion/facility_stats.hpp"
@@ -316,27 +317,11 @@ Conversion convert_source(const ConvertOptions& options, const std::optional<Pro
     return c;
 }
 
-// UsageError when a file written beside the workbook (the problem rows, the
-// profile) would replace the register or the workbook itself.
-void check_side_file(std::string_view option, const std::string& path,
-                     const ConvertOptions& options) {
-    namespace fs = std::filesystem;
-    auto resolved = [](const std::string& name) {
-        std::error_code ec;
-        fs::path full = fs::weakly_canonical(name, ec);
-        return ec ? fs::absolute(name, ec).lexically_normal() : full;
-    };
-    auto same = [&](const std::string& other) { return resolved(path) == resolved(other); };
-    if (same(options.input) || same(options.output))
-        throw UsageError(std::string(option) + " " + path +
-                         " would replace the register or the workbook; choose another file.");
-}
-
 }  // namespace
 
 void run_convert(const ConvertOptions& options, std::ostream& out) {
-    if (options.problems) check_side_file("--problems", *options.problems, options);
-    if (options.save_profile) check_side_file("--save-profile", *options.save_profile, options);
+    check_convert_targets({options.input, options.output, options.problems, options.save_profile,
+                           options.profile});
     const std::optional<Profile> profile =
         options.profile ? std::optional<Profile>(load_profile_or_refuse(*options.profile))
                         : std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "cli/checked_load.hpp"
 #include "cli/commands.hpp"
+#include "cli/json_text.hpp"
 #include "cli/problem_counts.hpp"
 #include "cli/profile_use.hpp"
 #include "conversion/load_checks.hpp"
@@ -31,7 +32,7 @@ void run_inspect(const std::string& path, const ReadOptions& read,
     const std::vector<SheetInfo> sheets = list_sheets(path);
 
     nlohmann::ordered_json doc;
-    doc["file"] = path;
+    doc["file"] = json_file_name(path);
     doc["sheets"] = nlohmann::ordered_json::array();
     for (const SheetInfo& sheet : sheets) {
         doc["sheets"].push_back({{"name", sheet.name},
@@ -59,7 +60,7 @@ void run_inspect(const std::string& path, const ReadOptions& read,
         problem_counts_json(default_problem_counts(table, col_map, facility, choices.header_row));
     if (profile)
         doc["profile"] = profile_changes_json(apply_profile(*profile, table, col_map, facility));
-    out << doc.dump(2) << '\n';
+    out << json_text(doc, 2) << '\n';
 }
 
 }  // namespace kestrune::cli

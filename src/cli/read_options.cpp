@@ -12,11 +12,20 @@
 
 namespace kestrune::cli {
 
+namespace {
+
+// How --sheet takes each form, for its help and its refusals.
+const std::string SHEET_FORMS =
+    "NAME is the sheet of that name; NUMBER the sheet of that name if there is one, else "
+    "the sheet at that place, counting from 1; #NUMBER always the sheet at that place.";
+
+}  // namespace
+
 void add_read_options(CLI::App* command, ReadOptions& options) {
     command
         ->add_option("--sheet", options.sheet,
-                     "Read this sheet, by its name or its number from 1 (default: the first)")
-        ->type_name("NAME|NUMBER");
+                     "Read this sheet (default: the first). " + SHEET_FORMS)
+        ->type_name("NAME|NUMBER|#NUMBER");
     command
         ->add_option("--header-row", options.header_row,
                      "The row holding the column names, 1 to 50; rows above are left out "
@@ -31,6 +40,15 @@ void add_read_options(CLI::App* command, ReadOptions& options) {
 
 namespace {
 
+// The sheet at `number`'s place (from 1) when `text` is a plain number of a
+// few digits, else null.
+const SheetInfo* sheet_at(const std::vector<SheetInfo>& sheets, std::string_view text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != text.npos)
+        return nullptr;
+    const std::size_t number = std::stoul(std::string(text));
+    return number >= 1 && number <= sheets.size() ? &sheets[number - 1] : nullptr;
+}
+
 std::string sheet_name(const std::string& path, const std::string& wanted) {
     std::vector<SheetInfo> sheets;
     try {
@@ -41,20 +59,24 @@ std::string sheet_name(const std::string& path, const std::string& wanted) {
     if (sheets.empty())
         throw UsageError("--sheet " + wanted + ": this file has no sheets to choose from.");
     const auto usage = [&](const std::string& why) {
-        return UsageError("--sheet " + wanted + ": " + why +
-                          " Sheets in this file: " + sheet_names_text(sheets) + ".");
+        std::string numbered;
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            numbered +=
+                (i ? ", #" : "#") + std::to_string(i + 1) + " " + quoted_sheet_name(sheets[i].name);
+        return UsageError("--sheet " + wanted + ": " + why + " " + SHEET_FORMS +
+                          " Sheets in this file: " + numbered + ".");
     };
     const SheetInfo* chosen = nullptr;
-    for (const SheetInfo& sheet : sheets)
-        if (sheet.name == wanted) chosen = &sheet;
-    const bool is_number = !wanted.empty() && wanted.size() <= 6 &&
-                           wanted.find_first_not_of("0123456789") == std::string::npos;
-    if (!chosen && is_number) {
-        const std::size_t number = std::stoul(wanted);
-        if (number >= 1 && number <= sheets.size()) chosen = &sheets[number - 1];
+    if (wanted.starts_with('#')) {
+        chosen = sheet_at(sheets, std::string_view(wanted).substr(1));
+    } else {
+        for (const SheetInfo& sheet : sheets)
+            if (sheet.name == wanted) chosen = &sheet;
+        if (!chosen) chosen = sheet_at(sheets, wanted);
     }
     if (!chosen) throw usage("there is no such sheet.");
-    if (chosen->kind == SheetKind::chart) throw usage("'" + chosen->name + "' is a chart.");
+    if (chosen->kind == SheetKind::chart)
+        throw usage(quoted_sheet_name(chosen->name) + " is a chart.");
     return chosen->name;
 }
 

@@ -16,13 +16,18 @@
 #include "readers/io/source_file.hpp"
 #include "readers/io/zip_archive.hpp"
 #include "readers/xlsx_reader.hpp"
+#include "text/utf8.hpp"
 #include "workbook/atomic_save.hpp"
 
 namespace kestrune {
 
 namespace {
 
+// Written in the order a reader expects; read into a sorted map, which finds
+// each of a hundred thousand facility names at once where the ordered object
+// would look through all the names before it.
 using Json = nlohmann::ordered_json;
+using ParsedJson = nlohmann::json;
 
 // A profile is a few kilobytes; anything far larger is some other file.
 constexpr std::uintmax_t MAX_PROFILE_BYTES = 4 << 20;
@@ -65,18 +70,19 @@ std::string where(std::initializer_list<std::string_view> steps) {
     return out;
 }
 
-const Json& member(const Json& object, std::string_view key, const Unusable& fail) {
+const ParsedJson& member(const ParsedJson& object, std::string_view key, const Unusable& fail) {
     auto it = object.find(key);
     if (it == object.end()) fail(where({key}) + " is missing.");
     return *it;
 }
 
-std::string text_of(const Json& value, const std::string& place, const Unusable& fail) {
+std::string text_of(const ParsedJson& value, const std::string& place, const Unusable& fail) {
     if (!value.is_string()) fail(place + " is not a text.");
     return value.get<std::string>();
 }
 
-std::vector<std::string> texts_of(const Json& value, std::string_view key, const Unusable& fail) {
+std::vector<std::string> texts_of(const ParsedJson& value, std::string_view key,
+                                  const Unusable& fail) {
     if (!value.is_array()) fail(where({key}) + " is not a list of texts.");
     std::vector<std::string> out;
     for (std::size_t i = 0; i < value.size(); ++i)
@@ -84,15 +90,16 @@ std::vector<std::string> texts_of(const Json& value, std::string_view key, const
     return out;
 }
 
-const Json& object_member(const Json& object, std::string_view key, const Unusable& fail) {
-    const Json& value = member(object, key, fail);
+const ParsedJson& object_member(const ParsedJson& object, std::string_view key,
+                                const Unusable& fail) {
+    const ParsedJson& value = member(object, key, fail);
     if (!value.is_object()) fail(where({key}) + " is not an object.");
     return value;
 }
 
-Profile profile_from_json(const Json& doc, const Unusable& fail) {
+Profile profile_from_json(const ParsedJson& doc, const Unusable& fail) {
     if (!doc.is_object()) fail("it is JSON, but not a profile: it holds no object.");
-    const Json& version = member(doc, "format_version", fail);
+    const ParsedJson& version = member(doc, "format_version", fail);
     if (!version.is_number_integer() || version.get<long long>() < 1)
         fail(where({"format_version"}) + " is not a format number.");
     if (version.get<long long>() > PROFILE_FORMAT_VERSION)
@@ -105,11 +112,11 @@ Profile profile_from_json(const Json& doc, const Unusable& fail) {
     p.source_file = text_of(member(doc, "source_file", fail), where({"source_file"}), fail);
     p.source_columns = texts_of(member(doc, "source_columns", fail), "source_columns", fail);
 
-    const Json& facility = object_member(doc, "facility", fail);
-    const Json& column = member(facility, "column", fail);
+    const ParsedJson& facility = object_member(doc, "facility", fail);
+    const ParsedJson& column = member(facility, "column", fail);
     if (!column.is_null()) {
         p.fac_col = text_of(column, where({"facility", "column"}), fail);
-        const Json& names = member(facility, "names", fail);
+        const ParsedJson& names = member(facility, "names", fail);
         if (!names.is_object()) fail(where({"facility", "names"}) + " is not an object.");
         for (const auto& [value, asset] : names.items()) {
             std::string name = text_of(asset, where({"facility", "names", value}), fail);
@@ -121,7 +128,7 @@ Profile profile_from_json(const Json& doc, const Unusable& fail) {
             text_of(member(facility, "name", fail), where({"facility", "name"}), fail);
     }
 
-    const Json& mapping = object_member(doc, "mapping", fail);
+    const ParsedJson& mapping = object_member(doc, "mapping", fail);
     for (const auto& [field, source] : mapping.items()) {
         if (std::find(MATCHED_FIELDS.begin(), MATCHED_FIELDS.end(), field) == MATCHED_FIELDS.end())
             fail(where({"mapping", field}) + " is not a field that can be mapped.");
@@ -280,7 +287,8 @@ Profile make_profile(const ConversionChoices& choices, const std::vector<std::st
                      const std::string& source_file, std::time_t saved_at) {
     Profile p;
     p.saved_at = utc_text(saved_at);
-    p.source_file = file_display_name(source_file);
+    // JSON holds only Unicode text: a name in another encoding keeps its bytes as "\xHH".
+    p.source_file = text::utf8_or_escaped(file_display_name(source_file));
     p.source_columns = columns;
     p.fac_col = choices.fac_col;
     if (choices.fac_col)
@@ -302,8 +310,12 @@ std::string profile_json(const Profile& p) {
     Json facility;
     if (p.fac_col) {
         facility["column"] = *p.fac_col;
-        facility["names"] = Json::object();
-        for (const auto& [value, asset] : p.facility_names) facility["names"][value] = asset;
+        // Appended as they are, in their map's order: looking each name up
+        // in the ordered object first would take as long as the names squared.
+        Json::object_t names;
+        names.reserve(p.facility_names.size());
+        for (const auto& [value, asset] : p.facility_names) names.emplace_back(value, asset);
+        facility["names"] = std::move(names);
     } else {
         facility["column"] = nullptr;
         facility["name"] = p.single_facility;
@@ -315,7 +327,7 @@ std::string profile_json(const Profile& p) {
             mapping[std::string(field)] = it->second ? Json(*it->second) : Json(nullptr);
     doc["mapping"] = mapping;
     doc["carried"] = p.carried;
-    return doc.dump(2) + "\n";
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 void save_profile(const std::string& path, const Profile& profile, const std::string& keep_intact) {
@@ -328,15 +340,21 @@ Profile load_profile(const std::string& path) {
     const ContentKind kind = sniff_content(std::string_view(bytes).substr(0, SNIFF_BYTES));
     if (kind == ContentKind::zip) return profile_from_master(path, fail);
     if (kind == ContentKind::empty) fail("it is empty.");
-    Json doc;
+    ParsedJson doc;
     try {
-        doc = Json::parse(bytes);
-    } catch (const Json::parse_error& e) {
+        doc = ParsedJson::parse(bytes);
+    } catch (const ParsedJson::parse_error& e) {
         fail("it is not JSON (" +
              (kind == ContentKind::text || kind == ContentKind::markup
                   ? std::string("the text breaks the JSON rules at byte ") + std::to_string(e.byte)
                   : describe_content(kind)) +
              "), so it is neither a profile nor an inventory master.");
+    } catch (const ParsedJson::out_of_range&) {
+        fail("it holds a number too large to read, so it is not a profile.");
+    } catch (const ParsedJson::exception&) {
+        fail(
+            "it is not JSON a profile can hold, so it is neither a profile nor an inventory "
+            "master.");
     }
     return profile_from_json(doc, fail);
 }

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "converter/converter_app.hpp"
+#include "converter/file_path.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
@@ -41,7 +42,7 @@ QString profile_origin(const Profile& p) {
                      .arg(to_qstring(p.source_file), saved_when(p));
 }
 
-std::string file_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string file_path(const QString& path) { return file_system_path(path); }
 
 // A marker at the right of a table row, on the row's face.
 void add_marker(QFrame* row, const char* text, const char* colour) {

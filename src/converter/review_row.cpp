@@ -11,6 +11,7 @@
 
 #include "conversion/master_compare.hpp"
 #include "converter/converter_app.hpp"
+#include "converter/file_path.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/row_table_dialog.hpp"
@@ -24,7 +25,7 @@ namespace kestrune {
 namespace {
 
 // A path as the file system names it.
-std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string local_path(const QString& path) { return file_system_path(path); }
 
 // A tooltip names at most this many rows of one kind.
 constexpr std::size_t TIP_ROWS = 10;

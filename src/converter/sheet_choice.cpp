@@ -15,6 +15,7 @@
 #include "conversion/load_checks.hpp"
 #include "conversion/loader.hpp"
 #include "converter/converter_app.hpp"
+#include "converter/file_path.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
@@ -81,7 +82,7 @@ void ConverterApp::_load_source(QString path, ReadChoices choices) {
         bool size_ok = false;
         HeaderCheck header;
     };
-    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string file = file_system_path(path);
     auto loaded = std::make_shared<Loaded>();
     loaded->tried = {path, {}, choices, is_csv_name(file), {}, std::nullopt};
     const bool sheets_known = _tried && _tried->path == path;

@@ -5,6 +5,7 @@
 
 #include "conversion/facility_stats.hpp"
 #include "converter/converter_app.hpp"
+#include "converter/file_path.hpp"
 #include "converter/output_location.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
@@ -206,7 +207,7 @@ void ConverterApp::_do_export() {
     }
 
     const auto write = [this, path = to_utf8(shown_path),
-                        source = QFile::encodeName(src_file_path.value()).toStdString(),
+                        source = file_system_path(src_file_path.value()),
                         choices = conversion_choices()](WorkProgress& progress) {
         write_inventory_master(path, _rows, choices.col_map, choices.fac_col,
                                choices.single_facility, choices.keep_optional, source, &progress);

@@ -12,6 +12,7 @@
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/refusals.hpp"
+#include "readers/tab_text_reader.hpp"
 #include "readers/text_encoding.hpp"
 #include "sheet_limits.hpp"
 #include "text/ascii.hpp"
@@ -245,6 +246,54 @@ char csv_separator(std::string_view text, std::size_t header_row) {
     return ',';
 }
 
+std::string separator_name(char separator) {
+    return separator == ',' ? "commas" : separator == ';' ? "semicolons" : "tabs";
+}
+
+// Data rows that hold one field with another separator in it, under a
+// header of several: a header saved with semicolons over rows with commas
+// (or the reverse) reads each row into the first column.
+class SeparatorMismatch {
+  public:
+    explicit SeparatorMismatch(char separator) : separator_(separator) {
+        for (char other : {',', ';', '\t'})
+            if (other != separator) others_ += other;
+    }
+
+    // A data record's first field, then its count of fields.
+    void first_field(std::string_view field) {
+        const std::size_t at = field.find_first_of(others_);
+        other_ = at == std::string_view::npos ? 0 : field[at];
+    }
+    void end_record(std::size_t fields) {
+        ++records_;
+        if (fields != 1 || !other_) return;
+        if (!single_) found_ = other_;
+        ++single_;
+    }
+
+    // The warning when most data records are such, under a header of `columns`.
+    std::optional<std::string> warning(std::size_t columns) const {
+        if (columns < 2 || single_ * 2 <= records_) return std::nullopt;
+        return "The header row is split by " + separator_name(separator_) + " into " +
+               std::to_string(columns) + " columns, but " + text::with_thousands(single_) +
+               " of the " + text::with_thousands(records_) + " data rows hold no " +
+               std::string(separator_ == ','   ? "comma"
+                           : separator_ == ';' ? "semicolon"
+                                               : "tab") +
+               " and were read into the first column alone; they hold " + separator_name(found_) +
+               ". Save the file with one separator throughout and load it again.";
+    }
+
+  private:
+    char separator_;
+    std::string others_;
+    char other_ = 0;  // another separator in the record's first field
+    char found_ = ',';
+    std::size_t records_ = 0;
+    std::size_t single_ = 0;
+};
+
 std::string too_many_columns_message() {
     return too_large_message("The header row has more than " +
                              text::with_thousands(SHEET_MAX_COLUMNS) +
@@ -293,6 +342,7 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
     const std::uint64_t max_text_bytes = std::min(limits.max_text_bytes, TextGrid::MAX_TEXT_BYTES);
     constexpr std::uint64_t ROWS_PER_RELEASE = 1 << 14;
     std::uint64_t rows = 1;  // the header row counts towards the table's size
+    SeparatorMismatch mismatch(separator);
     while (scanner.next_record()) {
         if (rows % ROWS_PER_RELEASE == 0) done_before(scanner.offset());
         check_cell_count(++rows, columns, limits.max_cells);
@@ -303,6 +353,7 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
         const bool keep = first_rows.size() < MAX_HEADER_ROW;
         if (keep) first_rows.emplace_back();
         scanner.read_record([&](std::string_view field) {
+            if (fields == 0) mismatch.first_field(field);
             // Fields past the header's are dropped or refused below.
             if (keep && fields < columns) first_rows.back().emplace_back(field);
             if (fields < columns)
@@ -315,11 +366,13 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
             throw Error("Line " + std::to_string(line) + " has " + std::to_string(fields) +
                         " fields but the header row has " + std::to_string(columns) + ".");
         }
+        mismatch.end_record(fields);
         table.end_row();
         if (table.text_bytes() > max_text_bytes)
             throw Error(too_much_text_message("file", max_text_bytes));
     }
     table.set_first_rows(std::move(first_rows));
+    if (auto warning = mismatch.warning(columns)) table.add_warning(std::move(*warning));
     return table;
 }
 
@@ -365,6 +418,11 @@ SourceTable read_csv_file(const std::string& path, const ReadLimits& limits,
             "This file is an Excel workbook or other Office document, not a CSV file. "
             "If it is a workbook, give it a name ending in .xlsx (or .xls).");
     }
+    // Excel's "Unicode Text" saved under a .csv name, or UTF-16 from a
+    // script without its byte-order mark: read as the text it is, never as
+    // UTF-8 riddled with NULs.
+    if (const char* utf16 = utf16_encoding_of(bytes))
+        return parse_csv_bytes(utf16_to_utf8(bytes, utf16), limits, choices.header_row);
     if (std::optional<std::string> utf8 = transcoded(bytes, choices.encoding))
         return parse_csv_bytes(*utf8, limits, choices.header_row);
     return parse_csv_bytes(bytes, limits, choices.header_row,

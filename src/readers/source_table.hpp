@@ -25,8 +25,15 @@ class SourceTable : public TextGrid {
     const Rows& first_rows() const { return first_rows_; }
     void set_first_rows(Rows rows) { first_rows_ = std::move(rows); }
 
+    // What the reader found doubtful, each a sentence for the user: the table
+    // is as the file says, but may not be what its writer meant (data rows
+    // split by another separator than their header, say).
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    void add_warning(std::string warning) { warnings_.push_back(std::move(warning)); }
+
   private:
     Rows first_rows_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace kestrune

@@ -261,6 +261,7 @@ std::vector<SheetInfo> list_xlsb_sheets(ZipArchive& zip) {
 }
 
 SourceTable read_xlsb(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
+    zip.stop_on_cancel(limits.progress);
     const std::string workbook_part = workbook_part_of(zip);
     const WorkbookInfo info = read_workbook(zip, workbook_part);
     const std::optional<FirstSheetParts> chosen =

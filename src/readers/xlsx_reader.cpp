@@ -466,6 +466,7 @@ SourceTable read_xlsx_sheet(ZipArchive& zip, std::string_view sheet_name,
 }
 
 SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
+    zip.stop_on_cancel(limits.progress);
     const auto [workbook_part, info] = open_workbook(zip);
     const std::optional<FirstSheetParts> chosen =
         chosen_sheet_parts(zip, workbook_part, info.sheets, choices.sheet);

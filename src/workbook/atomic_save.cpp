@@ -246,6 +246,12 @@ void flush_folder(const std::string& folder) {
 
 }  // namespace
 
+void check_save_target(const std::string& target, const std::string& keep_intact) {
+    const std::string file = target.empty() ? target : resolved(target);
+    struct stat st {};
+    check_target(target, file, folder_of(file), keep_intact, st);
+}
+
 void save_atomically(const std::string& target, const std::string& keep_intact,
                      const std::function<void(int fd)>& write) {
     const std::string file = target.empty() ? target : resolved(target);

@@ -252,6 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "it was written in profile format 2 by a newer version of this program; this "
                 "version reads format 1. Update the program to use it."},
         BadCase{"no version", R"({"saved_at": "x"})", "\"format_version\" is missing."},
+        BadCase{"number overflow", R"({"format_version": 1e999})",
+                "it holds a number too large to read, so it is not a profile."},
         BadCase{"column not a text", VALID_HEAD + R"("source_columns": ["Plant", 7]})",
                 "\"source_columns\" item 2 is not a text."},
         BadCase{"mapped column not a text",
@@ -280,6 +282,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"register workbook", KESTRUNE_TEST_DATA "/types_source.xlsx",
                 "it is a workbook, but not an inventory master written by this program: its first "
                 "sheet does not begin with the ten master fields."}));
+
+// A register of a hundred thousand plants: every name read back, in order.
+TEST(ProfileFile, AHundredThousandFacilityNamesRoundTrip) {
+    Profile p;
+    p.saved_at = "2025-11-30T09:15:00Z";
+    p.source_file = "r.csv";
+    p.source_columns = {"Plant"};
+    p.fac_col = "Plant";
+    for (int i = 0; i < 100'000; ++i)
+        p.facility_names["P" + std::to_string(i)] = "Plant " + std::to_string(i);
+    testing::TempFolder tmp;
+    save_profile(tmp.file("many.json"), p, "");
+    const Profile back = load_profile(tmp.file("many.json"));
+    EXPECT_EQ(back.facility_names, p.facility_names);
+    EXPECT_EQ(profile_json(back), profile_json(p));
+}
 
 struct SameCase {
     std::string label;

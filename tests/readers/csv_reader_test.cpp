@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
 
 #include "fixtures.hpp"
 #include "table_matchers.hpp"
+#include "temp_folder.hpp"
 
 namespace kestrune {
 namespace {
@@ -143,6 +145,100 @@ TEST(CsvLimitTest, HeaderHoldsAtMostTheColumnsOfASheet) {
               "The file holds more than 0 MB of text, more than this program can hold. Split the "
               "file into smaller parts.");
 }
+
+}  // namespace
+}  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+// UTF-16 text of `ascii`: each byte with a NUL after
+// (little endian) or before it (big endian).
+std::string utf16(std::string_view ascii, bool little_endian) {
+    std::string out;
+    for (char c : ascii) out += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+}
+
+struct Utf16Case {
+    std::string label;
+    std::string bytes;
+};
+
+void PrintTo(const Utf16Case& c, std::ostream* os) { *os << c.label; }
+
+class Utf16CsvTest : public ::testing::TestWithParam<Utf16Case> {};
+
+// A CSV file in UTF-16, with or without its byte-order mark, is read as the
+// text it is: never as columns riddled with NULs.
+TEST_P(Utf16CsvTest, IsReadAsItsText) {
+    testing::TempFolder tmp;
+    std::ofstream(tmp.file("register.csv"), std::ios::binary) << GetParam().bytes;
+    EXPECT_EQ(texts_of(read_csv_file(tmp.file("register.csv"))),
+              (TableTexts{{"Plant", "Serial"}, {{"P1", "S-1"}, {"P2", "S-2"}}}));
+}
+
+const std::string_view UTF16_CSV = "Plant,Serial\r\nP1,S-1\r\nP2,S-2\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteOrders, Utf16CsvTest,
+    ::testing::Values(Utf16Case{"little_endian_without_mark", utf16(UTF16_CSV, true)},
+                      Utf16Case{"big_endian_without_mark", utf16(UTF16_CSV, false)},
+                      Utf16Case{"little_endian_with_mark", "\xFF\xFE" + utf16(UTF16_CSV, true)},
+                      Utf16Case{"big_endian_with_mark", "\xFE\xFF" + utf16(UTF16_CSV, false)}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(Utf16CsvTest, CutShortIsRefusedSayingSo) {
+    testing::TempFolder tmp;
+    std::ofstream(tmp.file("register.csv"), std::ios::binary)
+        << utf16(UTF16_CSV, true).substr(0, 21);
+    EXPECT_EQ(refusal_of([&] { read_csv_file(tmp.file("register.csv")); }),
+              "The UTF-16 text is cut short: it ends in the middle of a character.");
+}
+
+}  // namespace
+}  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+struct SeparatorCase {
+    std::string label;
+    std::string text;
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.label; }
+
+class SeparatorWarningTest : public ::testing::TestWithParam<SeparatorCase> {};
+
+// Data rows split by another separator than their header read into the first
+// column: the table is read as the file says, with a warning saying so.
+TEST_P(SeparatorWarningTest, WarnsWhenMostRowsHoldAnotherSeparator) {
+    EXPECT_EQ(parse_csv(GetParam().text).warnings(), GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeparatorWarningTest,
+    ::testing::Values(
+        SeparatorCase{"semicolon_header_over_comma_rows",
+                      "Plant;Make;Serial\nP1,ABB,SN1\nP2,ABB,SN2\nP3;ABB;SN3\n",
+                      {"The header row is split by semicolons into 3 columns, but 2 of the 3 data "
+                       "rows hold no semicolon and were read into the first column alone; they "
+                       "hold commas. Save the file with one separator throughout and load it "
+                       "again."}},
+        SeparatorCase{"comma_header_over_semicolon_rows",
+                      "Plant,Make,Serial\nP1;ABB;SN1\n",
+                      {"The header row is split by commas into 3 columns, but 1 of the 1 data "
+                       "rows hold no comma and were read into the first column alone; they hold "
+                       "semicolons. Save the file with one separator throughout and load it "
+                       "again."}},
+        SeparatorCase{"one_separator_throughout", "Plant;Make\nP1;ABB\nP2;ABB\n", {}},
+        // Half the rows or fewer, or rows of one plain field: no doubt.
+        SeparatorCase{"a_minority", "Plant;Make\nP1,x\nP2;ABB\n", {}},
+        SeparatorCase{"one_field_rows_without_a_separator", "Plant,Make\nP1\nP2\n", {}},
+        SeparatorCase{"one_column", "Plant\nP1;x\n", {}}),
+    [](const auto& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace kestrune

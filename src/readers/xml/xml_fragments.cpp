@@ -67,8 +67,12 @@ std::size_t find_tag(std::string_view s, std::string_view name, bool closing, st
 std::size_t after_last_end_tag(std::string_view s, std::string_view unit, std::size_t from) {
     std::size_t end = s.size();
     while (end > from) {
-        const std::size_t gt = s.rfind('>', end - 1);
-        if (gt == std::string_view::npos || gt < from) return std::string_view::npos;
+        // Only the bytes after `from` are searched: a long stretch without a
+        // '>' (an element of many attributes) is gone through once, not once
+        // per chunk.
+        const std::size_t found = s.substr(from, end - from).rfind('>');
+        if (found == std::string_view::npos) return std::string_view::npos;
+        const std::size_t gt = from + found;
         const std::size_t lt = s.rfind('<', gt);
         if (lt == std::string_view::npos) return std::string_view::npos;
         std::string_view tag = s.substr(lt, gt - lt);  // "</x:row" or "<c r=..."
