@@ -126,12 +126,12 @@ int main(int argc, char** argv) {
     settle();
 
     // The previous master: these rows with every twentieth Physical Location changed.
-    OutputRows previous(app._rows.columns());
+    OutputRows previous(app._conversion.rows.columns());
     const std::size_t location = *previous.column_index("Physical Location");
-    for (std::size_t r = 0; r < app._rows.size(); ++r) {
+    for (std::size_t r = 0; r < app._conversion.rows.size(); ++r) {
         for (std::size_t c = 0; c < previous.column_count(); ++c)
             previous.push_cell(c == location && r % 20 == 0 ? std::string_view("moved")
-                                                            : app._rows.cell(r, c));
+                                                            : app._conversion.rows.cell(r, c));
         previous.end_row();
     }
     const QString master = QDir::temp().filePath(QStringLiteral("review_dialog_bench.xlsx"));

@@ -12,6 +12,15 @@ namespace kestrune::cli {
 
 namespace {
 
+template <typename Work>
+auto or_refused(Work&& work) {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        throw Refused(std::string(READ_FAILURE_PREFIX) + e.what());
+    }
+}
+
 // A header row below the file's last row is a choice the file cannot have,
 // like a sheet it lacks: a wrong command line, not an empty file.
 void refuse_header_row_past_the_end(const SourceTable& table, const ReadChoices& choices) {
@@ -26,21 +35,20 @@ void refuse_header_row_past_the_end(const SourceTable& table, const ReadChoices&
 
 }  // namespace
 
-SourceTable load_unchecked(const std::string& path, const ReadChoices& choices,
+RegisterFile open_register(const std::string& path) {
+    return or_refused([&] { return RegisterFile(path); });
+}
+
+SourceTable load_unchecked(RegisterFile& file, const ReadChoices& choices,
                            WorkProgress* progress) {
-    SourceTable table;
-    try {
-        table = read_source_table(path, choices, progress);
-    } catch (const std::exception& e) {
-        throw Refused(std::string(READ_FAILURE_PREFIX) + e.what());
-    }
+    SourceTable table = or_refused([&] { return read_source_table(file, choices, progress); });
     refuse_header_row_past_the_end(table, choices);
     return table;
 }
 
-SourceTable load_checked(const std::string& path, const ReadChoices& choices,
+SourceTable load_checked(RegisterFile& file, const ReadChoices& choices,
                          WorkProgress* progress) {
-    SourceTable table = load_unchecked(path, choices, progress);
+    SourceTable table = load_unchecked(file, choices, progress);
     if (!check_table_size(table)) throw Refused(std::string(TABLE_SIZE_PROBLEM));
     HeaderCheck header = check_header_row(table);
     if (!header.accepted) throw Refused(header_problem_text(header));

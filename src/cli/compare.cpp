@@ -12,6 +12,7 @@
 #include "conversion/master_compare.hpp"
 #include "error.hpp"
 #include "text/utf8.hpp"
+#include "matching/vocabulary.hpp"
 
 namespace kestrune::cli {
 
@@ -31,7 +32,7 @@ ordered_json key_json(const SourceTable& table, PairKey key, std::size_t row) {
 ordered_json row_json(const SourceTable& table, const MasterRow& r) {
     ordered_json values = ordered_json::object();
     for (std::size_t c = 0; c < table.column_count(); ++c)
-        if (table.columns()[c] != "Sample ID") values[table.columns()[c]] = table.cell(r.row, c);
+        if (table.columns()[c] != SAMPLE_ID) values[table.columns()[c]] = table.cell(r.row, c);
     return {{"row", sheet_row(r.row)}, {"key", key_json(table, r.key, r.row)}, {"values", values}};
 }
 

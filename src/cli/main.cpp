@@ -10,7 +10,7 @@
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
 #include "platform/stop_requests.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace {
 
@@ -42,7 +42,8 @@ constexpr const char* INSPECT_FOOTER =
     "...],\n"
     "   \"sheet\": NAME or null, \"header_row\": N, \"suggested_header_row\": N or null,\n"
     "   \"rows\": N, \"columns\": [...],\n"
-    "   \"facility\": {\"column\": NAME or null, \"confidence\": 0-100},\n"
+    "   \"facility\": {\"column\": NAME or null, \"confidence\": 0-100,\n"
+    "                \"candidates\": [{\"column\": ..., \"score\": 0-100}, ...]},\n"
     "   \"mapping\": [{\"field\": ..., \"column\": NAME or null, \"confidence\": 0-100}, ...]}\n"
     "with the nine matched fields in order, Stock Quantity last. With --profile P also\n"
     "  \"profile\": {\"applied\": true, \"changes\": [{\"kind\": ..., ...}, ...]}\n"
@@ -59,8 +60,10 @@ constexpr const char* CONVERT_FOOTER =
     "when it is not the column of a master field or the facility column; nothing else is\n"
     "carried.\n\n"
     "--facility NAME gives every row the asset name NAME. A register without a facility\n"
-    "column needs it; with a detected facility column it is refused, as the wizard offers\n"
-    "no such choice: --rename names that column's values instead. Only the first 40\n"
+    "column needs it; with a facility column in use it is refused: --rename names that\n"
+    "column's values instead, or --no-facility-column sets the column aside.\n"
+    "--facility-column COLUMN takes the asset names from another column than the proposed\n"
+    "one (confidence 100 when it is not the proposal). Only the first 40\n"
     "distinct values are listed for naming, as in the wizard; the others keep their text.\n"
     "--map keeps the proposed confidence when COLUMN is the proposed column; any other\n"
     "column is a choice by hand, with confidence 100 in the summary sheet.\n\n"
@@ -144,8 +147,15 @@ int main(int argc, char** argv) {
     kestrune::cli::add_read_options(convert, options.read);
     convert
         ->add_option("--facility", options.facility,
-                     "One asset name for every row (only when no facility column is found)")
+                     "One asset name for every row (when no facility column is found, or with "
+                     "--no-facility-column)")
         ->type_name("NAME");
+    convert
+        ->add_option("--facility-column", options.facility_column,
+                     "Take the asset names from COLUMN's values instead of the proposed column")
+        ->type_name("COLUMN");
+    convert->add_flag("--no-facility-column", options.no_facility_column,
+                      "Use no facility column: every row gets the --facility name");
     repeatable(convert, "--rename", options.renames,
                "Give facility value VALUE the asset name ASSET (repeatable)", "VALUE=ASSET");
     repeatable(convert, "--map", options.maps, "Take FIELD from source column COLUMN (repeatable)",

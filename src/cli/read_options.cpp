@@ -1,5 +1,6 @@
 #include "cli/read_options.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -49,13 +50,16 @@ const SheetInfo* sheet_at(const std::vector<SheetInfo>& sheets, std::string_view
     return number >= 1 && number <= sheets.size() ? &sheets[number - 1] : nullptr;
 }
 
-std::string sheet_name(const std::string& path, const std::string& wanted) {
-    std::vector<SheetInfo> sheets;
+const std::vector<SheetInfo>& sheets_of(RegisterFile& file) {
     try {
-        sheets = list_sheets(path);
+        return file.sheets();
     } catch (const std::exception& e) {
         throw Refused(std::string(READ_FAILURE_PREFIX) + e.what());
     }
+}
+
+std::string sheet_name(RegisterFile& file, const std::string& wanted) {
+    const std::vector<SheetInfo>& sheets = sheets_of(file);
     if (sheets.empty())
         throw UsageError("--sheet " + wanted + ": this file has no sheets to choose from.");
     const auto usage = [&](const std::string& why) {
@@ -82,8 +86,22 @@ std::string sheet_name(const std::string& path, const std::string& wanted) {
 
 }  // namespace
 
-ReadChoices resolve_read_options(const std::string& path, const ReadOptions& options) {
+ReadChoices resolve_read_options(RegisterFile& file, const ReadOptions& options,
+                                 const ReadChoices& remembered, std::string* lost_sheet) {
+    const std::string& path = file.path();
     ReadChoices choices;
+    choices.header_row = remembered.header_row;
+    if (is_csv_name(path)) choices.encoding = remembered.encoding;
+    if (!options.sheet && !remembered.sheet.empty()) {
+        const std::vector<SheetInfo>& sheets = sheets_of(file);
+        const bool found = std::any_of(sheets.begin(), sheets.end(), [&](const SheetInfo& s) {
+            return s.name == remembered.sheet && s.kind != SheetKind::chart;
+        });
+        if (found)
+            choices.sheet = remembered.sheet;
+        else if (lost_sheet)
+            *lost_sheet = remembered.sheet;
+    }
     if (options.header_row) {
         if (*options.header_row < 1 || *options.header_row > MAX_HEADER_ROW)
             throw UsageError("--header-row must be from 1 to " + std::to_string(MAX_HEADER_ROW) +
@@ -93,6 +111,7 @@ ReadChoices resolve_read_options(const std::string& path, const ReadOptions& opt
     if (options.encoding) {
         if (!is_csv_name(path))
             throw UsageError("--encoding is for CSV files; this file is read as a workbook.");
+        choices.encoding.clear();
         if (!text::ascii_iequals(*options.encoding, "UTF-8")) {
             const TextEncoding* encoding = find_csv_encoding(*options.encoding);
             if (!encoding)
@@ -101,7 +120,7 @@ ReadChoices resolve_read_options(const std::string& path, const ReadOptions& opt
             choices.encoding = encoding->name;
         }
     }
-    if (options.sheet) choices.sheet = sheet_name(path, *options.sheet);
+    if (options.sheet) choices.sheet = sheet_name(file, *options.sheet);
     return choices;
 }
 

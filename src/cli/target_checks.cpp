@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/outcome.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace kestrune::cli {
 namespace {

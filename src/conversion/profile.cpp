@@ -11,13 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "error.hpp"
+#include "files/atomic_save.hpp"
 #include "matching/vocabulary.hpp"
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/io/zip_archive.hpp"
 #include "readers/xlsx_reader.hpp"
 #include "text/utf8.hpp"
-#include "workbook/atomic_save.hpp"
 
 namespace kestrune {
 
@@ -138,6 +138,27 @@ Profile profile_from_json(const ParsedJson& doc, const Unusable& fail) {
                 : std::optional<std::string>(text_of(source, where({"mapping", field}), fail));
     }
     p.carried = texts_of(member(doc, "carried", fail), "carried", fail);
+
+    // Written since the reading became part of the choices; older files
+    // were read with the defaults.
+    if (auto reading = doc.find("reading"); reading != doc.end()) {
+        if (!reading->is_object()) fail(where({"reading"}) + " is not an object.");
+        auto optional_text = [&](std::string_view key) {
+            auto it = reading->find(key);
+            return it == reading->end() || it->is_null()
+                       ? std::string()
+                       : text_of(*it, where({"reading", key}), fail);
+        };
+        p.read.sheet = optional_text("sheet");
+        p.read.encoding = optional_text("encoding");
+        if (auto row = reading->find("header_row"); row != reading->end()) {
+            if (!row->is_number_integer() || row->get<long long>() < 1 ||
+                row->get<long long>() > static_cast<long long>(MAX_HEADER_ROW))
+                fail(where({"reading", "header_row"}) + " is not a row from 1 to " +
+                     std::to_string(MAX_HEADER_ROW) + ".");
+            p.read.header_row = static_cast<std::size_t>(row->get<long long>());
+        }
+    }
     return p;
 }
 
@@ -190,7 +211,7 @@ Profile profile_from_master(const std::string& path, const Unusable& fail) {
         fail(no_master + "its sheet \"Conversion Summary\" has no Column Mapping Reference.");
     for (std::size_t r = *first; r < summary.row_count(); ++r) {
         const std::string_view field = summary.cell(r, 0), source = summary.cell(r, 1);
-        if (field == MANDATORY_FIELDS[0]) {
+        if (field == ASSET) {
             p.fac_col = quoted_after(source, "Facility col: ");
             if (!p.fac_col) p.single_facility = quoted_after(source, "Manual: ").value_or("");
         } else if (std::find(MAPPABLE_FIELDS.begin(), MAPPABLE_FIELDS.end(), field) !=
@@ -247,12 +268,12 @@ void apply_facility(const Profile& p, const SourceTable& table, const FacilityMa
         if (p.fac_col)
             out.changes.push_back({.kind = ProfileChangeKind::mapping_fallback,
                                    .column = *p.fac_col,
-                                   .field = std::string(MANDATORY_FIELDS[0]),
+                                   .field = std::string(ASSET),
                                    .proposed = detected.column});
         else if (detected.column)
             out.changes.push_back({.kind = ProfileChangeKind::mapping_fallback,
                                    .value = p.single_facility,
-                                   .field = std::string(MANDATORY_FIELDS[0]),
+                                   .field = std::string(ASSET),
                                    .proposed = detected.column});
         else
             c.single_facility = p.single_facility;
@@ -298,6 +319,7 @@ Profile make_profile(const ConversionChoices& choices, const std::vector<std::st
     for (std::string_view field : MATCHED_FIELDS)
         p.mapping[std::string(field)] = mapping_of(choices.col_map, field).column;
     p.carried = choices.keep_optional;
+    p.read = choices.read;
     return p;
 }
 
@@ -327,6 +349,10 @@ std::string profile_json(const Profile& p) {
             mapping[std::string(field)] = it->second ? Json(*it->second) : Json(nullptr);
     doc["mapping"] = mapping;
     doc["carried"] = p.carried;
+    auto text_or_null = [](const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); };
+    doc["reading"] = {{"sheet", text_or_null(p.read.sheet)},
+                      {"header_row", p.read.header_row},
+                      {"encoding", text_or_null(p.read.encoding)}};
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
@@ -375,6 +401,8 @@ std::string_view change_kind_name(ProfileChangeKind kind) {
             return "mapping_fallback";
         case ProfileChangeKind::facility_names_unknown:
             return "facility_names_unknown";
+        case ProfileChangeKind::sheet_missing:
+            return "sheet_missing";
     }
     return "";
 }
@@ -393,6 +421,10 @@ std::string change_text(const ProfileChange& c) {
         case ProfileChangeKind::carried_missing:
             return "Carried column " + in_quotes(c.column) + " is gone.";
         case ProfileChangeKind::mapping_fallback: {
+            if (c.field == ASSET && !c.column.empty())
+                return "Facility column " + in_quotes(c.column) + " is not in this file: now " +
+                       (c.proposed ? in_quotes(*c.proposed) + " (proposed)."
+                                   : std::string("no facility column."));
             const std::string saved = c.column.empty()
                                           ? "one name for every row (" + in_quotes(c.value) + ")"
                                           : in_quotes(c.column);
@@ -402,6 +434,8 @@ std::string change_text(const ProfileChange& c) {
         case ProfileChangeKind::facility_names_unknown:
             return "The profile is an inventory master: the names given to the values of " +
                    in_quotes(c.column) + " cannot be recovered from it; each keeps its own text.";
+        case ProfileChangeKind::sheet_missing:
+            return "Sheet " + in_quotes(c.value) + " is not in this file: the first sheet is read.";
     }
     return "";
 }
@@ -419,6 +453,9 @@ AppliedProfile apply_profile(const Profile& p, const SourceTable& table, const C
                 out.changes.push_back({.kind = ProfileChangeKind::column_new, .column = column});
 
     ConversionChoices& c = out.choices;
+    // As saved; the register at hand may have been read otherwise already,
+    // which the caller knows (the command line reads with these choices).
+    c.read = p.read;
     c.col_map = proposed;
     for (std::string_view field : MATCHED_FIELDS) {
         auto saved = p.mapping.find(field);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "conversion/choices.hpp"
+#include "conversion/messages.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
@@ -191,9 +192,9 @@ void ConverterApp::_build_mapping_rows(QWidget* page) {
     for (std::string_view field : MANDATORY_FIELDS) {
         const QString label_text = to_qstring(field) + QStringLiteral(" *");
         QFrame* row = nullptr;
-        if (field == "Asset" || field == "Sample ID") {
+        if (field == ASSET || field == SAMPLE_ID) {
             const QString source =
-                field == "Sample ID" ? QStringLiteral("Auto-generated (sequential)")
+                field == SAMPLE_ID ? QStringLiteral("Auto-generated (sequential)")
                 : fac_col ? QStringLiteral("Facility column: '%1'").arg(to_qstring(*fac_col))
                           : QStringLiteral("Manual: '%1'").arg(single_fac.value());
             row = table_row(panel.inner, QColor(palette::AUTO_GREY));
@@ -293,10 +294,10 @@ void ConverterApp::_validate_columns() {
     for (std::string_view critical : unmapped_critical_fields(col_map))
         missing << to_qstring(critical);
     if (!missing.isEmpty()) {
-        const QString text = QStringLiteral(
-                                 "The following fields are not mapped:\n%1\n\nThese are important "
-                                 "for the screening engine.\nContinue anyway?")
-                                 .arg(missing.join(QStringLiteral(", ")));
+        const QString text = QStringLiteral("The following fields are not mapped:\n%1\n\n%2\n"
+                                            "Continue anyway?")
+                                 .arg(missing.join(QStringLiteral(", ")),
+                                      to_qstring(CRITICAL_FIELDS_NOTE));
         if (!dialogs().ask_yes_no(this, QStringLiteral("Unmapped Critical Fields"), text)) {
             // To the list of the first field asked about.
             for (auto* row : content->findChildren<QFrame*>(QStringLiteral("mappingRow"))) {

@@ -20,7 +20,7 @@
 #include "converter/qt_text.hpp"
 #include "converter/scroll_canvas.hpp"
 #include "converter/ui_style.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace kestrune {
 

@@ -22,7 +22,7 @@
 #include "build_info.hpp"
 #include "conversion/choices.hpp"
 #include "conversion/facility_stats.hpp"
-#include "conversion/output_rows.hpp"
+#include "conversion/conversion.hpp"
 #include "conversion/problem_review.hpp"
 #include "conversion/profile.hpp"
 #include "converter/bound.hpp"
@@ -69,7 +69,7 @@ class ConverterApp : public QMainWindow {
     std::vector<std::pair<std::string, std::unique_ptr<BoundText>>> col_vars;    // field -> list
     std::vector<std::pair<std::string, std::unique_ptr<BoundFlag>>> carry_vars;  // column -> box
     BoundText out_path_var;
-    OutputRows _rows;
+    Conversion _conversion;  // the rows built on entering step 4, their figures and problems
     std::vector<std::string> _keep_optional;
     int current_page = 0;
 

@@ -1,6 +1,7 @@
 // Step 2: what the master field "Asset" holds, from the facility column's
 // values or from one name for all rows.
 #include "conversion/choices.hpp"
+#include "conversion/messages.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
@@ -54,9 +55,7 @@ void ConverterApp::_show_facility_page() {
                       "Rename each value to match your licensed site names if needed.")
                       .arg(to_qstring(*fac_col))
                       .arg(fac_confidence)
-                : QStringLiteral(
-                      "No facility/plant column detected. Enter the facility name that "
-                      "applies to all rows in this export.");
+                : to_qstring(NO_FACILITY_COLUMN) + QLatin1Char('.');
     QLabel* about = ui::grey_text(page, description, 9);
     about->setObjectName(QStringLiteral("facilityDescription"));
     about->setWordWrap(true);
@@ -171,7 +170,7 @@ void ConverterApp::_validate_facility() {
         fac_map = std::move(names);
         if (any_empty) {
             dialogs().warning(this, QStringLiteral("Empty Name"),
-                              QStringLiteral("All facility entries must have a name."));
+                              to_qstring(FACILITY_NAMES_MISSING) + QLatin1Char('.'));
             // Back to the first entry left empty, to type its name.
             for (auto* entry :
                  content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"))) {
@@ -184,7 +183,7 @@ void ConverterApp::_validate_facility() {
         }
     } else if (trimmed_utf8(single_fac.value()).empty()) {
         dialogs().warning(this, QStringLiteral("Missing Facility"),
-                          QStringLiteral("Please enter a facility / asset name."));
+                          to_qstring(FACILITY_NAME_MISSING));
         _focus_on("singleFacilityEntry");
         return;
     }

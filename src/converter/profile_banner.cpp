@@ -18,6 +18,7 @@
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
 #include "matching/matcher.hpp"
+#include "matching/vocabulary.hpp"
 
 namespace kestrune {
 
@@ -61,7 +62,7 @@ Profile profile_now(const ConverterApp& app) {
 bool on_facility_step(ProfileChangeKind kind, const ProfileChange& change) {
     return kind == ProfileChangeKind::facility_new || kind == ProfileChangeKind::facility_missing ||
            kind == ProfileChangeKind::facility_names_unknown ||
-           (kind == ProfileChangeKind::mapping_fallback && change.field == "Asset");
+           (kind == ProfileChangeKind::mapping_fallback && change.field == ASSET);
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ void ConverterApp::_compare_with_master() {
     std::shared_ptr<const MasterComparison> comparison;
     try {
         comparison = std::make_shared<const MasterComparison>(
-            compare_masters(read_inventory_master(local_path(*path)), inventory_table(_rows)));
+            compare_masters(read_inventory_master(local_path(*path)), inventory_table(_conversion.rows)));
     } catch (const std::exception& e) {
         busy.end();
         dialogs().error(this, QStringLiteral("Compare Failed"), QString::fromUtf8(e.what()));

@@ -15,6 +15,7 @@
 #include <exception>
 #include <optional>
 
+#include "conversion/messages.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
@@ -254,7 +255,7 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
                      rows->content().keep_intact);
         } catch (const std::exception& e) {
             dialogs.error(dialog, QStringLiteral("Save Failed"),
-                          QStringLiteral("Could not save file:\n") + QString::fromUtf8(e.what()));
+                          to_qstring(SAVE_FAILURE_PREFIX) + QString::fromUtf8(e.what()));
             return;
         }
         saved->setText(QStringLiteral("Saved %1").arg(*path));

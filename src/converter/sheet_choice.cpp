@@ -88,15 +88,17 @@ void ConverterApp::_load_source(QString path, ReadChoices choices) {
     const bool sheets_known = _tried && _tried->path == path;
     if (sheets_known) loaded->tried.sheets = _tried->sheets;
     const auto read = [loaded, file, choices, sheets_known](WorkProgress& progress) {
-        if (!sheets_known) {
-            try {
-                loaded->tried.sheets = list_sheets(file);
-            } catch (const std::exception&) {
-                // Reading the file below says what is wrong with it.
-            }
-        }
         try {
-            loaded->table = read_source_table(file, choices, &progress);
+            // Opened and judged once, for its sheets and its table.
+            RegisterFile opened(file);
+            if (!sheets_known) {
+                try {
+                    loaded->tried.sheets = opened.sheets();
+                } catch (const std::exception&) {
+                    // Reading the file below says what is wrong with it.
+                }
+            }
+            loaded->table = read_source_table(opened, choices, &progress);
         } catch (const NotUtf8Error& e) {
             loaded->not_utf8 = e;
             return;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "conversion/facility_stats.hpp"
+#include "conversion/messages.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/file_path.hpp"
 #include "converter/output_location.hpp"
@@ -54,25 +55,18 @@ void ConverterApp::_show_summary_page() {
     for (const auto& [column, flag] : carry_vars) {
         if (flag->value()) _keep_optional.push_back(column);
     }
-    struct Built {
-        OutputRows rows;
-        ConversionSummary summary;
-        std::vector<Problem> problems;
-    };
-    auto built = std::make_shared<Built>();
+    auto built = std::make_shared<Conversion>();
     const auto build = [built, table = &*src_df,
                         choices = conversion_choices()](WorkProgress& progress) {
-        built->rows = build_output_rows(*table, choices, &progress);
-        built->summary = summarize(built->rows, choices.col_map);
-        built->problems = list_problem_rows(built->rows, choices.col_map);
+        *built = convert(*table, choices, &progress);
     };
     // Cancelled, the wizard stays on the page it was on.
     const auto show = [this, built](const WorkOutcome& outcome) {
         if (outcome.kind == WorkOutcome::Kind::failed)
             dialogs().error(this, QStringLiteral("Conversion Failed"), outcome.error);
         if (outcome.kind != WorkOutcome::Kind::done) return;
-        _rows = std::move(built->rows);
-        _build_summary_page(built->summary, std::move(built->problems));
+        _conversion = std::move(*built);
+        _build_summary_page(_conversion.summary, _conversion.problems);
     };
     work->start(QStringLiteral("Building rows"), build, show);
 }
@@ -190,7 +184,7 @@ void ConverterApp::_do_export() {
     const QString typed = to_qstring(trimmed_utf8(out_path_var.value()));
     if (typed.isEmpty()) {
         dialogs().warning(this, QStringLiteral("No Path"),
-                          QStringLiteral("Please specify a save location."));
+                          to_qstring(SAVE_LOCATION_MISSING));
         back_to_entry();
         return;
     }
@@ -207,10 +201,9 @@ void ConverterApp::_do_export() {
     }
 
     const auto write = [this, path = to_utf8(shown_path),
-                        source = file_system_path(src_file_path.value()),
-                        choices = conversion_choices()](WorkProgress& progress) {
-        write_inventory_master(path, _rows, choices.col_map, choices.fac_col,
-                               choices.single_facility, choices.keep_optional, source, &progress);
+                        source = file_system_path(src_file_path.value())](
+                           WorkProgress& progress) {
+        write_inventory_master(path, _conversion, source, &progress);
     };
     const auto report = [this, shown_path, back_to_entry](const WorkOutcome& outcome) {
         if (outcome.kind != WorkOutcome::Kind::done) {
@@ -220,7 +213,7 @@ void ConverterApp::_do_export() {
                 return;
             }
             dialogs().error(this, QStringLiteral("Export Failed"),
-                            QStringLiteral("Could not save file:\n") + outcome.error);
+                            to_qstring(SAVE_FAILURE_PREFIX) + outcome.error);
             back_to_entry();
             return;
         }
@@ -235,9 +228,9 @@ void ConverterApp::_export_done(const QString& shown_path) {
     folders_.save = QFileInfo(shown_path).absolutePath();
     _set_export_button(QStringLiteral("Done  ✓"), QColor(palette::GREEN_FG), true);
     _save_profile_automatically();
-    const QString count = to_qstring(text::with_thousands(_rows.size()));
+    const QString count = to_qstring(text::with_thousands(_conversion.rows.size()));
     const QString file_name = QFileInfo(shown_path).fileName();
-    status_var.set(to_qstring(exported_text(_rows.size(), to_utf8(file_name))));
+    status_var.set(to_qstring(exported_text(_conversion.rows.size(), to_utf8(file_name))));
 
     const QString report =
         QStringLiteral(

@@ -74,6 +74,9 @@ class CsvScanner {
     }
 
     std::size_t line() const { return line_; }
+    // The row of the file, as a spreadsheet numbers them, that the next
+    // record stands on: every record is one row, and so is every blank line.
+    std::size_t row() const { return row_; }
     // How far the scan has come, in bytes from the start of the text.
     std::size_t offset() const { return static_cast<std::size_t>(p_ - start_); }
 
@@ -90,6 +93,7 @@ class CsvScanner {
             if (*q != '\n' && *q != '\r') return true;
             p_ = q;
             skip_line_break();
+            ++row_;
         }
         return false;
     }
@@ -97,6 +101,7 @@ class CsvScanner {
     // Reads one record, handing each field to `on_field(std::string_view)`.
     template <typename OnField>
     void read_record(OnField&& on_field) {
+        ++row_;
         for (;;) {
             on_field(read_field());
             if (p_ == end_) return;
@@ -182,6 +187,7 @@ class CsvScanner {
     const char separator_;
     std::array<bool, 256> stop_bytes_{};  // bytes that end an unquoted run of field text
     std::size_t line_ = 1;
+    std::size_t row_ = 1;
     std::string scratch_;
 };
 
@@ -215,6 +221,19 @@ std::optional<std::string> transcoded(std::string_view bytes, const std::string&
     return std::move(utf8.text);
 }
 
+// Reads the records above file row `header_row`, handing each to
+// `on_title(row)` to read; true when a record follows them, the header. Blank
+// lines hold no names, so with the chosen row blank the names come from the
+// next record, as with the default row 1 under leading blank lines.
+template <typename OnTitle>
+bool reach_header_row(CsvScanner& scanner, std::size_t header_row, OnTitle&& on_title) {
+    while (scanner.next_record()) {
+        if (scanner.row() >= header_row) return true;
+        on_title(scanner.row());
+    }
+    return false;
+}
+
 std::size_t header_field_count(std::string_view text, char separator) {
     CsvScanner scanner(text, separator);
     std::size_t fields = 0;
@@ -237,8 +256,10 @@ std::size_t fallback_field_count(std::string_view text, char separator) {
 // header record tells, not the title lines above it.
 char csv_separator(std::string_view text, std::size_t header_row) {
     CsvScanner title_lines(text, ',');
-    for (std::size_t row = 1; row < header_row && title_lines.next_record(); ++row)
+    const bool has_header = reach_header_row(title_lines, header_row, [&](std::size_t) {
         title_lines.read_record([](std::string_view) {});
+    });
+    if (!has_header) return ',';
     text.remove_prefix(title_lines.offset());
     if (header_field_count(text, ',') != 1) return ',';
     for (char separator : {';', '\t'})
@@ -320,15 +341,25 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
         });
         return fields;
     };
-    for (std::size_t row = 1; row < header_row && scanner.next_record(); ++row)
-        first_rows.push_back(read_whole_record());
-    if (!scanner.next_record()) {
+    // Blank lines are rows of the file too: empty ones in the first rows.
+    auto keep_first_row = [&](std::size_t row) {
+        if (row > MAX_HEADER_ROW) return false;
+        first_rows.resize(row - 1);
+        first_rows.emplace_back();
+        return true;
+    };
+    const bool has_header = reach_header_row(scanner, header_row, [&](std::size_t row) {
+        std::vector<std::string> title = read_whole_record();
+        if (keep_first_row(row)) first_rows.back() = std::move(title);
+    });
+    if (!has_header) {
         SourceTable empty;
         empty.set_first_rows(std::move(first_rows));
         return empty;
     }
+    const std::size_t names_row = scanner.row();
     std::vector<std::string> header = read_whole_record();
-    first_rows.push_back(header);
+    if (keep_first_row(names_row)) first_rows.back() = header;
     SourceTable table(make_column_names(std::move(header)));
     const std::size_t columns = table.column_count();
     // One line per record is the rule, so reserving by the line count and
@@ -341,17 +372,21 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
 
     const std::uint64_t max_text_bytes = std::min(limits.max_text_bytes, TextGrid::MAX_TEXT_BYTES);
     constexpr std::uint64_t ROWS_PER_RELEASE = 1 << 14;
+    RowNumbers numbers(names_row);
+    std::size_t next_row = names_row + 1;  // the file row a data row without a gap takes
     std::uint64_t rows = 1;  // the header row counts towards the table's size
     SeparatorMismatch mismatch(separator);
     while (scanner.next_record()) {
         if (rows % ROWS_PER_RELEASE == 0) done_before(scanner.offset());
+        const std::size_t data_row = rows - 1;
         check_cell_count(++rows, columns, limits.max_cells);
         advance(limits.progress);
         const std::size_t line = scanner.line();
+        if (scanner.row() != next_row) numbers.skip_before(data_row, scanner.row() - next_row);
+        next_row = scanner.row() + 1;
         std::size_t fields = 0;
         bool extra_holds_text = false;
-        const bool keep = first_rows.size() < MAX_HEADER_ROW;
-        if (keep) first_rows.emplace_back();
+        const bool keep = keep_first_row(scanner.row());
         scanner.read_record([&](std::string_view field) {
             if (fields == 0) mismatch.first_field(field);
             // Fields past the header's are dropped or refused below.
@@ -372,6 +407,7 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
             throw Error(too_much_text_message("file", max_text_bytes));
     }
     table.set_first_rows(std::move(first_rows));
+    table.set_row_numbers(std::move(numbers));
     if (auto warning = mismatch.warning(columns)) table.add_warning(std::move(*warning));
     return table;
 }

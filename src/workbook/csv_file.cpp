@@ -1,7 +1,7 @@
 #include "workbook/csv_file.hpp"
 
 #include "text/byte_order_mark.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace kestrune {
 

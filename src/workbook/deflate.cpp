@@ -10,11 +10,12 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-#include "platform/cpu_count.hpp"
+#include "platform/worker_threads.hpp"
 
 namespace kestrune::workbook_detail {
 
@@ -82,7 +83,19 @@ std::string deflate_chunk(std::string_view input, bool last) {
     return std::string(reinterpret_cast<const char*>(out.data()), used);
 }
 
-std::size_t usable_cores() { return platform::usable_cores(); }
+namespace {
+
+bool is_out_of_memory(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
 
 Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t threads,
                         const std::function<void(std::string_view)>& sink) {
@@ -97,6 +110,20 @@ Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t
     std::size_t next = 0, delivered = 0;
     bool stopping = false;
 
+    auto make = [&](std::size_t index, std::string& text) {
+        Result result;
+        try {
+            text.clear();
+            write(index, text);
+            result.crc = crc32_of(text);
+            result.size = text.size();
+            result.deflated = deflate_chunk(text, index + 1 == count);
+        } catch (...) {
+            result.failure = std::current_exception();
+        }
+        result.done = true;
+        return result;
+    };
     auto work = [&] {
         std::string text;
         for (;;) {
@@ -108,17 +135,7 @@ Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t
                 if (stopping || next == count) return;
                 index = next++;
             }
-            Result result;
-            try {
-                text.clear();
-                write(index, text);
-                result.crc = crc32_of(text);
-                result.size = text.size();
-                result.deflated = deflate_chunk(text, index + 1 == count);
-            } catch (...) {
-                result.failure = std::current_exception();
-            }
-            result.done = true;
+            Result result = make(index, text);
             {
                 std::lock_guard lock(mutex);
                 results[index % window] = std::move(result);
@@ -133,29 +150,44 @@ Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t
         std::mutex& mutex;
         std::condition_variable& claimable;
         bool& stopping;
-        ~Crew() {
+        void stop() {
             {
                 std::lock_guard lock(mutex);
                 stopping = true;
             }
             claimable.notify_all();
             for (std::thread& t : threads) t.join();
+            threads.clear();
         }
+        ~Crew() { stop(); }
     } crew{{}, mutex, claimable, stopping};
-    for (std::size_t i = 0; i < threads; ++i) crew.threads.emplace_back(work);
+    // When the system starts no thread at all, this one does the work.
+    bool alone = platform::start_threads(crew.threads, threads, work) == 0;
 
     Deflated total{0, 0};
+    std::string text;
     for (std::size_t index = 0; index < count; ++index) {
         Result result;
-        {
-            std::unique_lock lock(mutex);
-            Result& slot = results[index % window];
-            finished.wait(lock, [&] { return slot.done; });
-            result = std::move(slot);
-            slot = Result{};
-            ++delivered;
+        if (alone) {
+            result = make(index, text);
+        } else {
+            {
+                std::unique_lock lock(mutex);
+                Result& slot = results[index % window];
+                finished.wait(lock, [&] { return slot.done; });
+                result = std::move(slot);
+                slot = Result{};
+                ++delivered;
+            }
+            claimable.notify_all();
         }
-        claimable.notify_all();
+        if (result.failure && !alone && is_out_of_memory(result.failure)) {
+            // The other threads' stacks and chunks may be what memory lacks:
+            // this thread goes on alone, from this chunk.
+            crew.stop();
+            alone = true;
+            result = make(index, text);
+        }
         if (result.failure) std::rethrow_exception(result.failure);
         total.crc = static_cast<std::uint32_t>(
             crc32_combine(total.crc, result.crc, static_cast<z_off_t>(result.size)));

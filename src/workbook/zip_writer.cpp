@@ -7,7 +7,7 @@
 
 #include "error.hpp"
 #include "platform/positional_write.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace kestrune::workbook_detail {
 

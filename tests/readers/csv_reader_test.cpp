@@ -5,6 +5,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "fixtures.hpp"
 #include "table_matchers.hpp"
@@ -121,6 +122,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "Line 3" + NOT_UTF8},
         CsvRefusal{"truncated_sequence_at_end", "a,b\nx,\xE2\x82", "Line 2" + NOT_UTF8},
         CsvRefusal{"overlong_in_header", "\xC0\xAF,b\n", "Line 1" + NOT_UTF8}));
+
+// Rows as a spreadsheet numbers the file: every line counts, blank or not, a
+// record with a quoted line break is one row; blank lines are no data rows.
+struct RowNumberCase {
+    std::string label;
+    std::string input;
+    std::size_t header_row;  // as chosen
+    std::size_t names_row;   // where the names were found
+    std::vector<std::size_t> data_rows;
+    std::size_t first_rows;
+};
+
+void PrintTo(const RowNumberCase& c, std::ostream* os) { *os << c.label; }
+
+class CsvRowNumberTest : public ::testing::TestWithParam<RowNumberCase> {};
+
+TEST_P(CsvRowNumberTest, NumbersEveryRowOfTheFile) {
+    const RowNumberCase& c = GetParam();
+    const SourceTable table = parse_csv(c.input, {}, c.header_row);
+    EXPECT_EQ(table.row_numbers().header_row(), c.names_row);
+    std::vector<std::size_t> rows;
+    for (std::size_t r = 0; r < table.row_count(); ++r) rows.push_back(table.row_numbers().of(r));
+    EXPECT_EQ(rows, c.data_rows);
+    EXPECT_EQ(table.first_rows().size(), c.first_rows);
+    ASSERT_GE(table.first_rows().size(), c.names_row);
+    EXPECT_EQ(table.first_rows()[c.names_row - 1], table.columns());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvRowNumberTest,
+    ::testing::Values(
+        RowNumberCase{"no_blank_lines", "a,b\n1,2\n3,4\n", 1, 1, {2, 3}, 3},
+        RowNumberCase{"blank_line_among_titles", "Title\nSite\n\na,b\n1,2\n", 4, 4, {5}, 5},
+        RowNumberCase{"blank_lines_among_data", "t\na,b\n\n1,2\n \t\n\r\n3,4\n5,6\n\n7,8\n", 2,
+                      2, {4, 7, 8, 10}, 10},
+        RowNumberCase{"quoted_line_break_is_one_row", "a,b\n\"x\ny\",1\n\n2,3\n", 1, 1, {2, 4},
+                      4},
+        RowNumberCase{"leading_blank_lines_before_the_names", "\n  \na,b\n1,2\n", 1, 3, {4},
+                      4},
+        RowNumberCase{"chosen_row_blank", "t\n\na,b\n1,2\n", 2, 3, {4}, 4}),
+    [](const auto& info) { return info.param.label; });
 
 TEST(CsvLimitTest, RefusesTableBeyondTheCellLimit) {
     // Three rows of two columns (header included) fit in six cells.

@@ -123,7 +123,7 @@ void PrintTo(const SheetListing& c, std::ostream* os) { *os << c.file; }
 class SheetListingTest : public ::testing::TestWithParam<SheetListing> {};
 
 TEST_P(SheetListingTest, ListsEverySheetWithItsKindAndVisibility) {
-    EXPECT_EQ(list_sheets(fixture(GetParam().file)), GetParam().sheets);
+    EXPECT_EQ(RegisterFile(fixture(GetParam().file)).sheets(), GetParam().sheets);
 }
 
 constexpr SheetKind WS = SheetKind::worksheet;

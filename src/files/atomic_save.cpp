@@ -1,4 +1,4 @@
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 #include <fcntl.h>
 #include <limits.h>

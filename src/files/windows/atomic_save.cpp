@@ -1,4 +1,4 @@
-// workbook/atomic_save.hpp on Windows, in place of workbook/atomic_save.cpp
+// files/atomic_save.hpp on Windows, in place of files/atomic_save.cpp
 // (which is POSIX): the same refusals and the same guarantee, with Windows'
 // means. The temporary file ".NAME.XXXXXX" is created beside the target
 // (CreateFileW, CREATE_NEW, deletable while open so that
@@ -22,7 +22,7 @@
 #include "error.hpp"
 #include "platform/native_path.hpp"
 #include "platform/replace_file.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace kestrune {
 

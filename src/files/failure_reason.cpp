@@ -1,11 +1,11 @@
-// The sentence for a failed file operation (workbook/atomic_save.hpp), the
+// The sentence for a failed file operation (files/atomic_save.hpp), the
 // same on POSIX and on Windows, whose errors arrive as errno values too
 // (platform::errno_from_windows_error).
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace kestrune {
 
