@@ -50,6 +50,7 @@ class LoadPage : public WizardPage {
     void _refresh_profile_bar();
     void _apply_profile(const Profile& profile);
     void _use_profile();
+    void _pick_profile_file();
 
     QFrame* load_info_frame = nullptr;
     QLabel* load_info_lbl = nullptr;

@@ -7,6 +7,7 @@
 #include "converter/file_path.hpp"
 #include "converter/load_page.hpp"
 #include "converter/palette.hpp"
+#include "converter/profile_list_dialog.hpp"
 #include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
@@ -83,6 +84,20 @@ void LoadPage::_use_profile() {
                              QStringLiteral("Please load a spreadsheet first."));
         return;
     }
+    // The saved profiles first; with none saved yet, straight to a file.
+    auto* list = new ProfileListDialog(&ctx_.window, ctx_.dialogs, ctx_.profiles.folder(),
+                                       state_.src_headers);
+    if (list->listed() == 0) {
+        delete list;
+        _pick_profile_file();
+        return;
+    }
+    connect(list, &ProfileListDialog::use, this, [this](const Profile& p) { _apply_profile(p); });
+    connect(list, &ProfileListDialog::other_file, this, [this] { _pick_profile_file(); });
+    list->open();
+}
+
+void LoadPage::_pick_profile_file() {
     const std::optional<QString> path = ctx_.dialogs.open_file(
         &ctx_.window, {QStringLiteral("Select a profile or an earlier inventory master"),
                        {QStringLiteral("Profile or inventory master (*.json *.xlsx)"),

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "conversion/master_compare.hpp"
+#include "conversion/saved_profiles.hpp"
 #include "converter/comparison_window.hpp"
 #include "converter/file_path.hpp"
 #include "converter/palette.hpp"
@@ -19,6 +20,7 @@
 #include "converter/row_table_dialog.hpp"
 #include "converter/summary_page.hpp"
 #include "converter/ui_style.hpp"
+#include "error.hpp"
 #include "text/number_text.hpp"
 #include "workbook/comparison_csv.hpp"
 #include "workbook/problems_csv.hpp"
@@ -29,6 +31,16 @@ namespace {
 
 // A path as the file system names it.
 std::string local_path(const QString& path) { return file_system_path(path); }
+
+// Whether `path` holds a profile that makes other choices than `profile`.
+bool other_choices_saved_at(const QString& path, const Profile& profile) {
+    if (!QFileInfo(path).isFile()) return false;
+    try {
+        return !same_choices(load_profile(local_path(path)), profile);
+    } catch (const Error&) {
+        return false;  // no profile: the save dialog has asked about replacing the file
+    }
+}
 
 // A tooltip names at most this many rows of one kind.
 constexpr std::size_t TIP_ROWS = 10;
@@ -256,11 +268,21 @@ void SummaryPage::_save_profile_as() {
     req.title = QStringLiteral("Save profile as…");
     req.default_suffix = QStringLiteral("json");
     req.filter = QStringLiteral("Profile (*.json)");
-    req.initial_path =
-        source.dir().filePath(source.completeBaseName() + QStringLiteral("_profile.json"));
+    // In the profile folder, where "Use profile…" lists it by its name.
+    const QDir folder(ctx_.profiles.folder());
+    folder.mkpath(QStringLiteral("."));
+    req.initial_path = folder.filePath(source.completeBaseName() + QStringLiteral(".json"));
     const std::optional<QString> path = ctx_.dialogs.save_file(&ctx_.window, req);
     if (!path || path->isEmpty()) return;
-    const auto save = [file = local_path(*path), profile = ProfileSession::profile_of(state_),
+    const Profile profile = ProfileSession::profile_of(state_);
+    if (other_choices_saved_at(*path, profile) &&
+        !ctx_.dialogs.ask_yes_no(
+            &ctx_.window, QStringLiteral("Replace Profile?"),
+            QStringLiteral("The profile \"%1\" holds other choices than this conversion.\n\n"
+                           "Replace them with this conversion's?")
+                .arg(QFileInfo(*path).completeBaseName())))
+        return;
+    const auto save = [file = local_path(*path), profile,
                        source = local_path(state_.src_file_path.value())](WorkProgress& progress) {
         progress.check();
         save_profile(file, profile, source);
