@@ -89,8 +89,15 @@ ProfileListDialog::ProfileListDialog(QWidget* parent, Dialogs& dialogs, QString 
     connect(rename_, &QPushButton::clicked, this, [this] {
         if (QTreeWidgetItem* item = list_->currentItem()) list_->editItem(item, 0);
     });
+    // Renamed once the editor has closed: the list is rebuilt then.
     connect(list_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int col) {
-        if (col == 0 && !refreshing_) _rename(item);
+        if (col != 0 || refreshing_) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, path = item->data(0, PATH_ROLE).toString(), name = item->text(0)] {
+                _rename(path, name);
+            },
+            Qt::QueuedConnection);
     });
     connect(delete_, &QPushButton::clicked, this, [this] { _delete_selected(); });
     connect(other, &QPushButton::clicked, this, [this] {
@@ -141,9 +148,8 @@ void ProfileListDialog::_refresh(const QString& select_path) {
     refreshing_ = false;
 }
 
-void ProfileListDialog::_rename(QTreeWidgetItem* item) {
-    const QString path = item->data(0, PATH_ROLE).toString();
-    const std::string new_name = trimmed_utf8(item->text(0));
+void ProfileListDialog::_rename(const QString& path, const QString& name) {
+    const std::string new_name = trimmed_utf8(name);
     QString renamed = path;
     try {
         renamed = to_qstring(rename_saved_profile(file_system_path(path), new_name));

@@ -35,7 +35,7 @@ class ProfileListDialog : public QDialog {
 
   private:
     void _refresh(const QString& select_path = {});
-    void _rename(QTreeWidgetItem* item);
+    void _rename(const QString& path, const QString& name);
     void _delete_selected();
     const SavedProfile* _selected() const;
 
