@@ -199,6 +199,15 @@ for rows in 100000 1000000; do
     stage "export alone: export_bench $rows (rows x 12 columns)" "$n" \
         "$build/bench/export_bench" "$rows" "$out/ours.xlsx"
 done
+# Last year's master of a million rows as the profile of a small register:
+# only its header and mapping reference are read.
+if "$cli" convert "$out/register_1m.csv" -o "$out/master_1m.xlsx" >/dev/null 2>&1; then
+    generate 100 register_100.csv
+    stage "a 1,000,000-row master as profile: convert 100 rows --profile master_1m.xlsx" \
+        "$runs_1m" "$cli" convert "$out/register_100.csv" --profile "$out/master_1m.xlsx" \
+        -o "$out/ours.xlsx"
+    rm -f "$out/master_1m.xlsx"
+fi
 { echo; cat "$floors"; } >>"$report"
 
 if [[ $have_peer == yes ]]; then
