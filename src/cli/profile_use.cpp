@@ -20,10 +20,7 @@ void note_lost_sheet(AppliedProfile& applied, const std::string& lost_sheet) {
 }
 
 void print_profile_changes(std::ostream& out, const AppliedProfile& applied) {
-    out << "Profile applied: "
-        << (applied.changes.empty() ? std::string("no changes since it was saved")
-                                    : std::to_string(applied.changes.size()) + " change(s)")
-        << '\n';
+    out << applied_changes_text(applied.changes.size()) << '\n';
     for (const ProfileChange& change : applied.changes) out << "  " << change_text(change) << '\n';
     out << '\n';
 }

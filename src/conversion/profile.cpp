@@ -17,6 +17,7 @@
 #include "readers/io/source_file.hpp"
 #include "readers/io/zip_archive.hpp"
 #include "readers/xlsx_reader.hpp"
+#include "text/number_text.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
@@ -407,6 +408,12 @@ Profile load_profile(const std::string& path) {
             "master.");
     }
     return profile_from_json(doc, fail);
+}
+
+std::string applied_changes_text(std::size_t changes) {
+    if (changes == 0) return "Profile applied: no changes since it was saved";
+    return "Profile applied: " + text::with_thousands(changes) +
+           (changes == 1 ? " change" : " changes");
 }
 
 std::string_view change_kind_name(ProfileChangeKind kind) {

@@ -80,6 +80,11 @@ struct ProfileChange {
     bool operator==(const ProfileChange&) const = default;
 };
 
+// "Profile applied: no changes since it was saved", "Profile applied: 1
+// change", "Profile applied: 1,234 changes": the one line both front ends
+// put above the list of changes.
+std::string applied_changes_text(std::size_t changes);
+
 // The kind as written in JSON, e.g. "column_missing".
 std::string_view change_kind_name(ProfileChangeKind kind);
 
@@ -101,9 +106,9 @@ struct AppliedProfile {
 };
 
 // Applies `profile` to `table`, whose columns the matcher proposed
-// `proposed` and `facility` for. The choices' reading is the profile's. A column the profile knew is carried when
-// the profile carried it; a column it never saw is carried by the default
-// rule, as without a profile.
+// `proposed` and `facility` for. The choices' reading is the profile's. A column the profile knew
+// is carried when the profile carried it; a column it never saw is carried by the default rule, as
+// without a profile.
 AppliedProfile apply_profile(const Profile& profile, const SourceTable& table,
                              const ColumnMap& proposed, const FacilityMatch& facility);
 

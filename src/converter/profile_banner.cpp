@@ -59,10 +59,11 @@ void LoadPage::_refresh_profile_bar() {
         ui::line_up(line, ignore, {0, 12, 0, 0});
         ui::stack(column, banner, ui::space_v(0, 6), ui::Place::fill);
     } else if (profiles.applied) {
-        ui::stack(column, ui::grey_text(profile_bar,
-                                        QStringLiteral("Profile applied: %1 change(s).")
-                                            .arg(profiles.applied->changes.size()),
-                                        8));
+        ui::stack(column,
+                  ui::grey_text(profile_bar,
+                                to_qstring(applied_changes_text(profiles.applied->changes.size())) +
+                                    QStringLiteral("."),
+                                8));
     }
 
     QPushButton* use =

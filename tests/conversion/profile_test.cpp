@@ -392,3 +392,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+TEST(ProfileChanges, AreCountedInWords) {
+    EXPECT_EQ(applied_changes_text(0), "Profile applied: no changes since it was saved");
+    EXPECT_EQ(applied_changes_text(1), "Profile applied: 1 change");
+    EXPECT_EQ(applied_changes_text(2), "Profile applied: 2 changes");
+    EXPECT_EQ(applied_changes_text(1234), "Profile applied: 1,234 changes");
+}
+
+}  // namespace
+}  // namespace kestrune
