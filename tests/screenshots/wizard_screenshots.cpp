@@ -185,6 +185,48 @@ TEST_F(Screenshots, AFirstConversionAndNextMonths) {
     close_dialog(changes);
 }
 
+TEST_F(Screenshots, TheSavedProfilesAndWhatChangedSinceTheLastMaster) {
+    // November converted and exported, and its choices also saved under a name.
+    browse_to(put("register_november.csv", example("register_november.csv")));
+    click_next();
+    ASSERT_EQ(app.current_page(), 2);
+    auto entries = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
+    ASSERT_EQ(entries.size(), 3);
+    type_into(entries[0], "Northfield Works");
+    type_into(entries[1], "Harbour Station");
+    type_into(entries[2], "Eastgate Substation");
+    click_next();
+    dialogs.yes_no_answers = {true};
+    click_next();
+    ASSERT_EQ(app.current_page(), 4);
+    dialogs.save_answers = {QDir(app.profiles().folder()).filePath("Monthly register.json")};
+    click(find<QPushButton>("saveProfileButton"));
+    export_to(in_registers("inventory_master_november.xlsx"));
+
+    // December: "Use profile…" lists both, the export's own first.
+    while (app.current_page() > 1) click_back();
+    browse_to(put("register_december.csv", example("register_december.csv")));
+    click(find<QPushButton>("useProfileButton"));
+    QDialog* list = shown_dialog("profileListDialog");
+    ASSERT_NE(list, nullptr);
+    resize_to(list, {760, 300});
+    shoot(list, "10-profile-list");
+    click(list->findChild<QPushButton*>(QStringLiteral("profileUseButton")));
+    ASSERT_EQ(app.current_page(), 2);
+    auto december = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
+    for (auto* entry : december)
+        if (entry->text().isEmpty()) type_into(entry, "Westmoor Plant");
+    click_next();
+    dialogs.yes_no_answers = {true};
+    click_next();
+    ASSERT_EQ(app.current_page(), 4);
+    ASSERT_TRUE(testing::wait_until([this] {
+        auto* row = content()->findChild<QFrame*>(QStringLiteral("historyRow"));
+        return row && row->isVisible();
+    }));
+    shoot_window("11-history-line");
+}
+
 TEST_F(Screenshots, ATitleAboveTheHeader) {
     // Row 1 is a title: refused, with the suggested header row offered.
     browse_to(put("register_with_title.csv", with_title_rows(example("register_november.csv"))));
