@@ -210,7 +210,7 @@ TEST_F(Screenshots, TheSavedProfilesAndWhatChangedSinceTheLastMaster) {
     QDialog* list = shown_dialog("profileListDialog");
     ASSERT_NE(list, nullptr);
     resize_to(list, {760, 300});
-    shoot(list, "10-profile-list");
+    shoot(list, "12-profile-list");
     click(list->findChild<QPushButton*>(QStringLiteral("profileUseButton")));
     ASSERT_EQ(app.current_page(), 2);
     auto december = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
@@ -224,7 +224,7 @@ TEST_F(Screenshots, TheSavedProfilesAndWhatChangedSinceTheLastMaster) {
         auto* row = content()->findChild<QFrame*>(QStringLiteral("historyRow"));
         return row && row->isVisible();
     }));
-    shoot_window("11-history-line");
+    shoot_window("13-history-line");
 }
 
 TEST_F(Screenshots, ATitleAboveTheHeader) {
