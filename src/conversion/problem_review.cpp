@@ -190,6 +190,23 @@ std::string_view problem_kind_name(ProblemKind kind) {
     return {};
 }
 
+ProblemKindWords problem_kind_words(ProblemKind kind) {
+    switch (kind) {
+        case ProblemKind::duplicate_serial:
+            return {"Duplicate serial",
+                    "The serial number occurs in another row of the same facility."};
+        case ProblemKind::blank_critical:
+            return {"Critical field blank",
+                    "Make, Model / Version or Serial Number is mapped but empty in this row."};
+        case ProblemKind::suspect_serial:
+            return {"Serial looks damaged by Excel",
+                    "The serial number reads like a rounded number, a date or a placeholder."};
+        case ProblemKind::blank_asset:
+            return {"No facility name", "The row has no facility, so it has no Asset name."};
+    }
+    return {};
+}
+
 bool is_suspect_serial(std::string_view serial) {
     for (std::string_view placeholder : PLACEHOLDERS)
         if (text::ascii_iequals(serial, placeholder)) return true;

@@ -26,8 +26,17 @@ inline constexpr std::array<ProblemKind, 4> PROBLEM_KINDS = {
     ProblemKind::duplicate_serial, ProblemKind::blank_critical, ProblemKind::suspect_serial,
     ProblemKind::blank_asset};
 
-// "duplicate_serial", "blank_critical", "suspect_serial", "blank_asset".
+// "duplicate_serial", "blank_critical", "suspect_serial", "blank_asset":
+// the ids that JSON and the machine-readable CSV columns carry.
 std::string_view problem_kind_name(ProblemKind kind);
+
+// How a person reads a kind: its name ("Duplicate serial") and one line that
+// explains it. Every text a user reads names a kind this way, never by its id.
+struct ProblemKindWords {
+    std::string_view title;
+    std::string_view explanation;
+};
+ProblemKindWords problem_kind_words(ProblemKind kind);
 
 // One problem of one row. A row can have several problems (a blank Make and
 // a blank Serial Number, a placeholder serial that is also duplicated): it

@@ -9,6 +9,7 @@
 #include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 
@@ -58,8 +59,10 @@ void LoadPage::_refresh_profile_bar() {
         ui::stack(column, banner, ui::space_v(0, 6), ui::Place::fill);
     } else if (profiles.applied) {
         ui::stack(column, ui::grey_text(profile_bar,
-                                        QStringLiteral("Profile applied: %1 change(s).")
-                                            .arg(profiles.applied->changes.size()),
+                                        QStringLiteral("Profile applied: %1.")
+                                            .arg(to_qstring(text::counted(
+                                                profiles.applied->changes.size(), "change",
+                                                "changes"))),
                                         8));
     }
 

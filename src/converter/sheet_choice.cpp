@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
@@ -28,7 +30,8 @@ namespace kestrune {
 
 namespace {
 
-constexpr int PREVIEW_HEIGHT = 150;
+// Enough of the file to see where its table starts, at any text size.
+constexpr int PREVIEW_ROWS = 6;
 
 QString sheet_item_text(const SheetInfo& sheet) {
     QString text = to_qstring(sheet.name);
@@ -41,7 +44,7 @@ QTableWidget* preview_grid(QWidget* parent, const TriedSource& tried) {
     auto* grid = new QTableWidget(parent);
     grid->setObjectName(QStringLiteral("loadPreview"));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setFixedHeight(PREVIEW_HEIGHT);
+    grid->setTabKeyNavigation(false);  // Tab leaves the preview; the arrows move in it
     grid->setFont(ui::arial(8));
     std::size_t width = 0;
     for (const auto& row : tried.first_rows) width = std::max(width, row.size());
@@ -66,6 +69,15 @@ QTableWidget* preview_grid(QWidget* parent, const TriedSource& tried) {
             grid->setItem(r, c, item);
         }
     }
+    // Six whole rows below the column letters, and the scroll bar under them.
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(
+        std::max(rows->defaultSectionSize(), QFontMetrics(grid->font()).height() + 8));
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() +
+                         PREVIEW_ROWS * rows->defaultSectionSize() + 2 * grid->frameWidth() +
+                         grid->horizontalScrollBar()->sizeHint().height());
     if (header >= 0 && header < grid->rowCount())
         grid->scrollToItem(grid->item(header, 0), QAbstractItemView::PositionAtTop);
     return grid;
@@ -168,8 +180,17 @@ void LoadPage::_build_read_choices() {
 void LoadPage::_refresh_read_choices() {
     if (!read_choice_frame) return;
     // Never called from a signal of these widgets (their choices reload later).
+    // The keyboard stays on the choice it was on, in its new widget.
+    QWidget* focus = window()->focusWidget();
+    while (focus && focus->parentWidget() && focus->parentWidget()->focusProxy() == focus)
+        focus = focus->parentWidget();
+    const QString focused =
+        focus && read_choice_frame->isAncestorOf(focus) ? focus->objectName() : QString();
     for (QWidget* child : read_choice_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
+    const auto refocus = qScopeGuard([this, focused] {
+        if (!focused.isEmpty()) focus_on(focused.toLatin1().constData());
+    });
     read_choice_frame->setVisible(state_._tried.has_value());
     if (!state_._tried) return;
     const TriedSource& tried = *state_._tried;
@@ -229,14 +250,24 @@ void LoadPage::_refresh_read_choices() {
     });
     ui::line_up(line, header_row, {0, 18, 0, 0});
     if (tried.is_csv) {
-        QLabel* encoding =
-            ui::label(row,
-                      QStringLiteral("Encoding: %1")
-                          .arg(tried.choices.encoding.empty() ? QStringLiteral("UTF-8")
-                                                              : to_qstring(tried.choices.encoding)),
-                      ui::arial(9), dark, page_bg);
-        encoding->setObjectName(QStringLiteral("readEncodingLabel"));
-        ui::line_up(line, encoding);
+        // UTF-8 is what an empty choice reads; every other entry is read through iconv.
+        ui::line_up(line, ui::label(row, QStringLiteral("Encoding"), ui::arial(9), dark, page_bg),
+                    {0, 6, 0, 0});
+        QComboBox* encodings = ui::drop_down(row, ui::arial(9), 14);
+        encodings->setObjectName(QStringLiteral("readEncodingChoice"));
+        encodings->setAccessibleName(QStringLiteral("Encoding"));
+        encodings->addItem(QStringLiteral("UTF-8"), QString());
+        for (const TextEncoding& encoding : csv_encodings())
+            encodings->addItem(to_qstring(encoding.name), to_qstring(encoding.name));
+        encodings->setCurrentIndex(
+            std::max(encodings->findData(to_qstring(tried.choices.encoding)), 0));
+        connect(encodings, &QComboBox::activated, this,
+                [encodings, reload, base = tried.choices](int index) {
+                    ReadChoices choices = base;
+                    choices.encoding = encodings->itemData(index).toString().toStdString();
+                    if (choices.encoding != base.encoding) reload(choices);
+                });
+        ui::line_up(line, encodings);
     }
     line->addStretch(1);
     ui::stack(column, row, {}, ui::Place::fill);

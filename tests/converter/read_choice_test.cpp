@@ -147,7 +147,7 @@ TEST_F(ReadChoiceWizard, ACsvFileThatIsNotUtf8GetsTheEncodingChoiceShowingTheLin
     click_and_wait_closed(header, "headerWarningUseSuggested");
     ASSERT_TRUE(wait_until([&] { return app.state().src_df.has_value(); }));
     expect_loaded(file, testing::read_choices("", 3, "Windows-1252"));
-    EXPECT_EQ(find<QLabel>("readEncodingLabel")->text(), "Encoding: Windows-1252");
+    EXPECT_EQ(find<QComboBox>("readEncodingChoice")->currentText(), "Windows-1252");
     EXPECT_EQ(app.state().src_headers.at(1), "Bezeichnung");
 }
 
@@ -169,12 +169,35 @@ TEST_F(ReadChoiceWizard, TheEncodingIsPickedAndCancellingLoadsNothing) {
     expect_loaded(file, testing::read_choices("", 1, "Windows-1251"));
 }
 
+TEST_F(ReadChoiceWizard, TheEncodingChangesWhileThePreviewShowsAndTheFileIsReadAgain) {
+    const QString file = sheets_file("windows_1251.csv");
+    browse_to(file);
+    QDialog* dialog = shown_dialog("encodingDialog");
+    dialog->findChild<QComboBox*>("encodingChoice")->setCurrentText("Windows-1252");
+    click_and_wait_closed(dialog, "encodingAccept");
+    ASSERT_TRUE(wait_until([&] { return app.state().src_df.has_value(); }));
+    ASSERT_NE(app.state().src_headers.at(0), "Площадка");
+
+    // Only encodings the program reads are offered, UTF-8 first.
+    auto* encodings = find<QComboBox>("readEncodingChoice");
+    QStringList offered;
+    for (int i = 0; i < encodings->count(); ++i) offered << encodings->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"UTF-8", "Windows-1252", "Windows-1250", "Windows-1251",
+                                    "ISO-8859-15", "Shift_JIS", "GB18030"}));
+    emit encodings->activated(encodings->findText("Windows-1251"));
+    ASSERT_TRUE(wait_until([&] {
+        return !app.state().src_headers.empty() && app.state().src_headers.at(0) == "Площадка";
+    }));
+    expect_loaded(file, testing::read_choices("", 1, "Windows-1251"));
+    EXPECT_EQ(find<QComboBox>("readEncodingChoice")->currentText(), "Windows-1251");
+}
+
 TEST_F(ReadChoiceWizard, AFileWithOneSheetAndAUtf8CsvShowNoSheetList) {
     browse_to(write_file("plain.csv", "Plant,Tag\nP1,T1\n"));
     ASSERT_TRUE(app.state().src_df.has_value());
     EXPECT_EQ(app.state().choices.read, ReadChoices{});
     EXPECT_EQ(app.findChild<QComboBox*>("sheetChoice"), nullptr);
-    EXPECT_EQ(find<QLabel>("readEncodingLabel")->text(), "Encoding: UTF-8");
+    EXPECT_EQ(find<QComboBox>("readEncodingChoice")->currentText(), "UTF-8");
     EXPECT_EQ(preview_rows(), (QStringList{"1 ▸ header", "2"}));
 }
 
