@@ -33,10 +33,14 @@ namespace {
 // Enough of the file to see where its table starts, at any text size.
 constexpr int PREVIEW_ROWS = 6;
 
-QString sheet_item_text(const SheetInfo& sheet) {
+QString sheet_item_text(const SheetInfo& sheet, const std::vector<SheetSurvey>& survey) {
     QString text = to_qstring(sheet.name);
     if (sheet.kind == SheetKind::chart) text += QStringLiteral("  (chart)");
     if (sheet.hidden) text += QStringLiteral("  (hidden)");
+    for (const SheetSurvey& s : survey)
+        if (s.name == sheet.name)
+            text += s.readable ? QStringLiteral("  (%1)").arg(to_qstring(sheet_size_text(s)))
+                               : QStringLiteral("  (empty)");
     return text;
 }
 
@@ -94,13 +98,18 @@ void LoadPage::load(QString path, ReadChoices choices) {
         std::optional<NotUtf8Error> not_utf8;
         bool size_ok = false;
         HeaderCheck header;
+        ReadChoices used;  // the choices read with: a proposed sheet in them
     };
     const std::string file = QFile::encodeName(path).toStdString();
     auto loaded = std::make_shared<Loaded>();
     loaded->tried = {path, {}, choices, is_csv_name(file), {}, std::nullopt};
     const std::optional<TriedSource>& tried = state_._tried;
     const bool sheets_known = tried && tried->path == path;
-    if (sheets_known) loaded->tried.sheets = tried->sheets;
+    if (sheets_known) {
+        loaded->tried.sheets = tried->sheets;
+        loaded->tried.survey = tried->survey;
+    }
+    loaded->used = choices;
     const auto read = [loaded, file, choices, sheets_known](WorkProgress& progress) {
         if (!sheets_known) {
             try {
@@ -108,9 +117,20 @@ void LoadPage::load(QString path, ReadChoices choices) {
             } catch (const std::exception&) {
                 // Reading the file below says what is wrong with it.
             }
+            // A workbook of several sheets opens on the one that holds the table.
+            if (loaded->tried.sheets.size() > 1) {
+                loaded->tried.survey = survey_sheets(file, loaded->tried.sheets, &progress);
+                const auto proposed = propose_sheet(loaded->tried.survey);
+                if (proposed && choices.sheet.empty()) {
+                    const SheetSurvey& sheet = loaded->tried.survey[*proposed];
+                    loaded->used.sheet = sheet.name;
+                    loaded->tried.proposal = proposal_reason(sheet);
+                }
+            }
         }
+        loaded->tried.choices = loaded->used;
         try {
-            loaded->table = read_source_table(file, choices, &progress);
+            loaded->table = read_source_table(file, loaded->used, &progress);
         } catch (const NotUtf8Error& e) {
             loaded->not_utf8 = e;
             return;
@@ -125,8 +145,9 @@ void LoadPage::load(QString path, ReadChoices choices) {
     // the table loaded before, and the status line as it was.
     // The page is held while the work runs, but may be gone at its end when
     // the window closes.
-    const auto accept = [page = QPointer<LoadPage>(this), loaded, path,
-                         choices](const WorkOutcome& outcome) {
+    const auto accept = [page = QPointer<LoadPage>(this), loaded,
+                         path](const WorkOutcome& outcome) {
+        const ReadChoices choices = loaded->used;
         if (!page || outcome.kind == WorkOutcome::Kind::cancelled) return;
         WizardContext& ctx = page->ctx_;
         WizardState& state = page->state_;
@@ -219,7 +240,7 @@ void LoadPage::_refresh_read_choices() {
         QComboBox* sheets = ui::drop_down(row, ui::arial(9), 24);
         sheets->setObjectName(QStringLiteral("sheetChoice"));
         for (const SheetInfo& sheet : tried.sheets) {
-            sheets->addItem(sheet_item_text(sheet), to_qstring(sheet.name));
+            sheets->addItem(sheet_item_text(sheet, tried.survey), to_qstring(sheet.name));
             if (sheet.kind == SheetKind::chart)
                 sheets->setItemData(sheets->count() - 1, 0, Qt::UserRole - 1);  // not selectable
         }
@@ -243,6 +264,12 @@ void LoadPage::_refresh_read_choices() {
     header_row->setRange(1, static_cast<int>(MAX_HEADER_ROW));
     header_row->setValue(static_cast<int>(tried.choices.header_row));
     header_row->setKeyboardTracking(false);  // one reading per value, not per key
+    // The style draws the arrows in the text colour, which the row's frame
+    // sets to its own face: they would vanish into it.
+    QPalette arrows = header_row->palette();
+    arrows.setColor(QPalette::WindowText, dark);
+    arrows.setColor(QPalette::ButtonText, dark);
+    header_row->setPalette(arrows);
     connect(header_row, &QSpinBox::valueChanged, this, [reload, base = tried.choices](int value) {
         ReadChoices choices = base;
         choices.header_row = static_cast<std::size_t>(value);
@@ -271,6 +298,11 @@ void LoadPage::_refresh_read_choices() {
     }
     line->addStretch(1);
     ui::stack(column, row, {}, ui::Place::fill);
+    if (!tried.proposal.empty()) {
+        QLabel* reason = ui::grey_text(read_choice_frame, to_qstring(tried.proposal), 8);
+        reason->setObjectName(QStringLiteral("sheetProposal"));
+        ui::stack(column, reason, ui::space_v(4, 0));
+    }
     if (!tried.first_rows.empty())
         ui::stack(column, preview_grid(read_choice_frame, tried), ui::space_v(6, 0),
                   ui::Place::fill);

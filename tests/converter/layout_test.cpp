@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -265,6 +267,45 @@ TEST_F(Keyboard, TabFollowsTheReadingOrderOnEveryPageAndNoTableKeepsIt) {
     click_next();
     ASSERT_EQ(app.current_page(), 4);
     expect_reading_order("step 4");
+}
+
+TEST_F(Keyboard, TheSpinBoxArrowsAndTheFocusRingStandOut) {
+    browse_to(write_file("register.csv", plants_register()));
+    ASSERT_TRUE(app.state().src_df.has_value());
+    // Off its least value, so that both arrows can be used.
+    find<QSpinBox>("headerRowChoice")->setValue(2);
+    finish_work();
+    auto* spin = find<QSpinBox>("headerRowChoice");
+    ASSERT_NE(spin, nullptr);
+    ASSERT_EQ(spin->value(), 2);
+    const QColor face = app.palette().color(QPalette::Base);
+    // Some pixel of each arrow button is drawn clearly darker than the face.
+    const auto has_ink = [&](QStyle::SubControl part) {
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.subControls = QStyle::SC_All;
+        const QRect button = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, part, spin);
+        const QImage image = spin->grab(button).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (face.lightness() - QColor(image.pixel(x, y)).lightness() > 100) return true;
+        return false;
+    };
+    EXPECT_TRUE(has_ink(QStyle::SC_SpinBoxUp)) << "the up arrow is not to be seen";
+    EXPECT_TRUE(has_ink(QStyle::SC_SpinBoxDown)) << "the down arrow is not to be seen";
+
+    // The ring lies round whatever has the focus, the flat buttons' included.
+    for (QWidget* w : {static_cast<QWidget*>(spin), find<QWidget>("browseButton"),
+                       static_cast<QWidget*>(next_button())}) {
+        w->setFocus();
+        ASSERT_TRUE(wait_until([&] {
+            auto* ring = w->findChild<QWidget*>(QStringLiteral("focusRing"));
+            return ring && ring->isVisible() && ring->geometry() == w->rect();
+        })) << where(w).toStdString()
+            << " has no focus ring";
+        const QImage image = w->grab().toImage();
+        EXPECT_EQ(QColor(image.pixel(1, image.height() / 2)).name(), QStringLiteral("#e67e22"));
+    }
 }
 
 TEST_F(Keyboard, ReturnPressesTheFocusedButtonAndElseMeansNext) {
