@@ -7,6 +7,7 @@
 #include "conversion/serial_groups.hpp"
 #include "matching/vocabulary.hpp"
 #include "text/ascii.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 
@@ -262,8 +263,9 @@ ProblemCounts count_problems(const std::vector<Problem>& problems) {
 std::string problem_counts_text(const ProblemCounts& counts) {
     std::string text = "Problems:";
     for (std::size_t i = 0; i < PROBLEM_KINDS.size(); ++i)
-        text += (i == 0 ? " " : ", ") + std::to_string(counts[i]) + " " +
-                std::string(problem_kind_name(PROBLEM_KINDS[i]));
+        // "; " between kinds: a count of thousands has commas of its own.
+        text += (i == 0 ? " " : "; ") + std::string(problem_kind_words(PROBLEM_KINDS[i]).title) +
+                " " + text::with_thousands(counts[i]);
     return text;
 }
 

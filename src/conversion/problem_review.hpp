@@ -65,7 +65,8 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const ColumnMap& 
 using ProblemCounts = std::array<std::size_t, PROBLEM_KINDS.size()>;
 ProblemCounts count_problems(const std::vector<Problem>& problems);
 
-// "Problems: 2 duplicate_serial, 0 blank_critical, 1 suspect_serial, 0 blank_asset".
+// "Problems: Duplicate serial 2; Critical field blank 0; Serial looks damaged by
+// Excel 1; No facility name 0": every kind by its name, counts with separators.
 std::string problem_counts_text(const ProblemCounts& counts);
 
 // The one rule for a damaged or placeholder serial number, applied to the

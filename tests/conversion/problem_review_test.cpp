@@ -171,5 +171,11 @@ TEST(ProblemKindWords, NameEveryKindInWordsAndExplainIt) {
     }
 }
 
+TEST(ProblemKindWords, TheCountsLineNamesEveryKindAndGroupsLargeCounts) {
+    EXPECT_EQ(problem_counts_text({1234, 0, 1, 1000000}),
+              "Problems: Duplicate serial 1,234; Critical field blank 0; Serial looks damaged by "
+              "Excel 1; No facility name 1,000,000");
+}
+
 }  // namespace
 }  // namespace kestrune

@@ -156,7 +156,8 @@ TEST_F(ProblemReview, OneClickFromTheSummaryToEveryProblemRow) {
     EXPECT_EQ(titles(d), (QStringList{"Kind", "Row", "Asset", "Field", "Value"}));
     EXPECT_EQ(shown(d), PROBLEMS);
     EXPECT_EQ(text_of(d, "rowTableCounts"),
-              "Problems: 2 duplicate_serial, 2 blank_critical, 1 suspect_serial, 1 blank_asset");
+              "Problems: Duplicate serial 2; Critical field blank 2; Serial looks damaged by Excel "
+              "1; No facility name 1");
     EXPECT_EQ(text_of(d, "rowTableShown"), "Showing 6 of 6 rows");
     EXPECT_EQ(in<QComboBox>(d, "facilityFilter")->count(), 5)
         << "All facilities, North, East, the empty name and West";
@@ -171,19 +172,22 @@ TEST_F(ProblemReview, KindFacilityAndSearchNarrowTheRowsAndTheCounts) {
     EXPECT_EQ(shown(d), (Rows{PROBLEMS[2], PROBLEMS[3]}));
     EXPECT_EQ(text_of(d, "rowTableShown"), "Showing 2 of 6 rows");
     EXPECT_EQ(text_of(d, "rowTableCounts"),
-              "Problems: 2 duplicate_serial, 2 blank_critical, 1 suspect_serial, 1 blank_asset")
+              "Problems: Duplicate serial 2; Critical field blank 2; Serial looks damaged by Excel "
+              "1; No facility name 1")
         << "the counts are per kind: a kind chosen leaves them";
 
     choose(d, "facilityFilter", "(empty name)");
     EXPECT_EQ(shown(d), (Rows{PROBLEMS[3]}));
     EXPECT_EQ(text_of(d, "rowTableCounts"),
-              "Problems: 0 duplicate_serial, 1 blank_critical, 0 suspect_serial, 1 blank_asset");
+              "Problems: Duplicate serial 0; Critical field blank 1; Serial looks damaged by Excel "
+              "0; No facility name 1");
 
     choose(d, "kindFilter", "All kinds");
     choose(d, "facilityFilter", "East");
     EXPECT_EQ(shown(d), (Rows{PROBLEMS[2], PROBLEMS[4]}));
     EXPECT_EQ(text_of(d, "rowTableCounts"),
-              "Problems: 0 duplicate_serial, 1 blank_critical, 1 suspect_serial, 0 blank_asset");
+              "Problems: Duplicate serial 0; Critical field blank 1; Serial looks damaged by Excel "
+              "1; No facility name 0");
 
     // The search looks in every column, in any letter case.
     choose(d, "facilityFilter", "All facilities");
