@@ -46,6 +46,19 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The wizard and kestrune-cli for 64-bit Windows, cross-built with mingw-w64
+# from Debian's packages and source packages: a portable zip and an NSIS
+# installer in $(WINDOWS_BUILD)/dist/ (docs/packaging.md, "Windows"). Qt and
+# the C libraries are built once into ~/.cache/kestrune-windows. Not part of
+# `make test`; `make windows-smoke` tries the result under wine.
+WINDOWS_BUILD ?= build-windows
+.PHONY: windows windows-smoke
+windows:
+	BUILD=$(WINDOWS_BUILD) scripts/build-windows
+
+windows-smoke:
+	BUILD=$(WINDOWS_BUILD) LINUX_BUILD=$(BUILD) scripts/windows-smoke
+
 run: build
 	$(BUILD)/src/kestrune-converter
 

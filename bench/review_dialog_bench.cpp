@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     settle();
 
     // The previous master: these rows with every twentieth Physical Location changed.
-    const OutputRows& built = app.state()._rows;
+    const OutputRows& built = app.state()._conversion->rows;
     OutputRows previous(built.columns());
     const std::size_t location = *previous.column_index("Physical Location");
     for (std::size_t r = 0; r < built.size(); ++r) {

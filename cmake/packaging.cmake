@@ -53,9 +53,10 @@ if(WIN32)
           POST_EXCLUDE_REGEXES "[Ss]ystem32"
           DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-if(WIN32 OR APPLE)
+if((WIN32 OR APPLE) AND Qt6_VERSION VERSION_GREATER_EQUAL 6.5)
   # windeployqt / macdeployqt gather Qt's libraries and plugins beside the
-  # installed program (this form of the call needs Qt 6.5).
+  # installed program (this form of the call needs Qt 6.5; the cross build
+  # from Debian's Qt 6.4 deploys by hand, scripts/build-windows).
   qt_generate_deploy_app_script(TARGET kestrune-converter
       OUTPUT_SCRIPT deploy_script NO_UNSUPPORTED_PLATFORM_ERROR)
   install(SCRIPT ${deploy_script})

@@ -40,14 +40,27 @@ STYLES = ooxml.styles(num_fmts=((164, "yyyy-mm-dd hh:mm"), (165, '&quot;h&quot;0
                       cell_xfs=(0, 164, 21, 165))
 
 
+def attributes(count, duplicate=None):
+    """`count` attributes on one element, the last repeating the name of
+    attribute `duplicate` when given: past the scanner's first few names (its
+    hash set) and past the 256 any writer writes."""
+    names = [f"a{i}" for i in range(count)]
+    if duplicate is not None:
+        names[-1] = names[duplicate]
+    return "".join(f' {n}="{i}"' for i, n in enumerate(names))
+
+
 def xlsx_seeds():
     simple = sheet(inline_row(1, ["Plant", "Serial"]) + inline_row(2, ["P1", "S-1"]))
+    flood = sheet(inline_row(1, ["Plant", "Serial"]) +
+                  f'<row r="2"{attributes(300)}><c r="A2"{attributes(40, 20)}><v>1</v></c></row>')
     full = sheet(SHEET_ROWS, dimension="A1:F4")
     return {
         "simple_deflated.xlsx": ooxml.package(simple),
         "simple_stored.xlsx": ooxml.package(simple, compression=ooxml.zipfile.ZIP_STORED),
         "cells_stored.xlsx": ooxml.package(full, SST, STYLES, compression=ooxml.zipfile.ZIP_STORED),
         "cells_1904.xlsx": ooxml.package(full, SST, STYLES, ooxml.workbook(date1904=True)),
+        "attribute_flood.xlsx": ooxml.package(flood),
     }
 
 
@@ -136,6 +149,8 @@ def scanner_seeds():
                           '</x:is></x:c></x:row>\r\n').encode(),
         "utf8_and_quotes": "<c a='it&apos;s' b=\"W\u00e4rme\"><v>\u2713 ]] &gt;</v></c>".encode(),
         "left_to_expat": b"<row><!-- note --><c r='A1'><v>1</v></c></row><?pi x?>",
+        "many_attributes": f"<row{attributes(250)}><c{attributes(30, 12)}/></row>".encode(),
+        "attribute_flood": f"<row><c{attributes(300)}/></row>".encode(),
     }
 
 

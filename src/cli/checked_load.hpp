@@ -3,20 +3,25 @@
 #include <string>
 
 #include "readers/read_choices.hpp"
+#include "readers/read_table.hpp"
 #include "readers/source_table.hpp"
 #include "work_progress.hpp"
 
 namespace kestrune::cli {
 
-// The table of `path` read as `choices` say, or Refused with the wizard's
+// `path` opened and judged once for listing its sheets and reading, or
+// Refused with the wizard's message when it cannot be opened.
+RegisterFile open_register(const std::string& path);
+
+// The file's table read as `choices` say, or Refused with the wizard's
 // message for a file that cannot be read, is empty or too narrow, or has a
 // broken header row.
 // `progress`, when given, counts the rows read.
-SourceTable load_checked(const std::string& path, const ReadChoices& choices = {},
+SourceTable load_checked(RegisterFile& file, const ReadChoices& choices = {},
                          WorkProgress* progress = nullptr);
 
-// The table of `path` as read, without the acceptance checks.
-SourceTable load_unchecked(const std::string& path, const ReadChoices& choices = {},
+// The file's table as read, without the acceptance checks.
+SourceTable load_unchecked(RegisterFile& file, const ReadChoices& choices = {},
                            WorkProgress* progress = nullptr);
 
 // What the reading used beyond the defaults, one line each ("Sheet: 'Register'",

@@ -24,6 +24,8 @@ struct ConvertOptions {
     ReadOptions read;
     std::string output;
     std::optional<std::string> facility;      // one asset name for every row
+    std::optional<std::string> facility_column;  // the column whose values name the rows
+    bool no_facility_column = false;             // one name for every row, --facility
     std::vector<std::string> renames;         // VALUE=ASSET
     std::vector<std::string> maps;            // FIELD=COLUMN
     std::vector<std::string> unmaps;          // FIELD

@@ -1,15 +1,18 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/commands.hpp"
+#include "cli/json_text.hpp"
 #include "cli/outcome.hpp"
 #include "conversion/master_compare.hpp"
 #include "error.hpp"
 #include "text/utf8.hpp"
+#include "matching/vocabulary.hpp"
 
 namespace kestrune::cli {
 
@@ -29,7 +32,7 @@ ordered_json key_json(const SourceTable& table, PairKey key, std::size_t row) {
 ordered_json row_json(const SourceTable& table, const MasterRow& r) {
     ordered_json values = ordered_json::object();
     for (std::size_t c = 0; c < table.column_count(); ++c)
-        if (table.columns()[c] != "Sample ID") values[table.columns()[c]] = table.cell(r.row, c);
+        if (table.columns()[c] != SAMPLE_ID) values[table.columns()[c]] = table.cell(r.row, c);
     return {{"row", sheet_row(r.row)}, {"key", key_json(table, r.key, r.row)}, {"values", values}};
 }
 
@@ -66,27 +69,31 @@ ordered_json facility_json(const FacilityChanges& f) {
 
 // One JSON object, written member by member and each listed row on a line of
 // its own, so that two masters with nothing in common are never held again
-// as one JSON tree.
-void print_comparison_json(std::ostream& out, const MasterComparison& c,
+// as one JSON tree. It goes to `out` only once complete, so stdout never
+// holds half a document.
+void print_comparison_json(std::ostream& whole, const MasterComparison& c,
                            const std::string& old_path, const std::string& new_path) {
+    std::ostringstream out;
     const char* separator = "{\n";
     auto member = [&](std::string_view name) {
-        out << separator << "  " << ordered_json(name).dump() << ": ";
+        out << separator << "  " << json_text(ordered_json(name)) << ": ";
         separator = ",\n";
     };
     auto list = [&](std::string_view name, const auto& items, auto&& to_json) {
         member(name);
         out << '[';
         for (std::size_t i = 0; i < items.size(); ++i)
-            out << (i == 0 ? "\n    " : ",\n    ") << to_json(items[i]).dump();
+            out << (i == 0 ? "\n    " : ",\n    ") << json_text(to_json(items[i]));
         out << (items.empty() ? "]" : "\n  ]");
     };
     member("old");
-    out << ordered_json{{"file", old_path}, {"rows", c.old_master.row_count()}}.dump();
+    out << json_text(
+        ordered_json{{"file", json_file_name(old_path)}, {"rows", c.old_master.row_count()}});
     member("new");
-    out << ordered_json{{"file", new_path}, {"rows", c.new_master.row_count()}}.dump();
+    out << json_text(
+        ordered_json{{"file", json_file_name(new_path)}, {"rows", c.new_master.row_count()}});
     member("compared_fields");
-    out << ordered_json(c.compared_fields).dump();
+    out << json_text(ordered_json(c.compared_fields));
     list("added", c.added, [&](const MasterRow& r) { return row_json(c.new_master, r); });
     list("removed", c.removed, [&](const MasterRow& r) { return row_json(c.old_master, r); });
     list("changed", c.changed, [&](const ChangedRow& r) { return changed_json(c, r); });
@@ -95,6 +102,7 @@ void print_comparison_json(std::ostream& out, const MasterComparison& c,
     out << c.unchanged;
     list("facilities", c.facilities, facility_json);
     out << "\n}\n";
+    whole << out.str();
 }
 
 // ---- text -------------------------------------------------------------------

@@ -13,10 +13,13 @@
 #include "cli/outcome.hpp"
 #include "cli/problem_counts.hpp"
 #include "cli/profile_use.hpp"
+#include "cli/target_checks.hpp"
 #include "cli/terminal_progress.hpp"
 #include "conversion/choices.hpp"
+#include "conversion/conversion.hpp"
 #include "conversion/facility_stats.hpp"
 #include "conversion/load_checks.hpp"
+#include "conversion/messages.hpp"
 #include "conversion/profile.hpp"
 #include "matching/matcher.hpp"
 #include "matching/vocabulary.hpp"
@@ -80,9 +83,17 @@ std::string_view matched_field(std::string_view name, std::string_view option) {
 
 // Everything that can be checked before the file is read.
 Corrections parse_corrections(const ConvertOptions& options) {
-    if (is_blank(options.output)) throw UsageError("Please specify a save location.");
+    if (is_blank(options.output)) throw UsageError(std::string(SAVE_LOCATION_MISSING));
     if (options.facility && is_blank(*options.facility))
-        throw UsageError("Please enter a facility / asset name.");
+        throw UsageError(std::string(FACILITY_NAME_MISSING));
+    if (options.facility_column && options.no_facility_column)
+        throw UsageError("--facility-column and --no-facility-column exclude each other.");
+    if (options.no_facility_column && !options.facility)
+        throw UsageError("--no-facility-column gives every row one asset name: add --facility NAME.");
+    if (options.facility_column && options.facility)
+        throw UsageError("--facility-column '" + *options.facility_column +
+                         "' names the rows by its values; --facility is for one name for "
+                         "every row.");
 
     Corrections c;
     auto add_field = [&](std::string_view field, std::optional<std::string> column,
@@ -103,7 +114,7 @@ Corrections parse_corrections(const ConvertOptions& options) {
     for (const std::string& arg : options.renames) {
         auto [value, asset] = split_pair(arg, "--rename", "VALUE=ASSET");
         if (is_blank(asset))
-            throw UsageError("All facility entries must have a name (in --rename " + arg + ").");
+            throw UsageError(std::string(FACILITY_NAMES_MISSING) + " (in --rename " + arg + ").");
         std::string key = trimmed(value);
         for (const auto& earlier : c.renames)
             if (earlier.first == key)
@@ -151,6 +162,24 @@ void correct_mapping(const SourceTable& table, const Corrections& corrections, C
     }
 }
 
+// The facility column the options choose instead of the proposal (or the
+// profile's), its values named as themselves; or none at all.
+void choose_facility_column(const SourceTable& table, const ConvertOptions& options,
+                            const FacilityMatch& detected, ConversionChoices& choices) {
+    if (options.no_facility_column) {
+        choices.fac_col.reset();
+        choices.fac_confidence = 0;
+        choices.fac_map.clear();
+        return;
+    }
+    if (!options.facility_column || choices.fac_col == options.facility_column) return;
+    const std::string& column = *options.facility_column;
+    require_column(table, column, "--facility-column");
+    choices.fac_col = column;
+    choices.fac_confidence = detected.column == column ? detected.confidence : 100;
+    choices.fac_map = default_facility_names(listed_facility_values(table, column));
+}
+
 // The asset names the facility step allows: with a facility column (the
 // detected one, or the profile's) its listed values, each renamed or keeping
 // the name the profile or its own text gives it; without one, the single
@@ -171,9 +200,7 @@ void choose_facility(const SourceTable& table, const ConvertOptions& options,
     }
     if (!choices.fac_col) {
         if (!choices.single_facility.empty()) return;
-        throw Refused(
-            "No facility/plant column detected. Enter the facility name that applies to all "
-            "rows in this export with --facility NAME.");
+        throw Refused(std::string(NO_FACILITY_COLUMN) + " with --facility NAME.");
     }
     const std::vector<std::string> listed = listed_facility_values(table, *choices.fac_col);
     for (const auto& [value, asset] : corrections.renames) {
@@ -252,7 +279,7 @@ void print_choices(std::ostream& out, const SourceTable& table, const Conversion
     std::vector<std::string_view> critical = unmapped_critical_fields(c.col_map);
     if (!critical.empty())
         out << "Not mapped: " << joined(critical, ", ")
-            << ". These are important for the screening engine.\n";
+            << ". " << CRITICAL_FIELDS_NOTE << '\n';
     out << "Carried through: " << (c.keep_optional.empty() ? "none" : quoted_list(c.keep_optional))
         << "\n\n";
 }
@@ -268,18 +295,17 @@ void print_summary(std::ostream& out, const ConversionSummary& summary) {
         if (warning) out << *warning << '\n';
 }
 
-struct Conversion {
-    ConversionChoices choices;
-    OutputRows rows;
+struct Converted {
+    Conversion conversion;
     std::vector<std::string> columns;  // of the source, for the profile
 };
 
 // The proposals, or with a profile its choices where they still apply.
 std::optional<AppliedProfile> starting_choices(const SourceTable& table,
                                                const std::optional<Profile>& profile,
+                                               const FacilityMatch& detected,
                                                ConversionChoices& choices) {
     const ColumnMap proposed = match_columns(table.columns());
-    const FacilityMatch detected = detect_facility_col(table.columns());
     if (profile) {
         AppliedProfile applied = apply_profile(*profile, table, proposed, detected);
         choices = applied.choices;
@@ -293,70 +319,56 @@ std::optional<AppliedProfile> starting_choices(const SourceTable& table,
     return std::nullopt;
 }
 
-// Reads the file and builds the rows; the source table is gone on return, so
-// a large register is not held twice while the workbook is written.
-Conversion convert_source(const ConvertOptions& options, const std::optional<Profile>& profile,
-                          std::ostream& out) {
+// Reads the file and converts it; the source table is gone on return, so a
+// large register is not held twice while the workbook is written.
+Converted convert_source(const ConvertOptions& options, const std::optional<Profile>& profile,
+                         std::ostream& out) {
     Corrections corrections = parse_corrections(options);
-    Conversion c;
-    const ReadChoices read = resolve_read_options(options.input, options.read);
+    ConversionChoices choices;
+    RegisterFile file = open_register(options.input);
+    std::string lost_sheet;
+    const ReadChoices read = resolve_read_options(
+        file, options.read, profile ? profile->read : ReadChoices{}, &lost_sheet);
     SourceTable table = [&] {
         TerminalProgress reading("Reading");
-        return load_checked(options.input, read, reading.progress());
+        return load_checked(file, read, reading.progress());
     }();
-    const std::optional<AppliedProfile> applied = starting_choices(table, profile, c.choices);
-    c.choices.read = read;  // as the options say, whatever the profile
-    correct_mapping(table, corrections, c.choices.col_map);
-    choose_facility(table, options, corrections, c.choices);
-    c.choices.keep_optional = carried_columns(table, c.choices, options, applied);
-    c.rows = build_output_rows(table, c.choices);
-    c.columns = table.columns();
+    const FacilityMatch detected = detect_facility_col(table.columns());
+    std::optional<AppliedProfile> applied = starting_choices(table, profile, detected, choices);
+    if (applied) note_lost_sheet(*applied, lost_sheet);
+    choices.read = read;  // the profile's reading under the options given
+    correct_mapping(table, corrections, choices.col_map);
+    choose_facility_column(table, options, detected, choices);
+    choose_facility(table, options, corrections, choices);
+    choices.keep_optional = carried_columns(table, choices, options, applied);
     if (applied) print_profile_changes(out, *applied);
-    print_choices(out, table, c.choices);
-    return c;
-}
-
-// UsageError when a file written beside the workbook (the problem rows, the
-// profile) would replace the register or the workbook itself.
-void check_side_file(std::string_view option, const std::string& path,
-                     const ConvertOptions& options) {
-    namespace fs = std::filesystem;
-    auto resolved = [](const std::string& name) {
-        std::error_code ec;
-        fs::path full = fs::weakly_canonical(name, ec);
-        return ec ? fs::absolute(name, ec).lexically_normal() : full;
-    };
-    auto same = [&](const std::string& other) { return resolved(path) == resolved(other); };
-    if (same(options.input) || same(options.output))
-        throw UsageError(std::string(option) + " " + path +
-                         " would replace the register or the workbook; choose another file.");
+    print_choices(out, table, choices);
+    return {convert(table, choices), table.columns()};
 }
 
 }  // namespace
 
 void run_convert(const ConvertOptions& options, std::ostream& out) {
-    if (options.problems) check_side_file("--problems", *options.problems, options);
-    if (options.save_profile) check_side_file("--save-profile", *options.save_profile, options);
+    check_convert_targets({options.input, options.output, options.problems, options.save_profile,
+                           options.profile});
     const std::optional<Profile> profile =
         options.profile ? std::optional<Profile>(load_profile_or_refuse(*options.profile))
                         : std::nullopt;
-    auto [choices, rows, columns] = convert_source(options, profile, out);
-    print_summary(out, summarize(rows, choices.col_map));
-    const std::vector<Problem> problems =
-        list_problem_rows(rows, choices.col_map, choices.read.header_row);
-    print_problem_counts(out, count_problems(problems));
+    const auto [conversion, columns] = convert_source(options, profile, out);
+    const ConversionChoices& choices = conversion.choices;
+    print_summary(out, conversion.summary);
+    print_problem_counts(out, count_problems(conversion.problems));
     out.flush();
 
     try {
-        if (options.problems) save_problems_csv(*options.problems, problems, options.input);
+        if (options.problems)
+            save_problems_csv(*options.problems, conversion.problems, options.input);
         TerminalProgress writing("Writing");
-        write_inventory_master(options.output, rows, choices.col_map, choices.fac_col,
-                               choices.single_facility, choices.keep_optional, options.input,
-                               writing.progress());
+        write_inventory_master(options.output, conversion, options.input, writing.progress());
     } catch (const std::exception& e) {
-        throw Refused(std::string("Could not save file:\n") + e.what());
+        throw Refused(std::string(SAVE_FAILURE_PREFIX) + e.what());
     }
-    out << '\n' << exported_text(rows.size(), options.output) << '\n';
+    out << '\n' << exported_text(conversion.rows.size(), options.output) << '\n';
     if (options.problems) out << "Problem rows → " << *options.problems << '\n';
     if (options.save_profile) {
         try {

@@ -9,7 +9,8 @@
 #include "build_info.hpp"
 #include "cli/commands.hpp"
 #include "cli/outcome.hpp"
-#include "workbook/atomic_save.hpp"
+#include "platform/stop_requests.hpp"
+#include "files/atomic_save.hpp"
 
 namespace {
 
@@ -41,7 +42,8 @@ constexpr const char* INSPECT_FOOTER =
     "...],\n"
     "   \"sheet\": NAME or null, \"header_row\": N, \"suggested_header_row\": N or null,\n"
     "   \"rows\": N, \"columns\": [...],\n"
-    "   \"facility\": {\"column\": NAME or null, \"confidence\": 0-100},\n"
+    "   \"facility\": {\"column\": NAME or null, \"confidence\": 0-100,\n"
+    "                \"candidates\": [{\"column\": ..., \"score\": 0-100}, ...]},\n"
     "   \"mapping\": [{\"field\": ..., \"column\": NAME or null, \"confidence\": 0-100}, ...]}\n"
     "with the nine matched fields in order, Stock Quantity last. With --profile P also\n"
     "  \"profile\": {\"applied\": true, \"changes\": [{\"kind\": ..., ...}, ...]}\n"
@@ -58,8 +60,10 @@ constexpr const char* CONVERT_FOOTER =
     "when it is not the column of a master field or the facility column; nothing else is\n"
     "carried.\n\n"
     "--facility NAME gives every row the asset name NAME. A register without a facility\n"
-    "column needs it; with a detected facility column it is refused, as the wizard offers\n"
-    "no such choice: --rename names that column's values instead. Only the first 40\n"
+    "column needs it; with a facility column in use it is refused: --rename names that\n"
+    "column's values instead, or --no-facility-column sets the column aside.\n"
+    "--facility-column COLUMN takes the asset names from another column than the proposed\n"
+    "one (confidence 100 when it is not the proposal). Only the first 40\n"
     "distinct values are listed for naming, as in the wizard; the others keep their text.\n"
     "--map keeps the proposed confidence when COLUMN is the proposed column; any other\n"
     "column is a choice by hand, with confidence 100 in the summary sheet.\n\n"
@@ -89,24 +93,11 @@ CLI::Option* repeatable(CLI::App* app, const std::string& name, T& values,
     return app->add_option(name, values, description)->type_name(shape)->allow_extra_args(false);
 }
 
-// Interrupted, hung up or told to stop during an export: the temporary
-// file goes, then the signal ends the program as it would have.
-extern "C" void stop_after_cleanup(int sig) {
-    kestrune::remove_unfinished_saves();
-    ::raise(sig);  // the default action again (SA_RESETHAND), delivered on return
-}
-
+// Interrupted, hung up or told to stop during an export (a signal, or a
+// console control event on Windows): the temporary file goes, then the
+// request ends the program as it would have.
 void remove_temporary_files_on_stop_signals() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        // A signal ignored by whoever started us (nohup) stays ignored.
-        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = stop_after_cleanup;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(sig, &action, nullptr);
-    }
+    kestrune::platform::on_stop_request(&kestrune::remove_unfinished_saves);
 }
 
 }  // namespace
@@ -156,8 +147,15 @@ int main(int argc, char** argv) {
     kestrune::cli::add_read_options(convert, options.read);
     convert
         ->add_option("--facility", options.facility,
-                     "One asset name for every row (only when no facility column is found)")
+                     "One asset name for every row (when no facility column is found, or with "
+                     "--no-facility-column)")
         ->type_name("NAME");
+    convert
+        ->add_option("--facility-column", options.facility_column,
+                     "Take the asset names from COLUMN's values instead of the proposed column")
+        ->type_name("COLUMN");
+    convert->add_flag("--no-facility-column", options.no_facility_column,
+                      "Use no facility column: every row gets the --facility name");
     repeatable(convert, "--rename", options.renames,
                "Give facility value VALUE the asset name ASSET (repeatable)", "VALUE=ASSET");
     repeatable(convert, "--map", options.maps, "Take FIELD from source column COLUMN (repeatable)",

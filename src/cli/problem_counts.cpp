@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/outcome.hpp"
-#include "conversion/output_rows.hpp"
+#include "conversion/conversion.hpp"
 
 namespace kestrune::cli {
 
@@ -19,12 +19,14 @@ nlohmann::ordered_json problem_counts_json(const ProblemCounts& counts) {
 }
 
 ProblemCounts default_problem_counts(const SourceTable& table, const ColumnMap& col_map,
-                                     const FacilityMatch& facility, std::size_t header_row) {
+                                     const FacilityMatch& facility) {
+    ConversionChoices choices;
+    choices.col_map = col_map;
+    choices.fac_col = facility.column;
     // Without a facility column the name is not known yet; any name that is
     // not empty groups the rows as --facility would.
-    const OutputRows rows =
-        build_output_rows(table, col_map, facility.column, {}, "single facility", {});
-    return count_problems(list_problem_rows(rows, col_map, header_row));
+    if (!facility.column) choices.single_facility = "single facility";
+    return count_problems(convert(table, choices).problems);
 }
 
 }  // namespace kestrune::cli

@@ -19,9 +19,8 @@ nlohmann::ordered_json problem_counts_json(const ProblemCounts& counts);
 
 // The counts of the rows that convert would build with its defaults from
 // `table`, the proposed `col_map` and the detected facility column (none:
-// one facility for every row, as with --facility), the names read from row
-// `header_row`.
+// one facility for every row, as with --facility).
 ProblemCounts default_problem_counts(const SourceTable& table, const ColumnMap& col_map,
-                                     const FacilityMatch& facility, std::size_t header_row);
+                                     const FacilityMatch& facility);
 
 }  // namespace kestrune::cli

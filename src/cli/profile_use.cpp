@@ -14,6 +14,12 @@ Profile load_profile_or_refuse(const std::string& path) {
     }
 }
 
+void note_lost_sheet(AppliedProfile& applied, const std::string& lost_sheet) {
+    if (!lost_sheet.empty())
+        applied.changes.insert(applied.changes.begin(),
+                               {.kind = ProfileChangeKind::sheet_missing, .value = lost_sheet});
+}
+
 void print_profile_changes(std::ostream& out, const AppliedProfile& applied) {
     out << "Profile applied: "
         << (applied.changes.empty() ? std::string("no changes since it was saved")
@@ -36,6 +42,9 @@ nlohmann::ordered_json profile_changes_json(const AppliedProfile& applied) {
             case ProfileChangeKind::facility_missing:
                 item["value"] = c.value;
                 item["asset"] = c.asset;
+                break;
+            case ProfileChangeKind::sheet_missing:
+                item["sheet"] = c.value;
                 break;
             case ProfileChangeKind::mapping_fallback:
                 item["field"] = c.field;

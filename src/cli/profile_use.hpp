@@ -13,6 +13,10 @@ namespace kestrune::cli {
 // problem: a bad profile is never silently ignored.
 Profile load_profile_or_refuse(const std::string& path);
 
+// Puts first among the differences that the profile's sheet `lost_sheet`
+// is not in the file (nothing when it is empty).
+void note_lost_sheet(AppliedProfile& applied, const std::string& lost_sheet);
+
 // "Profile: ..." and one line per difference, before the summary.
 void print_profile_changes(std::ostream& out, const AppliedProfile& applied);
 

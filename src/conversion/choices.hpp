@@ -63,10 +63,7 @@ bool carried_by_default(std::string_view column, const ColumnMap& col_map);
 // ticked there stays ticked when its column is then chosen for a field.
 bool can_be_carried(std::string_view column, const std::optional<std::string>& fac_col);
 
-// The fields the screening engine needs most, asked about when unmapped.
-inline constexpr std::string_view CRITICAL_FIELDS[] = {"Make", "Model / Version", "Serial Number"};
-
-// The critical fields without a column, in the order above.
+// The critical fields (CRITICAL_FIELDS) without a column, in their order.
 std::vector<std::string_view> unmapped_critical_fields(const ColumnMap& col_map);
 
 // The output rows of `source_df` under `choices`; `progress`, when given,

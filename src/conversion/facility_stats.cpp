@@ -9,10 +9,13 @@ namespace kestrune {
 // The mapping does not enter the figures; it is taken so that every caller
 // passes the same things to the statistics and to the summary values.
 FacilityStats compute_facility_stats(const OutputRows& rows, const ColumnMap& /*col_map*/) {
-    const SerialGroups groups = group_serials(rows);
+    return compute_facility_stats(group_serials(rows));
+}
+
+FacilityStats compute_facility_stats(const SerialGroups& groups) {
     FacilityStats stats;
     stats.reserve(groups.facilities.size());
-    for (std::string_view asset : groups.facilities) stats.push_back({std::string(asset), 0, 0});
+    for (const std::string& asset : groups.facilities) stats.push_back({asset, 0, 0});
     for (std::size_t r = 0; r < groups.facility_of.size(); ++r) {
         FacilityEntry& entry = stats[groups.facility_of[r]];
         ++entry.count;
@@ -54,10 +57,14 @@ std::string_view status_text(bool ready) { return ready ? "Ready" : "Review"; }
 std::string_view sheet_status_text(bool ready) { return ready ? "Ready" : "Review Required"; }
 
 ConversionSummary summarize(const OutputRows& rows, const ColumnMap& col_map) {
+    return summarize(compute_facility_stats(rows, col_map), col_map);
+}
+
+ConversionSummary summarize(const FacilityStats& stats, const ColumnMap& col_map) {
     ConversionSummary summary;
     summary.mapped = mapped_count_text(col_map);
     summary.unmapped = unmapped_fields_text(col_map);
-    for (const FacilityEntry& entry : compute_facility_stats(rows, col_map)) {
+    for (const FacilityEntry& entry : stats) {
         summary.facilities.push_back({entry, is_ready(col_map, entry)});
         summary.total_rows += entry.count;
         summary.total_duplicates += entry.duplicates;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/output_rows.hpp"
+#include "conversion/serial_groups.hpp"
 #include "matching/column_map.hpp"
 
 namespace kestrune {
@@ -25,6 +26,9 @@ struct FacilityEntry {
 using FacilityStats = std::vector<FacilityEntry>;
 
 FacilityStats compute_facility_stats(const OutputRows& rows, const ColumnMap& col_map);
+
+// The same from the rows' serial grouping.
+FacilityStats compute_facility_stats(const SerialGroups& groups);
 
 // The mappable master fields without a column, in MANDATORY_FIELDS order.
 std::vector<std::string_view> unmapped_mandatory_fields(const ColumnMap& col_map);
@@ -61,6 +65,9 @@ struct ConversionSummary {
 };
 
 ConversionSummary summarize(const OutputRows& rows, const ColumnMap& col_map);
+
+// The summary of facility figures already counted.
+ConversionSummary summarize(const FacilityStats& stats, const ColumnMap& col_map);
 
 // The summary table's columns as shown on screen and printed by the command
 // line: title and width in characters.

@@ -7,12 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/messages.hpp"
 #include "readers/source_table.hpp"
 
 namespace kestrune {
-
-// Put before a reader's refusal when a file cannot be read.
-inline constexpr std::string_view READ_FAILURE_PREFIX = "Could not read file:\n";
 
 // An accepted table in a line: "Loaded: 1,234 rows × 7 columns."
 std::string loaded_text(const SourceTable& table);

@@ -6,10 +6,14 @@ namespace kestrune {
 
 SourceTable read_source_table(const std::string& path, const ReadChoices& choices,
                               WorkProgress* progress) {
-    ReadLimits limits;
-    limits.progress = progress;
+    RegisterFile file(path);
+    return read_source_table(file, choices, progress);
+}
+
+SourceTable read_source_table(RegisterFile& file, const ReadChoices& choices,
+                              WorkProgress* progress) {
     if (progress) progress->start(std::nullopt);
-    return read_table(path, choices, limits);
+    return file.read(choices, progress);
 }
 
 }  // namespace kestrune

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "readers/read_choices.hpp"
+#include "readers/read_table.hpp"
 #include "readers/source_table.hpp"
 #include "work_progress.hpp"
 
@@ -15,6 +16,10 @@ namespace kestrune {
 // `progress`, when given, counts the rows read (with their total where the
 // reader can tell it) and stops the read with Cancelled when cancelled.
 SourceTable read_source_table(const std::string& path, const ReadChoices& choices = {},
+                              WorkProgress* progress = nullptr);
+
+// The same from a file opened already (whose sheets may have been listed).
+SourceTable read_source_table(RegisterFile& file, const ReadChoices& choices = {},
                               WorkProgress* progress = nullptr);
 
 }  // namespace kestrune

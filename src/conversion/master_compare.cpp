@@ -16,10 +16,8 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::string_view SAMPLE_ID = "Sample ID";
-constexpr std::string_view SERIAL_KEY[] = {"Asset", "Serial Number"};
-constexpr std::string_view LOCATION_KEY[] = {"Asset", "Physical Location", "Make",
-                                             "Model / Version"};
+constexpr std::string_view SERIAL_KEY[] = {ASSET, SERIAL_NUMBER};
+constexpr std::string_view LOCATION_KEY[] = {ASSET, PHYSICAL_LOCATION, MAKE, MODEL_VERSION};
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 

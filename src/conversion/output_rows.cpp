@@ -3,6 +3,7 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "conversion/serial_groups.hpp"
 #include "matching/vocabulary.hpp"
 #include "text/utf8.hpp"
 
@@ -20,7 +21,7 @@ OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_
                              const std::optional<std::string>& fac_col, const FacilityMap& fac_map,
                              std::string_view single_facility,
                              const std::vector<std::string>& keep_optional,
-                             WorkProgress* progress) {
+                             WorkProgress* progress, SerialGrouper* grouper) {
     // Carried names that are not columns of the table hold nothing, so they
     // get no column here; the sheet still shows their header.
     std::vector<std::string> columns = inventory_columns(keep_optional);
@@ -29,7 +30,7 @@ OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_
     });
     OutputRows rows(std::move(columns));
     const std::size_t width = rows.column_count();
-    constexpr std::size_t ASSET = 0, SAMPLE_ID = 1;
+    constexpr std::size_t ASSET_COL = 0, SAMPLE_ID_COL = 1;
 
     // Where one output value comes from: a source column, or nothing.
     using Source = std::optional<std::size_t>;
@@ -42,11 +43,11 @@ OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_
         if (m.column) sources[2 + i] = source_df.column_index(*m.column);
     }
     for (const std::string& name : keep_optional) {
-        if (name == MANDATORY_FIELDS[SAMPLE_ID]) continue;  // the row number always wins
+        if (name == SAMPLE_ID) continue;  // the row number always wins
         Source src = source_df.column_index(name);
         if (src) sources[*rows.column_index(name)] = src;
     }
-    const bool asset_carried = sources[ASSET].has_value();
+    const bool asset_carried = sources[ASSET_COL].has_value();
 
     rows.reserve(source_df.row_count() * width, source_df.text_bytes());
     std::vector<std::string_view> values(width);
@@ -61,14 +62,15 @@ OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_
             if (facility_source) {
                 std::string_view facility = text::trim(source_df.cell(r, *facility_source));
                 auto named = fac_map.find(facility);
-                values[ASSET] = named == fac_map.end() ? facility : std::string_view(named->second);
+                values[ASSET_COL] = named == fac_map.end() ? facility : std::string_view(named->second);
             } else {
-                values[ASSET] = single_facility;
+                values[ASSET_COL] = single_facility;
             }
         }
         auto end = std::to_chars(number, number + sizeof number, OutputRows::sample_id(r)).ptr;
-        values[SAMPLE_ID] = std::string_view(number, end - number);
+        values[SAMPLE_ID_COL] = std::string_view(number, end - number);
         rows.append_row(values);
+        if (grouper) grouper->add(rows, r);
     }
     return rows;
 }

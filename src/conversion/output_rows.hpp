@@ -42,12 +42,16 @@ class OutputRows : public TextGrid {
 // carried order.
 std::vector<std::string> inventory_columns(const std::vector<std::string>& keep_optional);
 
+class SerialGrouper;
+
 // One output row per data row of `source_df`, in file order. `progress`,
-// when given, counts the rows built and can stop the work (Cancelled).
+// when given, counts the rows built and can stop the work (Cancelled);
+// `grouper`, when given, groups each row by facility and serial number as
+// it is built.
 OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_map,
                              const std::optional<std::string>& fac_col, const FacilityMap& fac_map,
                              std::string_view single_facility,
                              const std::vector<std::string>& keep_optional,
-                             WorkProgress* progress = nullptr);
+                             WorkProgress* progress = nullptr, SerialGrouper* grouper = nullptr);
 
 }  // namespace kestrune

@@ -13,11 +13,6 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::string_view ASSET = "Asset";
-constexpr std::string_view SERIAL_NUMBER = "Serial Number";
-constexpr std::array<std::string_view, 3> CRITICAL_FIELDS = {"Make", "Model / Version",
-                                                             SERIAL_NUMBER};
-
 // ---- the suspect-serial rule ------------------------------------------------
 
 constexpr std::string_view PLACEHOLDERS[] = {"N/A", "NA",  "-",       "--",  "?",
@@ -157,10 +152,9 @@ bool is_date(std::string_view s) {
 
 // ---- the list -----------------------------------------------------------------
 
-void add_duplicate_serials(const OutputRows& rows, std::size_t asset_col, std::size_t serial_col,
-                           std::size_t first_source_row, std::vector<Problem>& out) {
-    // The grouping of the facility statistics, so the list and the figures agree.
-    const SerialGroups groups = group_serials(rows);
+void add_duplicate_serials(const OutputRows& rows, const SerialGroups& groups,
+                           std::size_t asset_col, std::size_t serial_col,
+                           const RowNumbers& numbers, std::vector<Problem>& out) {
     // (facility, first row of the serial, row) puts the rows in the promised order.
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> found;
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -170,7 +164,7 @@ void add_duplicate_serials(const OutputRows& rows, std::size_t asset_col, std::s
     }
     std::sort(found.begin(), found.end());
     for (const auto& [facility, first, r] : found)
-        out.push_back({ProblemKind::duplicate_serial, first_source_row + r,
+        out.push_back({ProblemKind::duplicate_serial, numbers.of(r),
                        std::string(rows.cell(r, asset_col)), SERIAL_NUMBER,
                        std::string(rows.cell(r, serial_col))});
 }
@@ -216,18 +210,22 @@ bool is_suspect_serial(std::string_view serial) {
 
 std::vector<Problem> list_problem_rows(const OutputRows& rows, const ColumnMap& col_map,
                                        std::size_t header_row) {
+    return list_problem_rows(rows, group_serials(rows), col_map, RowNumbers(header_row));
+}
+
+std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroups& groups,
+                                       const ColumnMap& col_map, const RowNumbers& numbers) {
     std::vector<Problem> problems;
     const auto asset_col = rows.column_index(ASSET);
     const auto serial_col = rows.column_index(SERIAL_NUMBER);
     if (!asset_col || !serial_col) return problems;
-    const std::size_t first_source_row = header_row + 1;
     auto add = [&](ProblemKind kind, std::size_t r, std::string_view field,
                    std::string_view value) {
-        problems.push_back({kind, first_source_row + r, std::string(rows.cell(r, *asset_col)),
-                            field, std::string(value)});
+        problems.push_back({kind, numbers.of(r), std::string(rows.cell(r, *asset_col)), field,
+                            std::string(value)});
     };
 
-    add_duplicate_serials(rows, *asset_col, *serial_col, first_source_row, problems);
+    add_duplicate_serials(rows, groups, *asset_col, *serial_col, numbers, problems);
 
     std::vector<std::size_t> critical_cols;
     std::vector<std::string_view> critical_names;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "conversion/output_rows.hpp"
+#include "conversion/serial_groups.hpp"
 #include "matching/column_map.hpp"
+#include "readers/source_table.hpp"
 
 namespace kestrune {
 
@@ -59,6 +61,11 @@ struct Problem {
 // rows[i] is header_row + 1 + i.
 std::vector<Problem> list_problem_rows(const OutputRows& rows, const ColumnMap& col_map,
                                        std::size_t header_row = 1);
+
+// The same from the rows' serial grouping, rows[i] standing on file row
+// numbers.of(i). convert() lists them so, in the pass that builds the rows.
+std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroups& groups,
+                                       const ColumnMap& col_map, const RowNumbers& numbers);
 
 // The number of entries of each kind, indexed like PROBLEM_KINDS. For
 // duplicate_serial this counts rows; the summary counts serial numbers.

@@ -11,18 +11,23 @@
 #include <nlohmann/json.hpp>
 
 #include "error.hpp"
+#include "files/atomic_save.hpp"
 #include "matching/vocabulary.hpp"
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/io/zip_archive.hpp"
 #include "readers/xlsx_reader.hpp"
-#include "workbook/atomic_save.hpp"
+#include "text/utf8.hpp"
 
 namespace kestrune {
 
 namespace {
 
+// Written in the order a reader expects; read into a sorted map, which finds
+// each of a hundred thousand facility names at once where the ordered object
+// would look through all the names before it.
 using Json = nlohmann::ordered_json;
+using ParsedJson = nlohmann::json;
 
 // A profile is a few kilobytes; anything far larger is some other file.
 constexpr std::uintmax_t MAX_PROFILE_BYTES = 4 << 20;
@@ -65,18 +70,19 @@ std::string where(std::initializer_list<std::string_view> steps) {
     return out;
 }
 
-const Json& member(const Json& object, std::string_view key, const Unusable& fail) {
+const ParsedJson& member(const ParsedJson& object, std::string_view key, const Unusable& fail) {
     auto it = object.find(key);
     if (it == object.end()) fail(where({key}) + " is missing.");
     return *it;
 }
 
-std::string text_of(const Json& value, const std::string& place, const Unusable& fail) {
+std::string text_of(const ParsedJson& value, const std::string& place, const Unusable& fail) {
     if (!value.is_string()) fail(place + " is not a text.");
     return value.get<std::string>();
 }
 
-std::vector<std::string> texts_of(const Json& value, std::string_view key, const Unusable& fail) {
+std::vector<std::string> texts_of(const ParsedJson& value, std::string_view key,
+                                  const Unusable& fail) {
     if (!value.is_array()) fail(where({key}) + " is not a list of texts.");
     std::vector<std::string> out;
     for (std::size_t i = 0; i < value.size(); ++i)
@@ -84,15 +90,16 @@ std::vector<std::string> texts_of(const Json& value, std::string_view key, const
     return out;
 }
 
-const Json& object_member(const Json& object, std::string_view key, const Unusable& fail) {
-    const Json& value = member(object, key, fail);
+const ParsedJson& object_member(const ParsedJson& object, std::string_view key,
+                                const Unusable& fail) {
+    const ParsedJson& value = member(object, key, fail);
     if (!value.is_object()) fail(where({key}) + " is not an object.");
     return value;
 }
 
-Profile profile_from_json(const Json& doc, const Unusable& fail) {
+Profile profile_from_json(const ParsedJson& doc, const Unusable& fail) {
     if (!doc.is_object()) fail("it is JSON, but not a profile: it holds no object.");
-    const Json& version = member(doc, "format_version", fail);
+    const ParsedJson& version = member(doc, "format_version", fail);
     if (!version.is_number_integer() || version.get<long long>() < 1)
         fail(where({"format_version"}) + " is not a format number.");
     if (version.get<long long>() > PROFILE_FORMAT_VERSION)
@@ -105,11 +112,11 @@ Profile profile_from_json(const Json& doc, const Unusable& fail) {
     p.source_file = text_of(member(doc, "source_file", fail), where({"source_file"}), fail);
     p.source_columns = texts_of(member(doc, "source_columns", fail), "source_columns", fail);
 
-    const Json& facility = object_member(doc, "facility", fail);
-    const Json& column = member(facility, "column", fail);
+    const ParsedJson& facility = object_member(doc, "facility", fail);
+    const ParsedJson& column = member(facility, "column", fail);
     if (!column.is_null()) {
         p.fac_col = text_of(column, where({"facility", "column"}), fail);
-        const Json& names = member(facility, "names", fail);
+        const ParsedJson& names = member(facility, "names", fail);
         if (!names.is_object()) fail(where({"facility", "names"}) + " is not an object.");
         for (const auto& [value, asset] : names.items()) {
             std::string name = text_of(asset, where({"facility", "names", value}), fail);
@@ -121,7 +128,7 @@ Profile profile_from_json(const Json& doc, const Unusable& fail) {
             text_of(member(facility, "name", fail), where({"facility", "name"}), fail);
     }
 
-    const Json& mapping = object_member(doc, "mapping", fail);
+    const ParsedJson& mapping = object_member(doc, "mapping", fail);
     for (const auto& [field, source] : mapping.items()) {
         if (std::find(MATCHED_FIELDS.begin(), MATCHED_FIELDS.end(), field) == MATCHED_FIELDS.end())
             fail(where({"mapping", field}) + " is not a field that can be mapped.");
@@ -131,6 +138,27 @@ Profile profile_from_json(const Json& doc, const Unusable& fail) {
                 : std::optional<std::string>(text_of(source, where({"mapping", field}), fail));
     }
     p.carried = texts_of(member(doc, "carried", fail), "carried", fail);
+
+    // Written since the reading became part of the choices; older files
+    // were read with the defaults.
+    if (auto reading = doc.find("reading"); reading != doc.end()) {
+        if (!reading->is_object()) fail(where({"reading"}) + " is not an object.");
+        auto optional_text = [&](std::string_view key) {
+            auto it = reading->find(key);
+            return it == reading->end() || it->is_null()
+                       ? std::string()
+                       : text_of(*it, where({"reading", key}), fail);
+        };
+        p.read.sheet = optional_text("sheet");
+        p.read.encoding = optional_text("encoding");
+        if (auto row = reading->find("header_row"); row != reading->end()) {
+            if (!row->is_number_integer() || row->get<long long>() < 1 ||
+                row->get<long long>() > static_cast<long long>(MAX_HEADER_ROW))
+                fail(where({"reading", "header_row"}) + " is not a row from 1 to " +
+                     std::to_string(MAX_HEADER_ROW) + ".");
+            p.read.header_row = static_cast<std::size_t>(row->get<long long>());
+        }
+    }
     return p;
 }
 
@@ -183,7 +211,7 @@ Profile profile_from_master(const std::string& path, const Unusable& fail) {
         fail(no_master + "its sheet \"Conversion Summary\" has no Column Mapping Reference.");
     for (std::size_t r = *first; r < summary.row_count(); ++r) {
         const std::string_view field = summary.cell(r, 0), source = summary.cell(r, 1);
-        if (field == MANDATORY_FIELDS[0]) {
+        if (field == ASSET) {
             p.fac_col = quoted_after(source, "Facility col: ");
             if (!p.fac_col) p.single_facility = quoted_after(source, "Manual: ").value_or("");
         } else if (std::find(MAPPABLE_FIELDS.begin(), MAPPABLE_FIELDS.end(), field) !=
@@ -240,12 +268,12 @@ void apply_facility(const Profile& p, const SourceTable& table, const FacilityMa
         if (p.fac_col)
             out.changes.push_back({.kind = ProfileChangeKind::mapping_fallback,
                                    .column = *p.fac_col,
-                                   .field = std::string(MANDATORY_FIELDS[0]),
+                                   .field = std::string(ASSET),
                                    .proposed = detected.column});
         else if (detected.column)
             out.changes.push_back({.kind = ProfileChangeKind::mapping_fallback,
                                    .value = p.single_facility,
-                                   .field = std::string(MANDATORY_FIELDS[0]),
+                                   .field = std::string(ASSET),
                                    .proposed = detected.column});
         else
             c.single_facility = p.single_facility;
@@ -280,7 +308,8 @@ Profile make_profile(const ConversionChoices& choices, const std::vector<std::st
                      const std::string& source_file, std::time_t saved_at) {
     Profile p;
     p.saved_at = utc_text(saved_at);
-    p.source_file = file_display_name(source_file);
+    // JSON holds only Unicode text: a name in another encoding keeps its bytes as "\xHH".
+    p.source_file = text::utf8_or_escaped(file_display_name(source_file));
     p.source_columns = columns;
     p.fac_col = choices.fac_col;
     if (choices.fac_col)
@@ -290,6 +319,7 @@ Profile make_profile(const ConversionChoices& choices, const std::vector<std::st
     for (std::string_view field : MATCHED_FIELDS)
         p.mapping[std::string(field)] = mapping_of(choices.col_map, field).column;
     p.carried = choices.keep_optional;
+    p.read = choices.read;
     return p;
 }
 
@@ -302,8 +332,12 @@ std::string profile_json(const Profile& p) {
     Json facility;
     if (p.fac_col) {
         facility["column"] = *p.fac_col;
-        facility["names"] = Json::object();
-        for (const auto& [value, asset] : p.facility_names) facility["names"][value] = asset;
+        // Appended as they are, in their map's order: looking each name up
+        // in the ordered object first would take as long as the names squared.
+        Json::object_t names;
+        names.reserve(p.facility_names.size());
+        for (const auto& [value, asset] : p.facility_names) names.emplace_back(value, asset);
+        facility["names"] = std::move(names);
     } else {
         facility["column"] = nullptr;
         facility["name"] = p.single_facility;
@@ -315,7 +349,11 @@ std::string profile_json(const Profile& p) {
             mapping[std::string(field)] = it->second ? Json(*it->second) : Json(nullptr);
     doc["mapping"] = mapping;
     doc["carried"] = p.carried;
-    return doc.dump(2) + "\n";
+    auto text_or_null = [](const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); };
+    doc["reading"] = {{"sheet", text_or_null(p.read.sheet)},
+                      {"header_row", p.read.header_row},
+                      {"encoding", text_or_null(p.read.encoding)}};
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 void save_profile(const std::string& path, const Profile& profile, const std::string& keep_intact) {
@@ -328,15 +366,21 @@ Profile load_profile(const std::string& path) {
     const ContentKind kind = sniff_content(std::string_view(bytes).substr(0, SNIFF_BYTES));
     if (kind == ContentKind::zip) return profile_from_master(path, fail);
     if (kind == ContentKind::empty) fail("it is empty.");
-    Json doc;
+    ParsedJson doc;
     try {
-        doc = Json::parse(bytes);
-    } catch (const Json::parse_error& e) {
+        doc = ParsedJson::parse(bytes);
+    } catch (const ParsedJson::parse_error& e) {
         fail("it is not JSON (" +
              (kind == ContentKind::text || kind == ContentKind::markup
                   ? std::string("the text breaks the JSON rules at byte ") + std::to_string(e.byte)
                   : describe_content(kind)) +
              "), so it is neither a profile nor an inventory master.");
+    } catch (const ParsedJson::out_of_range&) {
+        fail("it holds a number too large to read, so it is not a profile.");
+    } catch (const ParsedJson::exception&) {
+        fail(
+            "it is not JSON a profile can hold, so it is neither a profile nor an inventory "
+            "master.");
     }
     return profile_from_json(doc, fail);
 }
@@ -357,6 +401,8 @@ std::string_view change_kind_name(ProfileChangeKind kind) {
             return "mapping_fallback";
         case ProfileChangeKind::facility_names_unknown:
             return "facility_names_unknown";
+        case ProfileChangeKind::sheet_missing:
+            return "sheet_missing";
     }
     return "";
 }
@@ -375,6 +421,10 @@ std::string change_text(const ProfileChange& c) {
         case ProfileChangeKind::carried_missing:
             return "Carried column " + in_quotes(c.column) + " is gone.";
         case ProfileChangeKind::mapping_fallback: {
+            if (c.field == ASSET && !c.column.empty())
+                return "Facility column " + in_quotes(c.column) + " is not in this file: now " +
+                       (c.proposed ? in_quotes(*c.proposed) + " (proposed)."
+                                   : std::string("no facility column."));
             const std::string saved = c.column.empty()
                                           ? "one name for every row (" + in_quotes(c.value) + ")"
                                           : in_quotes(c.column);
@@ -384,6 +434,8 @@ std::string change_text(const ProfileChange& c) {
         case ProfileChangeKind::facility_names_unknown:
             return "The profile is an inventory master: the names given to the values of " +
                    in_quotes(c.column) + " cannot be recovered from it; each keeps its own text.";
+        case ProfileChangeKind::sheet_missing:
+            return "Sheet " + in_quotes(c.value) + " is not in this file: the first sheet is read.";
     }
     return "";
 }
@@ -401,6 +453,9 @@ AppliedProfile apply_profile(const Profile& p, const SourceTable& table, const C
                 out.changes.push_back({.kind = ProfileChangeKind::column_new, .column = column});
 
     ConversionChoices& c = out.choices;
+    // As saved; the register at hand may have been read otherwise already,
+    // which the caller knows (the command line reads with these choices).
+    c.read = p.read;
     c.col_map = proposed;
     for (std::string_view field : MATCHED_FIELDS) {
         auto saved = p.mapping.find(field);

@@ -34,6 +34,10 @@ struct Profile {
     // Quantity) and keeps the proposal.
     std::map<std::string, std::optional<std::string>, std::less<>> mapping;
     std::vector<std::string> carried;
+    // How the register was read: the sheet, the header row, a CSV file's
+    // encoding. Files without this record (and previous masters) give the
+    // defaults.
+    ReadChoices read;
     bool from_master = false;
 };
 
@@ -62,13 +66,14 @@ enum class ProfileChangeKind {
     carried_missing,         // carried `column` is not in the register now
     mapping_fallback,        // `field`'s saved `column` is gone: the proposal `proposed` is used
     facility_names_unknown,  // a previous master: facility names cannot be recovered
+    sheet_missing,           // the saved sheet `value` is not in the file: the first is read
 };
 
 struct ProfileChange {
     ProfileChangeKind kind{};
     std::string
         column{};  // column_*, carried_missing, mapping_fallback (saved), facility_names_unknown
-    std::string value{};                    // facility_new, facility_missing
+    std::string value{};                    // facility_new, facility_missing, sheet_missing
     std::string asset{};                    // facility_missing
     std::string field{};                    // mapping_fallback
     std::optional<std::string> proposed{};  // mapping_fallback: none when nothing is proposed
@@ -96,7 +101,7 @@ struct AppliedProfile {
 };
 
 // Applies `profile` to `table`, whose columns the matcher proposed
-// `proposed` and `facility` for. A column the profile knew is carried when
+// `proposed` and `facility` for. The choices' reading is the profile's. A column the profile knew is carried when
 // the profile carried it; a column it never saw is carried by the default
 // rule, as without a profile.
 AppliedProfile apply_profile(const Profile& profile, const SourceTable& table,

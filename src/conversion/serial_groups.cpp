@@ -1,66 +1,70 @@
 #include "conversion/serial_groups.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
-#include <unordered_map>
+
+#include "matching/vocabulary.hpp"
 
 namespace kestrune {
 
-SerialGroups group_serials(const OutputRows& rows) {
-    SerialGroups groups;
-    const auto asset_col = rows.column_index("Asset");
-    const auto serial_col = rows.column_index("Serial Number");
-    if (!asset_col || !serial_col) return groups;
+SerialGrouper::SerialGrouper(std::size_t expected_rows) {
+    groups_.facility_of.reserve(expected_rows);
+    groups_.first_of_serial.reserve(expected_rows);
+    groups_.serial_count.reserve(expected_rows);
+    table_.assign(std::bit_ceil(std::max<std::size_t>(2 * expected_rows, 16)), 0);
+}
 
-    const std::size_t n = rows.size();
-    groups.facility_of.resize(n);
-    groups.first_of_serial.assign(n, SerialGroups::NO_SERIAL);
-    groups.serial_count.assign(n, 0);
-
-    // Registers list thousands of rows per facility, usually one after the
-    // other: the previous row's facility is tried before the look-up.
-    std::unordered_map<std::string_view, std::uint32_t> facility_index;
-    std::string_view last_asset;
-    std::uint32_t last_facility = 0;
-
-    // An open-addressing table of row numbers + 1 keyed by (facility,
-    // serial): a million serials cost two flat arrays, not a million nodes.
-    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(2 * n, 16));
-    std::vector<std::uint32_t> table(slots, 0);
-    const std::hash<std::string_view> hash;
-
-    for (std::size_t r = 0; r < n; ++r) {
-        const std::string_view asset = rows.cell(r, *asset_col);
-        if (r == 0 || asset != last_asset) {
-            auto [it, added] = facility_index.try_emplace(
-                asset, static_cast<std::uint32_t>(groups.facilities.size()));
-            if (added) groups.facilities.push_back(asset);
-            last_asset = asset;
-            last_facility = it->second;
+void SerialGrouper::add(const OutputRows& rows, std::size_t row) {
+    if (row == 0) {
+        asset_col_ = rows.column_index(ASSET);
+        serial_col_ = rows.column_index(SERIAL_NUMBER);
+    }
+    if (!asset_col_ || !serial_col_) return;
+    const std::string_view asset = rows.cell(row, *asset_col_);
+    const std::string_view serial = rows.cell(row, *serial_col_);
+    if (row == 0 || asset != groups_.facilities[last_facility_]) {
+        auto found = facility_index_.find(std::string(asset));
+        if (found == facility_index_.end()) {
+            found = facility_index_
+                        .emplace(asset, static_cast<std::uint32_t>(groups_.facilities.size()))
+                        .first;
+            groups_.facilities.emplace_back(asset);
         }
-        groups.facility_of[r] = last_facility;
+        last_facility_ = found->second;
+    }
+    groups_.facility_of.push_back(last_facility_);
+    groups_.first_of_serial.push_back(SerialGroups::NO_SERIAL);
+    groups_.serial_count.push_back(0);
+    if (serial.empty()) return;
 
-        const std::string_view serial = rows.cell(r, *serial_col);
-        if (serial.empty()) continue;
-        std::size_t slot = (hash(serial) ^ (last_facility * 0x9E3779B97F4A7C15ull)) & (slots - 1);
-        for (;; slot = (slot + 1) & (slots - 1)) {
-            const std::uint32_t held = table[slot];
-            if (held == 0) {
-                table[slot] = static_cast<std::uint32_t>(r + 1);
-                groups.first_of_serial[r] = static_cast<std::uint32_t>(r);
-                groups.serial_count[r] = 1;
-                break;
-            }
-            const std::uint32_t first = held - 1;
-            if (groups.facility_of[first] == last_facility &&
-                rows.cell(first, *serial_col) == serial) {
-                groups.first_of_serial[r] = first;
-                ++groups.serial_count[first];
-                break;
-            }
+    const std::size_t slots = table_.size();
+    const auto r = static_cast<std::uint32_t>(row);
+    std::size_t slot =
+        (std::hash<std::string_view>{}(serial) ^ (last_facility_ * 0x9E3779B97F4A7C15ull)) &
+        (slots - 1);
+    for (;; slot = (slot + 1) & (slots - 1)) {
+        const std::uint32_t held = table_[slot];
+        if (held == 0) {
+            table_[slot] = r + 1;
+            groups_.first_of_serial[r] = r;
+            groups_.serial_count[r] = 1;
+            return;
+        }
+        const std::uint32_t first = held - 1;
+        if (groups_.facility_of[first] == last_facility_ &&
+            rows.cell(first, *serial_col_) == serial) {
+            groups_.first_of_serial[r] = first;
+            ++groups_.serial_count[first];
+            return;
         }
     }
-    return groups;
+}
+
+SerialGroups group_serials(const OutputRows& rows) {
+    SerialGrouper grouper(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) grouper.add(rows, r);
+    return grouper.take();
 }
 
 }  // namespace kestrune

@@ -10,8 +10,7 @@
 
 namespace kestrune {
 
-std::vector<SheetSurvey> survey_sheets(const std::string& path,
-                                       const std::vector<SheetInfo>& sheets,
+std::vector<SheetSurvey> survey_sheets(RegisterFile& file, const std::vector<SheetInfo>& sheets,
                                        WorkProgress* progress) {
     std::vector<SheetSurvey> survey;
     for (const SheetInfo& sheet : sheets) {
@@ -19,7 +18,7 @@ std::vector<SheetSurvey> survey_sheets(const std::string& path,
         SheetSurvey entry{sheet.name};
         SourceTable table;
         try {
-            table = read_source_table(path, ReadChoices{sheet.name, 1, {}}, progress);
+            table = read_source_table(file, ReadChoices{sheet.name, 1, {}}, progress);
         } catch (const Error&) {
             // An empty or unreadable sheet is listed, never proposed.
             survey.push_back(entry);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "readers/read_choices.hpp"
+#include "readers/read_table.hpp"
 #include "work_progress.hpp"
 
 namespace kestrune {
@@ -23,10 +24,9 @@ struct SheetSurvey {
     std::size_t fields_named = 0;  // the matched fields its names match
 };
 
-// Every worksheet of `sheets` (as list_sheets gives them; charts are passed
-// over) of the workbook at `path`. `progress` stops it with Cancelled.
-std::vector<SheetSurvey> survey_sheets(const std::string& path,
-                                       const std::vector<SheetInfo>& sheets,
+// Every worksheet of `sheets` (as the file lists them; charts are passed
+// over) of the opened workbook `file`. `progress` stops it with Cancelled.
+std::vector<SheetSurvey> survey_sheets(RegisterFile& file, const std::vector<SheetInfo>& sheets,
                                        WorkProgress* progress = nullptr);
 
 // The survey entry of the sheet that holds the table: among the readable

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "conversion/choices.hpp"
+#include "conversion/messages.hpp"
 #include "converter/column_page.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
@@ -191,9 +192,9 @@ void ColumnPage::_build_mapping_rows() {
     for (std::string_view field : MANDATORY_FIELDS) {
         const QString label_text = to_qstring(field) + QStringLiteral(" *");
         QFrame* row = nullptr;
-        if (field == "Asset" || field == "Sample ID") {
+        if (field == ASSET || field == SAMPLE_ID) {
             const QString source =
-                field == "Sample ID" ? QStringLiteral("Auto-generated (sequential)")
+                field == SAMPLE_ID ? QStringLiteral("Auto-generated (sequential)")
                 : c.fac_col ? QStringLiteral("Facility column: '%1'").arg(to_qstring(*c.fac_col))
                             : QStringLiteral("Manual: '%1'").arg(state_.single_fac.value());
             row = table_row(panel.inner, QColor(palette::AUTO_GREY));
@@ -302,10 +303,11 @@ bool ColumnPage::validate() {
     for (std::string_view critical : unmapped_critical_fields(col_map))
         missing << to_qstring(critical);
     if (!missing.isEmpty()) {
-        const QString text = QStringLiteral(
-                                 "The following fields are not mapped:\n%1\n\nThese are important "
-                                 "for the screening engine.\nContinue anyway?")
-                                 .arg(missing.join(QStringLiteral(", ")));
+        const QString text =
+            QStringLiteral(
+                "The following fields are not mapped:\n%1\n\n%2\n"
+                "Continue anyway?")
+                .arg(missing.join(QStringLiteral(", ")), to_qstring(CRITICAL_FIELDS_NOTE));
         if (!ctx_.dialogs.ask_yes_no(&ctx_.window, QStringLiteral("Unmapped Critical Fields"),
                                      text)) {
             // To the list of the first field asked about.

@@ -22,8 +22,7 @@
 #include <array>
 #include <memory>
 
-#include "conversion/facility_stats.hpp"
-#include "conversion/problem_review.hpp"
+#include "conversion/conversion.hpp"
 #include "converter/column_page.hpp"
 #include "converter/facility_page.hpp"
 #include "converter/focus_ring.hpp"
@@ -33,7 +32,7 @@
 #include "converter/scroll_canvas.hpp"
 #include "converter/summary_page.hpp"
 #include "converter/ui_style.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace kestrune {
 
@@ -192,27 +191,19 @@ void ConverterApp::_show_summary_page() {
     for (const auto& [column, flag] : state_.carry_vars) {
         if (flag->value()) state_.choices.keep_optional.push_back(column);
     }
-    struct Built {
-        OutputRows rows;
-        ConversionSummary summary;
-        std::vector<Problem> problems;
-    };
-    auto built = std::make_shared<Built>();
+    auto built = std::make_shared<Conversion>();
     const auto build = [built, table = &*state_.src_df,
                         choices = state_.choices](WorkProgress& progress) {
-        built->rows = build_output_rows(*table, choices, &progress);
-        built->summary = summarize(built->rows, choices.col_map);
-        // Numbered as the file shows its rows: below the chosen header row.
-        built->problems = list_problem_rows(built->rows, choices.col_map, choices.read.header_row);
+        *built = convert(*table, choices, &progress);
     };
     // Cancelled, the wizard stays on the page it was on.
     const auto show = [this, built](const WorkOutcome& outcome) {
         if (outcome.kind == WorkOutcome::Kind::failed)
             dialogs_.error(this, QStringLiteral("Conversion Failed"), outcome.error);
         if (outcome.kind != WorkOutcome::Kind::done) return;
-        state_._rows = std::move(built->rows);
+        state_._conversion = built;
         _begin_page(SummaryPage::STEP, SummaryPage::status_text(), SummaryPage::next_label());
-        new SummaryPage(content, *ctx_, built->summary, std::move(built->problems));
+        new SummaryPage(content, *ctx_);
         _focus_page();
     };
     work_->start(QStringLiteral("Building rows"), build, show);

@@ -2,6 +2,7 @@
 // values or from one name for all rows.
 #include "converter/facility_page.hpp"
 #include "conversion/choices.hpp"
+#include "conversion/messages.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/palette.hpp"
 #include "converter/profile_session.hpp"
@@ -41,9 +42,7 @@ FacilityPage::FacilityPage(QWidget* content, WizardContext& ctx)
                       "Rename each value to match your licensed site names if needed.")
                       .arg(to_qstring(*fac_col))
                       .arg(state_.choices.fac_confidence)
-                : QStringLiteral(
-                      "No facility/plant column detected. Enter the facility name that "
-                      "applies to all rows in this export.");
+                : to_qstring(NO_FACILITY_COLUMN) + QLatin1Char('.');
     QLabel* about = ui::grey_text(page, description, 9);
     about->setObjectName(QStringLiteral("facilityDescription"));
     about->setWordWrap(true);
@@ -163,7 +162,7 @@ bool FacilityPage::validate() {
         c.fac_map = std::move(names);
         if (any_empty) {
             ctx_.dialogs.warning(&ctx_.window, QStringLiteral("Empty Name"),
-                                 QStringLiteral("All facility entries must have a name."));
+                                 to_qstring(FACILITY_NAMES_MISSING) + QLatin1Char('.'));
             // Back to the first entry left empty, to type its name.
             for (auto* entry : findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"))) {
                 if (entry->text().trimmed().isEmpty()) {
@@ -178,7 +177,7 @@ bool FacilityPage::validate() {
     c.single_facility = trimmed_utf8(state_.single_fac.value());
     if (c.single_facility.empty()) {
         ctx_.dialogs.warning(&ctx_.window, QStringLiteral("Missing Facility"),
-                             QStringLiteral("Please enter a facility / asset name."));
+                             to_qstring(FACILITY_NAME_MISSING));
         focus_on("singleFacilityEntry");
         return false;
     }

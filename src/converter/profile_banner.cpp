@@ -4,6 +4,7 @@
 #include <QFile>
 #include <memory>
 
+#include "converter/file_path.hpp"
 #include "converter/load_page.hpp"
 #include "converter/palette.hpp"
 #include "converter/profile_session.hpp"
@@ -94,7 +95,7 @@ void LoadPage::_use_profile() {
     if (!path || path->isEmpty()) return;
     // An inventory master is a whole workbook to read.
     auto profile = std::make_shared<Profile>();
-    const auto read = [profile, file = QFile::encodeName(*path).toStdString()](WorkProgress&) {
+    const auto read = [profile, file = file_system_path(*path)](WorkProgress&) {
         *profile = load_profile(file);
     };
     const auto use = [page = QPointer<LoadPage>(this), profile](const WorkOutcome& outcome) {

@@ -15,10 +15,12 @@
 #include <ctime>
 #include <exception>
 
+#include "converter/file_path.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
 #include "matching/matcher.hpp"
+#include "matching/vocabulary.hpp"
 
 namespace kestrune {
 
@@ -36,7 +38,7 @@ QString saved_when(const Profile& p) {
                           : QStringLiteral("an unknown date");
 }
 
-std::string file_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string file_path(const QString& path) { return file_system_path(path); }
 
 // A marker at the right of a table row, on the row's face.
 void add_marker(QFrame* row, const char* text, const char* colour) {
@@ -49,7 +51,7 @@ void add_marker(QFrame* row, const char* text, const char* colour) {
 bool on_facility_step(ProfileChangeKind kind, const ProfileChange& change) {
     return kind == ProfileChangeKind::facility_new || kind == ProfileChangeKind::facility_missing ||
            kind == ProfileChangeKind::facility_names_unknown ||
-           (kind == ProfileChangeKind::mapping_fallback && change.field == "Asset");
+           (kind == ProfileChangeKind::mapping_fallback && change.field == ASSET);
 }
 
 }  // namespace

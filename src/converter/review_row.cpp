@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "conversion/master_compare.hpp"
+#include "converter/file_path.hpp"
 #include "converter/palette.hpp"
 #include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
@@ -26,7 +27,7 @@ namespace kestrune {
 namespace {
 
 // A path as the file system names it.
-std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string local_path(const QString& path) { return file_system_path(path); }
 
 // A tooltip names at most this many rows of one kind.
 constexpr std::size_t TIP_ROWS = 10;
@@ -169,11 +170,12 @@ void show_comparison(QWidget* parent, Dialogs& dialogs,
 
 }  // namespace
 
-void SummaryPage::_build_review_row(const ConversionSummary& summary,
-                                    std::vector<Problem> problems) {
+void SummaryPage::_build_review_row(const ConversionSummary& summary) {
     QWidget* page = this;
-    name_review_problems(page, summary, problems);
-    auto shared = std::make_shared<const std::vector<Problem>>(std::move(problems));
+    // The conversion's own list, kept alive with it while a dialog shows it.
+    const std::shared_ptr<const std::vector<Problem>> shared(state_._conversion,
+                                                             &state_._conversion->problems);
+    name_review_problems(page, summary, *shared);
     const QColor page_bg(palette::PAGE_BG);
     QFrame* row = ui::frame(page, page_bg);
     auto* line = ui::row_layout(row);
@@ -209,14 +211,14 @@ void SummaryPage::_compare_with_master() {
     const std::optional<QString> path = ctx_.dialogs.open_file(&ctx_.window, req);
     if (!path || path->isEmpty()) return;
 
-    // The rows stay as they are while the work runs: the page is held still.
+    // Against the rows of the conversion shown, which the work keeps alive.
     auto comparison = std::make_shared<std::shared_ptr<const MasterComparison>>();
     const auto compare = [comparison, old_path = local_path(*path),
-                          rows = &state_._rows](WorkProgress& progress) {
+                          conversion = state_._conversion](WorkProgress& progress) {
         SourceTable old_master = read_inventory_master(old_path);
         progress.check();
         *comparison = std::make_shared<const MasterComparison>(
-            compare_masters(std::move(old_master), inventory_table(*rows)));
+            compare_masters(std::move(old_master), inventory_table(conversion->rows)));
     };
     const auto show = [page = QPointer<SummaryPage>(this), comparison,
                        old_path = *path](const WorkOutcome& outcome) {

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <optional>
 
+#include "conversion/messages.hpp"
 #include "converter/bound.hpp"
 #include "converter/palette.hpp"
 #include "converter/qt_text.hpp"
@@ -307,7 +308,7 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
                     break;
                 case WorkOutcome::Kind::failed:
                     dialogs.error(dialog, QStringLiteral("Save Failed"),
-                                  QStringLiteral("Could not save file:\n") + outcome.error);
+                                  to_qstring(SAVE_FAILURE_PREFIX) + outcome.error);
                     break;
             }
         };

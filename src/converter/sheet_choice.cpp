@@ -17,6 +17,7 @@
 
 #include "conversion/load_checks.hpp"
 #include "conversion/loader.hpp"
+#include "converter/file_path.hpp"
 #include "converter/load_page.hpp"
 #include "converter/palette.hpp"
 #include "converter/profile_session.hpp"
@@ -100,7 +101,7 @@ void LoadPage::load(QString path, ReadChoices choices) {
         HeaderCheck header;
         ReadChoices used;  // the choices read with: a proposed sheet in them
     };
-    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string file = file_system_path(path);
     auto loaded = std::make_shared<Loaded>();
     loaded->tried = {path, {}, choices, is_csv_name(file), {}, std::nullopt};
     const std::optional<TriedSource>& tried = state_._tried;
@@ -111,26 +112,28 @@ void LoadPage::load(QString path, ReadChoices choices) {
     }
     loaded->used = choices;
     const auto read = [loaded, file, choices, sheets_known](WorkProgress& progress) {
-        if (!sheets_known) {
-            try {
-                loaded->tried.sheets = list_sheets(file);
-            } catch (const std::exception&) {
-                // Reading the file below says what is wrong with it.
-            }
-            // A workbook of several sheets opens on the one that holds the table.
-            if (loaded->tried.sheets.size() > 1) {
-                loaded->tried.survey = survey_sheets(file, loaded->tried.sheets, &progress);
-                const auto proposed = propose_sheet(loaded->tried.survey);
-                if (proposed && choices.sheet.empty()) {
-                    const SheetSurvey& sheet = loaded->tried.survey[*proposed];
-                    loaded->used.sheet = sheet.name;
-                    loaded->tried.proposal = proposal_reason(sheet);
+        try {
+            // Opened and judged once, for its sheets and its table.
+            RegisterFile opened(file);
+            if (!sheets_known) {
+                try {
+                    loaded->tried.sheets = opened.sheets();
+                } catch (const std::exception&) {
+                    // Reading the file below says what is wrong with it.
+                }
+                // A workbook of several sheets opens on the one that holds the table.
+                if (loaded->tried.sheets.size() > 1) {
+                    loaded->tried.survey = survey_sheets(opened, loaded->tried.sheets, &progress);
+                    const auto proposed = propose_sheet(loaded->tried.survey);
+                    if (proposed && choices.sheet.empty()) {
+                        const SheetSurvey& sheet = loaded->tried.survey[*proposed];
+                        loaded->used.sheet = sheet.name;
+                        loaded->tried.proposal = proposal_reason(sheet);
+                    }
                 }
             }
-        }
-        loaded->tried.choices = loaded->used;
-        try {
-            loaded->table = read_source_table(file, loaded->used, &progress);
+            loaded->tried.choices = loaded->used;
+            loaded->table = read_source_table(opened, loaded->used, &progress);
         } catch (const NotUtf8Error& e) {
             loaded->not_utf8 = e;
             return;

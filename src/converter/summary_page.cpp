@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <memory>
+#include <stdexcept>
 
 #include "conversion/facility_stats.hpp"
+#include "conversion/messages.hpp"
+#include "converter/file_path.hpp"
 #include "converter/output_location.hpp"
 #include "converter/palette.hpp"
 #include "converter/profile_session.hpp"
@@ -55,9 +58,9 @@ QString SummaryPage::status_text() { return QStringLiteral("Review the summary t
 
 QString SummaryPage::next_label() { return QStringLiteral("Export →"); }
 
-SummaryPage::SummaryPage(QWidget* content, WizardContext& ctx, const ConversionSummary& summary,
-                         std::vector<Problem> problems)
-    : WizardPage(content, ctx, 30, 18) {
+SummaryPage::SummaryPage(QWidget* content, WizardContext& ctx) : WizardPage(content, ctx, 30, 18) {
+    if (!state_._conversion) throw std::logic_error("the summary shows a conversion built first");
+    const ConversionSummary& summary = state_._conversion->summary;
     add_title(QStringLiteral("Conversion Summary"), QString::fromUtf8(DESCRIPTION), 12);
     QVBoxLayout* column = this->column();
     QWidget* page = this;
@@ -77,7 +80,7 @@ SummaryPage::SummaryPage(QWidget* content, WizardContext& ctx, const ConversionS
                                            "screening engine) and 'Conversion Summary'."),
                             8),
               ui::space_v(4, 0));
-    _build_review_row(summary, std::move(problems));
+    _build_review_row(summary);
     _build_save_profile_button();
     column->addStretch(1);
 }
@@ -169,7 +172,7 @@ void SummaryPage::export_workbook() {
     const QString typed = to_qstring(trimmed_utf8(state_.out_path_var.value()));
     if (typed.isEmpty()) {
         ctx_.dialogs.warning(&ctx_.window, QStringLiteral("No Path"),
-                             QStringLiteral("Please specify a save location."));
+                             to_qstring(SAVE_LOCATION_MISSING));
         back_to_entry();
         return;
     }
@@ -187,13 +190,12 @@ void SummaryPage::export_workbook() {
 
     // The profile is saved with the workbook: neither waits on the window.
     auto profile_error = std::make_shared<std::optional<QString>>();
-    // The rows stay as they are while the work runs: the page is held still.
-    const auto write = [rows = &state_._rows, path = to_utf8(shown_path),
-                        source = QFile::encodeName(state_.src_file_path.value()).toStdString(),
-                        choices = state_.choices, save_profile = ctx_.profiles.saving(state_),
+    // The conversion shown is the one written: both sheets from its figures.
+    const auto write = [conversion = state_._conversion, path = to_utf8(shown_path),
+                        source = file_system_path(state_.src_file_path.value()),
+                        save_profile = ctx_.profiles.saving(state_),
                         profile_error](WorkProgress& progress) {
-        write_inventory_master(path, *rows, choices.col_map, choices.fac_col,
-                               choices.single_facility, choices.keep_optional, source, &progress);
+        write_inventory_master(path, *conversion, source, &progress);
         *profile_error = save_profile();
     };
     const auto report = [page = QPointer<SummaryPage>(this), shown_path,
@@ -207,7 +209,7 @@ void SummaryPage::export_workbook() {
                 return;
             }
             page->ctx_.dialogs.error(&page->ctx_.window, QStringLiteral("Export Failed"),
-                                     QStringLiteral("Could not save file:\n") + outcome.error);
+                                     to_qstring(SAVE_FAILURE_PREFIX) + outcome.error);
             page->focus_on("outputPathEntry");
             return;
         }
@@ -228,7 +230,7 @@ void SummaryPage::_export_done(const QString& shown_path,
                                             "be remembered for next time:\n") +
                                  *profile_error);
     }
-    const std::size_t rows = state_._rows.size();
+    const std::size_t rows = state_._conversion->rows.size();
     const QString count = to_qstring(text::with_thousands(rows));
     const QString file_name = QFileInfo(shown_path).fileName();
     ctx_.status_var.set(to_qstring(exported_text(rows, to_utf8(file_name))));

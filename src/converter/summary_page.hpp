@@ -3,12 +3,9 @@
 // export, and the review of problem rows and the comparison with an earlier
 // master under it.
 #include <QColor>
-#include <memory>
 #include <optional>
-#include <vector>
 
 #include "conversion/facility_stats.hpp"
-#include "conversion/problem_review.hpp"
 #include "converter/wizard_page.hpp"
 
 namespace kestrune {
@@ -20,10 +17,9 @@ class SummaryPage : public WizardPage {
     static QString status_text();
     static QString next_label();
 
-    // The figures are the rows' (state._rows), worked out off the window's
-    // thread before the page is built.
-    SummaryPage(QWidget* content, WizardContext& ctx, const ConversionSummary& summary,
-                std::vector<Problem> problems);
+    // Shows the conversion built before the page (state._conversion): its
+    // figures, its problem rows; the export writes it.
+    SummaryPage(QWidget* content, WizardContext& ctx);
 
     // "Export →": writes the workbook to the path the entry holds.
     void export_workbook();
@@ -31,7 +27,7 @@ class SummaryPage : public WizardPage {
   private:
     void _build_summary_table(const ConversionSummary& summary);
     void _build_output_row();
-    void _build_review_row(const ConversionSummary& summary, std::vector<Problem> problems);
+    void _build_review_row(const ConversionSummary& summary);
     void _build_save_profile_button();
     void _choose_output();
     void _export_done(const QString& shown_path, const std::optional<QString>& profile_error);

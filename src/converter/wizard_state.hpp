@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "conversion/choices.hpp"
-#include "conversion/output_rows.hpp"
+#include "conversion/conversion.hpp"
 #include "converter/bound.hpp"
 #include "converter/sheet_choice.hpp"
 #include "readers/source_table.hpp"
@@ -32,7 +32,10 @@ struct WizardState {
     // showing's selection stays when a showing lists no column.
     std::vector<std::pair<std::string, std::unique_ptr<BoundFlag>>> carry_vars;
     BoundText out_path_var;
-    OutputRows _rows;
+    // The conversion built on entering step 4 — its rows, figures and problem
+    // rows — which the summary page, the review and its CSV and the export all
+    // read; shared with the dialogs that show it.
+    std::shared_ptr<const Conversion> _conversion;
     // The file last tried on step 1, which a refused load leaves differing from src_df.
     std::optional<TriedSource> _tried;
     // The output path whose replacing was agreed to for the register loaded.

@@ -230,22 +230,44 @@ ColumnMap match_columns(const std::vector<std::string>& headers) {
     ColumnMap map;
     for (std::size_t f = 0; f < MATCHED_FIELDS.size(); ++f)
         map.emplace(std::string(MATCHED_FIELDS[f]), mapped[f]);
-    FieldMapping& oem = map.at("OEM");
-    const FieldMapping& make = map.at("Make");
+    FieldMapping& oem = map.at(std::string(OEM));
+    const FieldMapping& make = map.at(std::string(MAKE));
     if (!oem.column && make.column) oem = {make.column, OEM_FALLBACK_CONFIDENCE};
     return map;
 }
 
-FacilityMatch detect_facility_col(const std::vector<std::string>& headers) {
+namespace {
+
+struct ScoredColumn {
+    const std::string* column;
+    double score;
+};
+
+// Every column's facility score, best first, of equal scores the earlier.
+// Scores below `floor` may stop early and stand below the exact value.
+std::vector<ScoredColumn> facility_scores(const std::vector<std::string>& headers, double floor) {
     const NormalisedVocabulary& vocabulary = normalised_vocabulary();
-    const std::string* candidate = nullptr;
-    double best = 0.0;
-    for (const std::string& header : headers) {
-        const double s = best_score_from(norm(header), vocabulary.facility, FACILITY_THRESHOLD);
-        if (s > best) best = s, candidate = &header;
-    }
-    if (candidate == nullptr || best < FACILITY_THRESHOLD) return {};
-    return {*candidate, round_half_even(best)};
+    std::vector<ScoredColumn> scored;
+    for (const std::string& header : headers)
+        scored.push_back({&header, best_score_from(norm(header), vocabulary.facility, floor)});
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const ScoredColumn& a, const ScoredColumn& b) { return a.score > b.score; });
+    return scored;
+}
+
+}  // namespace
+
+FacilityMatch detect_facility_col(const std::vector<std::string>& headers) {
+    const std::vector<ScoredColumn> scored = facility_scores(headers, FACILITY_THRESHOLD);
+    if (scored.empty() || scored.front().score < FACILITY_THRESHOLD) return {};
+    return {*scored.front().column, round_half_even(scored.front().score)};
+}
+
+std::vector<FacilityCandidate> facility_candidates(const std::vector<std::string>& headers) {
+    std::vector<FacilityCandidate> out;
+    for (const ScoredColumn& s : facility_scores(headers, 0.0))
+        out.push_back({*s.column, round_half_even(s.score)});
+    return out;
 }
 
 }  // namespace kestrune

@@ -30,4 +30,14 @@ ColumnMap match_columns(const std::vector<std::string>& headers);
 // The column whose name most resembles a facility column (score >= 52).
 FacilityMatch detect_facility_col(const std::vector<std::string>& headers);
 
+// Every column scored as a facility column, best first (of equal scores the
+// earlier column), each score rounded: detect_facility_col proposes the
+// first when it reaches the threshold.
+struct FacilityCandidate {
+    std::string column;
+    int score = 0;
+    bool operator==(const FacilityCandidate&) const = default;
+};
+std::vector<FacilityCandidate> facility_candidates(const std::vector<std::string>& headers);
+
 }  // namespace kestrune

@@ -82,6 +82,38 @@ bool parse_fixed(std::string_view s, std::size_t pos, std::size_t len, unsigned&
     return true;
 }
 
+// 'h', 'm' or 's' for the inside of an elapsed-time bracket ("h", "MM",
+// "ss"), else 0 (a colour, a condition, a locale).
+char elapsed_unit(std::string_view inside) {
+    if (inside.empty()) return 0;
+    const char unit = static_cast<char>(inside.front() | 0x20);
+    if (unit != 'h' && unit != 'm' && unit != 's') return 0;
+    for (char c : inside)
+        if (static_cast<char>(c | 0x20) != unit) return 0;
+    return unit;
+}
+
+bool is_elapsed(NumberFormatKind kind) {
+    return kind == NumberFormatKind::elapsed_hours || kind == NumberFormatKind::elapsed_minutes ||
+           kind == NumberFormatKind::elapsed_seconds;
+}
+
+// "255:10:10", "15310:10" or "918610": the whole time in the kind's first unit.
+std::string elapsed_text(double serial, NumberFormatKind kind) {
+    const auto total = static_cast<long long>(std::llround(std::fabs(serial) * 86400.0));
+    std::string text = serial < 0 && total > 0 ? "-" : "";
+    char buf[48];
+    const auto minutes = static_cast<unsigned>(total / 60 % 60);
+    const auto seconds = static_cast<unsigned>(total % 60);
+    if (kind == NumberFormatKind::elapsed_hours)
+        std::snprintf(buf, sizeof buf, "%lld:%02u:%02u", total / 3600, minutes, seconds);
+    else if (kind == NumberFormatKind::elapsed_minutes)
+        std::snprintf(buf, sizeof buf, "%lld:%02u", total / 60, seconds);
+    else
+        std::snprintf(buf, sizeof buf, "%lld", total);
+    return text + buf;
+}
+
 }  // namespace
 
 NumberFormatKind builtin_number_format_kind(unsigned id) {
@@ -113,13 +145,14 @@ NumberFormatKind builtin_number_format_kind(unsigned id) {
         case 32:
         case 33:
         case 45:
-        case 46:
         case 47:
         case 55:
         case 56:
             return NumberFormatKind::time;
         case 22:
             return NumberFormatKind::date_time;
+        case 46:  // [h]:mm:ss
+            return NumberFormatKind::elapsed_hours;
         default:
             return NumberFormatKind::number;
     }
@@ -128,6 +161,7 @@ NumberFormatKind builtin_number_format_kind(unsigned id) {
 NumberFormatKind number_format_kind(std::string_view code) {
     std::vector<char> tokens;  // y, m, d, h, s in order, runs collapsed
     bool am_pm = false;
+    char elapsed = 0;  // the unit of the first "[h]", "[mm]", "[ss]", ...
     for (std::size_t i = 0; i < code.size(); ++i) {
         const char c = code[i];
         if (c == ';') break;  // the first section formats positive numbers, dates among them
@@ -138,6 +172,7 @@ NumberFormatKind number_format_kind(std::string_view code) {
         } else if (c == '[') {
             std::size_t close = code.find(']', i + 1);
             if (close == std::string_view::npos) break;
+            if (!elapsed) elapsed = elapsed_unit(code.substr(i + 1, close - i - 1));
             i = close;
         } else if (c == '\\' || c == '_' || c == '*') {
             ++i;  // the next character is shown literally or only sizes a gap
@@ -153,6 +188,9 @@ NumberFormatKind number_format_kind(std::string_view code) {
             }
         }
     }
+    if (elapsed == 'h') return NumberFormatKind::elapsed_hours;
+    if (elapsed == 'm') return NumberFormatKind::elapsed_minutes;
+    if (elapsed == 's') return NumberFormatKind::elapsed_seconds;
     bool has_date = false;
     bool has_time = am_pm;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -228,6 +266,11 @@ std::optional<std::string_view> error_code_text(unsigned code) {
 }
 
 std::optional<std::string> serial_date_text(double serial, bool date1904, NumberFormatKind kind) {
+    if (is_elapsed(kind)) {
+        if (!std::isfinite(serial) || std::fabs(serial) >= FIRST_SERIAL_PAST_9999)
+            return std::nullopt;
+        return elapsed_text(serial, kind);
+    }
     if (!std::isfinite(serial) || serial < 0 || serial >= FIRST_SERIAL_PAST_9999)
         return std::nullopt;
     const auto total_seconds = static_cast<long long>(std::llround(serial * 86400.0));
@@ -288,7 +331,8 @@ std::optional<std::string> iso_date_text(std::string_view stored, NumberFormatKi
     }
     const std::string date = date_part(year, month, day);
     const std::string time = time_part(hours, minutes, seconds);
-    if (kind == NumberFormatKind::number)
+    // A stored date-time under an elapsed format is shown as the date and time it is.
+    if (kind == NumberFormatKind::number || is_elapsed(kind))
         kind = (hours || minutes || seconds) ? NumberFormatKind::date_time : NumberFormatKind::date;
     return join(kind, date, time);
 }

@@ -12,6 +12,7 @@
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/refusals.hpp"
+#include "readers/tab_text_reader.hpp"
 #include "readers/text_encoding.hpp"
 #include "sheet_limits.hpp"
 #include "text/ascii.hpp"
@@ -73,6 +74,9 @@ class CsvScanner {
     }
 
     std::size_t line() const { return line_; }
+    // The row of the file, as a spreadsheet numbers them, that the next
+    // record stands on: every record is one row, and so is every blank line.
+    std::size_t row() const { return row_; }
     // How far the scan has come, in bytes from the start of the text.
     std::size_t offset() const { return static_cast<std::size_t>(p_ - start_); }
 
@@ -89,6 +93,7 @@ class CsvScanner {
             if (*q != '\n' && *q != '\r') return true;
             p_ = q;
             skip_line_break();
+            ++row_;
         }
         return false;
     }
@@ -96,6 +101,7 @@ class CsvScanner {
     // Reads one record, handing each field to `on_field(std::string_view)`.
     template <typename OnField>
     void read_record(OnField&& on_field) {
+        ++row_;
         for (;;) {
             on_field(read_field());
             if (p_ == end_) return;
@@ -181,6 +187,7 @@ class CsvScanner {
     const char separator_;
     std::array<bool, 256> stop_bytes_{};  // bytes that end an unquoted run of field text
     std::size_t line_ = 1;
+    std::size_t row_ = 1;
     std::string scratch_;
 };
 
@@ -214,6 +221,19 @@ std::optional<std::string> transcoded(std::string_view bytes, const std::string&
     return std::move(utf8.text);
 }
 
+// Reads the records above file row `header_row`, handing each to
+// `on_title(row)` to read; true when a record follows them, the header. Blank
+// lines hold no names, so with the chosen row blank the names come from the
+// next record, as with the default row 1 under leading blank lines.
+template <typename OnTitle>
+bool reach_header_row(CsvScanner& scanner, std::size_t header_row, OnTitle&& on_title) {
+    while (scanner.next_record()) {
+        if (scanner.row() >= header_row) return true;
+        on_title(scanner.row());
+    }
+    return false;
+}
+
 std::size_t header_field_count(std::string_view text, char separator) {
     CsvScanner scanner(text, separator);
     std::size_t fields = 0;
@@ -236,14 +256,64 @@ std::size_t fallback_field_count(std::string_view text, char separator) {
 // header record tells, not the title lines above it.
 char csv_separator(std::string_view text, std::size_t header_row) {
     CsvScanner title_lines(text, ',');
-    for (std::size_t row = 1; row < header_row && title_lines.next_record(); ++row)
+    const bool has_header = reach_header_row(title_lines, header_row, [&](std::size_t) {
         title_lines.read_record([](std::string_view) {});
+    });
+    if (!has_header) return ',';
     text.remove_prefix(title_lines.offset());
     if (header_field_count(text, ',') != 1) return ',';
     for (char separator : {';', '\t'})
         if (fallback_field_count(text, separator) >= 2) return separator;
     return ',';
 }
+
+std::string separator_name(char separator) {
+    return separator == ',' ? "commas" : separator == ';' ? "semicolons" : "tabs";
+}
+
+// Data rows that hold one field with another separator in it, under a
+// header of several: a header saved with semicolons over rows with commas
+// (or the reverse) reads each row into the first column.
+class SeparatorMismatch {
+  public:
+    explicit SeparatorMismatch(char separator) : separator_(separator) {
+        for (char other : {',', ';', '\t'})
+            if (other != separator) others_ += other;
+    }
+
+    // A data record's first field, then its count of fields.
+    void first_field(std::string_view field) {
+        const std::size_t at = field.find_first_of(others_);
+        other_ = at == std::string_view::npos ? 0 : field[at];
+    }
+    void end_record(std::size_t fields) {
+        ++records_;
+        if (fields != 1 || !other_) return;
+        if (!single_) found_ = other_;
+        ++single_;
+    }
+
+    // The warning when most data records are such, under a header of `columns`.
+    std::optional<std::string> warning(std::size_t columns) const {
+        if (columns < 2 || single_ * 2 <= records_) return std::nullopt;
+        return "The header row is split by " + separator_name(separator_) + " into " +
+               std::to_string(columns) + " columns, but " + text::with_thousands(single_) +
+               " of the " + text::with_thousands(records_) + " data rows hold no " +
+               std::string(separator_ == ','   ? "comma"
+                           : separator_ == ';' ? "semicolon"
+                                               : "tab") +
+               " and were read into the first column alone; they hold " + separator_name(found_) +
+               ". Save the file with one separator throughout and load it again.";
+    }
+
+  private:
+    char separator_;
+    std::string others_;
+    char other_ = 0;  // another separator in the record's first field
+    char found_ = ',';
+    std::size_t records_ = 0;
+    std::size_t single_ = 0;
+};
 
 std::string too_many_columns_message() {
     return too_large_message("The header row has more than " +
@@ -271,15 +341,25 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
         });
         return fields;
     };
-    for (std::size_t row = 1; row < header_row && scanner.next_record(); ++row)
-        first_rows.push_back(read_whole_record());
-    if (!scanner.next_record()) {
+    // Blank lines are rows of the file too: empty ones in the first rows.
+    auto keep_first_row = [&](std::size_t row) {
+        if (row > MAX_HEADER_ROW) return false;
+        first_rows.resize(row - 1);
+        first_rows.emplace_back();
+        return true;
+    };
+    const bool has_header = reach_header_row(scanner, header_row, [&](std::size_t row) {
+        std::vector<std::string> title = read_whole_record();
+        if (keep_first_row(row)) first_rows.back() = std::move(title);
+    });
+    if (!has_header) {
         SourceTable empty;
         empty.set_first_rows(std::move(first_rows));
         return empty;
     }
+    const std::size_t names_row = scanner.row();
     std::vector<std::string> header = read_whole_record();
-    first_rows.push_back(header);
+    if (keep_first_row(names_row)) first_rows.back() = header;
     SourceTable table(make_column_names(std::move(header)));
     const std::size_t columns = table.column_count();
     // One line per record is the rule, so reserving by the line count and
@@ -292,17 +372,23 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
 
     const std::uint64_t max_text_bytes = std::min(limits.max_text_bytes, TextGrid::MAX_TEXT_BYTES);
     constexpr std::uint64_t ROWS_PER_RELEASE = 1 << 14;
+    RowNumbers numbers(names_row);
+    std::size_t next_row = names_row + 1;  // the file row a data row without a gap takes
     std::uint64_t rows = 1;  // the header row counts towards the table's size
+    SeparatorMismatch mismatch(separator);
     while (scanner.next_record()) {
         if (rows % ROWS_PER_RELEASE == 0) done_before(scanner.offset());
+        const std::size_t data_row = rows - 1;
         check_cell_count(++rows, columns, limits.max_cells);
         advance(limits.progress);
         const std::size_t line = scanner.line();
+        if (scanner.row() != next_row) numbers.skip_before(data_row, scanner.row() - next_row);
+        next_row = scanner.row() + 1;
         std::size_t fields = 0;
         bool extra_holds_text = false;
-        const bool keep = first_rows.size() < MAX_HEADER_ROW;
-        if (keep) first_rows.emplace_back();
+        const bool keep = keep_first_row(scanner.row());
         scanner.read_record([&](std::string_view field) {
+            if (fields == 0) mismatch.first_field(field);
             // Fields past the header's are dropped or refused below.
             if (keep && fields < columns) first_rows.back().emplace_back(field);
             if (fields < columns)
@@ -315,11 +401,14 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
             throw Error("Line " + std::to_string(line) + " has " + std::to_string(fields) +
                         " fields but the header row has " + std::to_string(columns) + ".");
         }
+        mismatch.end_record(fields);
         table.end_row();
         if (table.text_bytes() > max_text_bytes)
             throw Error(too_much_text_message("file", max_text_bytes));
     }
     table.set_first_rows(std::move(first_rows));
+    table.set_row_numbers(std::move(numbers));
+    if (auto warning = mismatch.warning(columns)) table.add_warning(std::move(*warning));
     return table;
 }
 
@@ -365,6 +454,11 @@ SourceTable read_csv_file(const std::string& path, const ReadLimits& limits,
             "This file is an Excel workbook or other Office document, not a CSV file. "
             "If it is a workbook, give it a name ending in .xlsx (or .xls).");
     }
+    // Excel's "Unicode Text" saved under a .csv name, or UTF-16 from a
+    // script without its byte-order mark: read as the text it is, never as
+    // UTF-8 riddled with NULs.
+    if (const char* utf16 = utf16_encoding_of(bytes))
+        return parse_csv_bytes(utf16_to_utf8(bytes, utf16), limits, choices.header_row);
     if (std::optional<std::string> utf8 = transcoded(bytes, choices.encoding))
         return parse_csv_bytes(*utf8, limits, choices.header_row);
     return parse_csv_bytes(bytes, limits, choices.header_row,

@@ -31,8 +31,12 @@ class NotUtf8Error : public Error {
 SourceTable read_csv_file(const std::string& path, const ReadLimits& limits = {},
                           const ReadChoices& choices = {});
 
-// Reads CSV text. Record `header_row` gives the names, each later one a data
-// row; the records above are kept only in the table's first rows.
+// Reads CSV text. The record on file row `header_row` gives the names, each
+// later one a data row; the records above are kept only in the table's first
+// rows. Rows are numbered as a spreadsheet shows the file: each record is one
+// row, and so is each blank line (which is no data row; the table's row
+// numbers keep where the data rows stand). A blank chosen row holds no
+// names: they come from the next record.
 // Fields are separated by commas; only when the header line holds no comma
 // but splits into two or more fields by semicolons (or else by tabs) is the
 // text read with that separator.

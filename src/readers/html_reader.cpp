@@ -7,15 +7,19 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
 #include "error.hpp"
 #include "readers/content_sniffing.hpp"
 #include "readers/io/source_file.hpp"
+#include "readers/refusals.hpp"
 #include "readers/sheet_builder.hpp"
 #include "readers/sheet_choice.hpp"
+#include "readers/xml/attribute_limit.hpp"
 #include "readers/xml/guarded_callbacks.hpp"
 #include "text/ascii.hpp"
 
@@ -230,15 +234,56 @@ std::string declared_charset(std::string_view head) {
 
 namespace {
 
-void parse_html(const std::string& path, TableHandler& handler) {
-    std::string charset = declared_charset(read_file_head(path, SNIFF_BYTES));
-    if (charset.empty()) charset = "UTF-8";
-    xmlCharEncodingHandlerPtr known = xmlFindCharEncodingHandler(charset.c_str());
-    if (!known) {
+// The page's bytes as libxml2 pulls them, each tag's attributes counted
+// first, and Cancel heeded between pieces. A failure is kept for the caller,
+// since it must not unwind through libxml2.
+struct GuardedInput {
+    std::FILE* file;
+    WorkProgress* progress;
+    AttributeCounter attributes{AttributeCounter::Markup::html};
+    std::exception_ptr failure;
+
+    static int read(void* self, char* buffer, int size) {
+        auto& in = *static_cast<GuardedInput*>(self);
+        try {
+            if (in.progress) in.progress->check();
+            const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(size), in.file);
+            if (n == 0 && std::ferror(in.file)) throw Error("The file could not be read.");
+            in.attributes.feed({buffer, n});
+            return static_cast<int>(n);
+        } catch (...) {
+            in.failure = std::current_exception();
+            return -1;
+        }
+    }
+    static int close(void*) { return 0; }  // the file is closed by its owner
+};
+
+void parse_html(const std::string& path, TableHandler& handler, WorkProgress* progress) {
+    const std::string head = read_file_head(path, SNIFF_BYTES);
+    std::string charset = declared_charset(head);
+    // A page whose own bytes declare UTF-16 or UTF-32 cannot be in it (its
+    // ASCII would hold NULs): browsers then read UTF-8, and so do we.
+    const std::string lower = text::ascii_lower(charset);
+    if (charset.empty() ||
+        ((lower.starts_with("utf-16") || lower.starts_with("utf-32") || lower.starts_with("ucs")) &&
+         head.find('\0') == std::string::npos))
+        charset = "UTF-8";
+    xmlCharEncodingHandlerPtr encoding = xmlFindCharEncodingHandler(charset.c_str());
+    if (!encoding) {
         throw Error("This HTML file declares the character set \"" + charset.substr(0, 40) +
                     "\", which this program cannot read. Save it as UTF-8 and try again.");
     }
-    xmlCharEncCloseFunc(known);
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
+                                                            &std::fclose);
+    if (!file) {
+        xmlCharEncCloseFunc(encoding);
+        throw Error("The file \"" + file_display_name(path) + "\" could not be read.");
+    }
+    // libxml2 words some faults itself, on stderr, outside any parser's
+    // handlers: the user reads ours instead.
+    xmlSetGenericErrorFunc(nullptr, ignore_message);
+    xmlSetStructuredErrorFunc(nullptr, ignore_error);
 
     ParseContext context{handler, nullptr, nullptr};
     htmlSAXHandler sax{};
@@ -252,17 +297,33 @@ void parse_html(const std::string& path, TableHandler& handler) {
     sax.serror = ignore_error;
     sax.initialized = XML_SAX2_MAGIC;
 
-    // The file parser streams its input; the push parser would keep it all.
-    std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> parser(
-        htmlCreateFileParserCtxt(path.c_str(), charset.c_str()), &htmlFreeParserCtxt);
-    if (!parser) throw Error("The file \"" + file_display_name(path) + "\" could not be read.");
+    std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> parser(htmlNewParserCtxt(),
+                                                                          &htmlFreeParserCtxt);
+    if (!parser) {
+        xmlCharEncCloseFunc(encoding);
+        throw Error(OUT_OF_MEMORY_MESSAGE);
+    }
     *parser->sax = sax;
     parser->userData = &context;
     context.parser = parser.get();
     // No network, and our own choice of character set over later hints.
     htmlCtxtUseOptions(parser.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                          HTML_PARSE_IGNORE_ENC);
+    // Pulled piece by piece, as the file parser reads: the page is never held whole.
+    GuardedInput input{file.get(), progress};
+    xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateIO(
+        GuardedInput::read, GuardedInput::close, &input, XML_CHAR_ENCODING_NONE);
+    xmlParserInputPtr stream =
+        buffer ? xmlNewIOInputStream(parser.get(), buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+    if (!stream) {
+        if (buffer) xmlFreeParserInputBuffer(buffer);
+        xmlCharEncCloseFunc(encoding);
+        throw Error(OUT_OF_MEMORY_MESSAGE);
+    }
+    inputPush(parser.get(), stream);
+    xmlSwitchToEncoding(parser.get(), encoding);  // the context takes the handler
     htmlParseDocument(parser.get());
+    if (input.failure) std::rethrow_exception(input.failure);
     try {
         context.rethrow_failure();
     } catch (const StopParsing&) {
@@ -274,7 +335,7 @@ void parse_html(const std::string& path, TableHandler& handler) {
 std::vector<SheetInfo> list_html_tables(const std::string& path) {
     SheetTableBuilder unused;
     TableHandler handler(unused, SIZE_MAX);
-    parse_html(path, handler);
+    parse_html(path, handler, nullptr);
     std::vector<SheetInfo> out;
     for (std::size_t i = 1; i <= handler.tables_skipped(); ++i)
         out.push_back({html_table_name(i), SheetKind::worksheet, false});
@@ -289,7 +350,7 @@ SourceTable read_html_table(const std::string& path, const ReadLimits& limits,
         choices.sheet.empty() ? 0 : chosen_sheet_index(list_html_tables(path), choices.sheet);
     SheetTableBuilder builder(limits);
     TableHandler handler(builder, index);
-    parse_html(path, handler);
+    parse_html(path, handler, limits.progress);
     if (!handler.found_table()) {
         throw Error("This file is an HTML page without a table, so it is not an Excel workbook.");
     }

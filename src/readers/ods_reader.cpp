@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -65,11 +66,15 @@ std::optional<std::string> float_text(const char* stored) {
 }
 
 // Cell styles whose number format shows a number as TRUE or FALSE:
-// LibreOffice keeps truth values that way when it converts a workbook. And
-// the table styles of hidden sheets.
-struct BooleanStyles {
+// LibreOffice keeps truth values that way when it converts a workbook. Cell
+// styles whose time format shows the whole duration ("[HH]:MM:SS", a time
+// style that does not truncate on overflow), by its first unit. And the
+// table styles of hidden sheets.
+struct CellStyles {
     std::unordered_set<std::string> data_styles;
     std::unordered_set<std::string> cell_styles;
+    std::unordered_map<std::string, NumberFormatKind> elapsed_data_styles;
+    std::unordered_map<std::string, NumberFormatKind> elapsed_cell_styles;
     std::unordered_set<std::string> hidden_table_styles;
 };
 
@@ -77,17 +82,35 @@ struct BooleanStyles {
 // first table starts.
 class StylesHandler : public XmlHandler {
   public:
-    explicit StylesHandler(BooleanStyles& styles) : styles_(styles) {}
+    explicit StylesHandler(CellStyles& styles) : styles_(styles) {}
 
     void on_start(std::string_view name, XmlAttributes attrs) override {
         if (name == "boolean-style") {
             if (const char* style = prefixed_attribute(attrs, "name"))
                 styles_.data_styles.insert(style);
+        } else if (name == "time-style") {
+            const char* style = prefixed_attribute(attrs, "name");
+            const char* truncate = prefixed_attribute(attrs, "truncate-on-overflow");
+            elapsed_style_ =
+                style && truncate && std::string_view(truncate) == "false" ? style : "";
+        } else if (!elapsed_style_.empty() &&
+                   (name == "hours" || name == "minutes" || name == "seconds")) {
+            // The first unit is the one that holds the whole duration.
+            styles_.elapsed_data_styles.emplace(
+                elapsed_style_, name == "hours"     ? NumberFormatKind::elapsed_hours
+                                : name == "minutes" ? NumberFormatKind::elapsed_minutes
+                                                    : NumberFormatKind::elapsed_seconds);
+            elapsed_style_.clear();
         } else if (name == "style") {
             const char* style = prefixed_attribute(attrs, "name");
             const char* data_style = prefixed_attribute(attrs, "data-style-name");
             if (style && data_style && styles_.data_styles.contains(data_style))
                 styles_.cell_styles.insert(style);
+            if (style && data_style) {
+                auto elapsed = styles_.elapsed_data_styles.find(data_style);
+                if (elapsed != styles_.elapsed_data_styles.end())
+                    styles_.elapsed_cell_styles.emplace(style, elapsed->second);
+            }
             style_ = style ? style : "";
         } else if (name == "table-properties") {
             const char* display = prefixed_attribute(attrs, "display");
@@ -101,8 +124,10 @@ class StylesHandler : public XmlHandler {
     void on_text(std::string_view) override {}
 
   private:
-    BooleanStyles& styles_;
+    CellStyles& styles_;
     std::string style_;  // the style being read
+    std::string
+        elapsed_style_;  // a time style that shows the whole duration, before its first unit
 };
 
 // The names and table styles of the spreadsheet's tables, in order; tables
@@ -176,7 +201,7 @@ class RowPlacer {
 class ContentHandler : public XmlHandler {
   public:
     // A whole-part handler reads the table after `tables_to_skip` others.
-    ContentHandler(const BooleanStyles& styles, RowPlacer* placer, std::size_t tables_to_skip = 0)
+    ContentHandler(const CellStyles& styles, RowPlacer* placer, std::size_t tables_to_skip = 0)
         : styles_(styles),
           placer_(placer),
           in_table_(placer == nullptr),
@@ -258,8 +283,14 @@ class ContentHandler : public XmlHandler {
                 typed_text_ = iso_date_text(value, NumberFormatKind::number);
         } else if (type == "time") {
             if (const char* value = prefixed_attribute(attrs, "time-value")) {
+                const char* style = prefixed_attribute(attrs, "style-name");
+                const auto elapsed = style ? styles_.elapsed_cell_styles.find(style)
+                                           : styles_.elapsed_cell_styles.end();
+                const NumberFormatKind kind = elapsed == styles_.elapsed_cell_styles.end()
+                                                  ? NumberFormatKind::time
+                                                  : elapsed->second;
                 if (auto seconds = duration_seconds(value))
-                    typed_text_ = serial_date_text(*seconds / 86400, false, NumberFormatKind::time);
+                    typed_text_ = serial_date_text(*seconds / 86400, false, kind);
             }
         } else if (type == "boolean") {
             if (const char* value = prefixed_attribute(attrs, "boolean-value"))
@@ -325,7 +356,7 @@ class ContentHandler : public XmlHandler {
         row_cells_.clear();
     }
 
-    const BooleanStyles& styles_;
+    const CellStyles& styles_;
     RowPlacer* placer_;
     std::vector<RowRun> rows_;
     bool in_table_;
@@ -354,15 +385,18 @@ std::string mimetype_of(ZipArchive& archive) {
 }
 
 // Refuses an OpenDocument file that is no spreadsheet, else gives its styles.
-BooleanStyles read_styles(ZipArchive& archive) {
+CellStyles read_styles(ZipArchive& archive) {
     const std::string mimetype = mimetype_of(archive);
     // A template (.ots) holds its table the same way.
     if (!mimetype.starts_with(SPREADSHEET_MIMETYPE)) {
         throw Error("This file is an OpenDocument file but not a spreadsheet (it holds \"" +
                     mimetype.substr(0, 80) + "\"), so it is not an Excel workbook.");
     }
-    BooleanStyles styles;
+    CellStyles styles;
     StylesHandler styles_handler(styles);
+    // Data styles live in either part: LibreOffice keeps those of the
+    // formats a user typed (such as [HH]:MM:SS) in styles.xml.
+    if (archive.has_entry("styles.xml")) parse_xml_entry(archive, "styles.xml", styles_handler);
     parse_xml_entry(archive, "content.xml", styles_handler);
     return styles;
 }
@@ -370,7 +404,7 @@ BooleanStyles read_styles(ZipArchive& archive) {
 }  // namespace
 
 std::vector<SheetInfo> list_ods_sheets(ZipArchive& archive) {
-    const BooleanStyles styles = read_styles(archive);
+    const CellStyles styles = read_styles(archive);
     TableListHandler handler;
     parse_xml_entry(archive, "content.xml", handler);
     std::vector<SheetInfo> out;
@@ -382,7 +416,8 @@ std::vector<SheetInfo> list_ods_sheets(ZipArchive& archive) {
 }
 
 SourceTable read_ods(ZipArchive& archive, const ReadLimits& limits, const ReadChoices& choices) {
-    const BooleanStyles styles = read_styles(archive);
+    archive.stop_on_cancel(limits.progress);
+    const CellStyles styles = read_styles(archive);
     SheetTableBuilder builder(limits);
     RowPlacer placer(builder, limits.max_cells);
     if (!choices.sheet.empty()) {

@@ -189,6 +189,8 @@ SourceTable SheetTableBuilder::build(std::size_t header_row) {
         table.end_row();
     }
     table.set_first_rows(std::move(first_rows));
+    // Empty rows are data rows here, so the rows follow the header one by one.
+    table.set_row_numbers(RowNumbers(header + 1));
     return table;
 }
 

@@ -9,6 +9,11 @@
 
 namespace kestrune {
 
+// A sheet's name quoted for a message as Excel quotes it in a reference:
+// 'Register', 'Seamus O''Reilly' (a quote inside is doubled), so that where
+// a name ends is never in doubt.
+std::string quoted_sheet_name(const std::string& name);
+
 // The sheets' names, quoted and joined for a message: 'Cover', 'Register'.
 std::string sheet_names_text(const std::vector<SheetInfo>& sheets);
 

@@ -224,7 +224,7 @@ SourceTable read_spreadsheetml(const std::string& path, const ReadLimits& limits
                               : chosen_sheet_index(list_spreadsheetml_sheets(path), choices.sheet);
     SheetTableBuilder builder(limits);
     WorkbookHandler handler(builder, index);
-    parse_xml_file(path, handler);
+    parse_xml_file(path, handler, limits.progress);
     return builder.build(choices.header_row);
 }
 

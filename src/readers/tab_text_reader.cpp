@@ -20,10 +20,14 @@ std::string_view first_line(std::string_view text) {
 
 }  // namespace
 
-std::string utf16_to_utf8(std::string_view bytes) {
-    // "UTF-16" reads the byte-order mark, takes its byte order and drops it.
-    Transcoded utf8 = transcode_to_utf8(bytes, "UTF-16");
-    if (!utf8.failed_at) return std::move(utf8.text);
+std::string utf16_to_utf8(std::string_view bytes, const char* encoding) {
+    // "UTF-16" reads the byte-order mark, takes its byte order and drops it;
+    // with a byte order named, a mark is a character, dropped here.
+    Transcoded utf8 = transcode_to_utf8(bytes, encoding);
+    if (!utf8.failed_at) {
+        if (utf8.text.starts_with(text::UTF8_BOM)) utf8.text.erase(0, text::UTF8_BOM.size());
+        return std::move(utf8.text);
+    }
     throw Error(utf8.cut_short
                     ? "The UTF-16 text is cut short: it ends in the middle of a character."
                     : "The UTF-16 text is damaged at byte " + std::to_string(*utf8.failed_at) +

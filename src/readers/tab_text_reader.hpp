@@ -17,8 +17,9 @@ namespace kestrune {
 SourceTable read_text_table(const std::string& path, const ReadLimits& limits = {},
                             std::size_t header_row = 1);
 
-// UTF-16 text that starts with a byte-order mark, as UTF-8 without one.
+// UTF-16 text as UTF-8, without a byte-order mark: by default text that
+// starts with one, else in the byte order `encoding` ("UTF-16LE") names.
 // Throws kestrune::Error, naming the byte, when it is not valid UTF-16.
-std::string utf16_to_utf8(std::string_view bytes);
+std::string utf16_to_utf8(std::string_view bytes, const char* encoding = "UTF-16");
 
 }  // namespace kestrune

@@ -2,12 +2,14 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
 
 #include "error.hpp"
 #include "text/ascii.hpp"
+#include "text/byte_order_mark.hpp"
 
 namespace kestrune {
 namespace {
@@ -43,6 +45,21 @@ std::string csv_encoding_names() {
     std::string out = "'UTF-8'";
     for (const TextEncoding& e : CSV_ENCODINGS) out += ", '" + std::string(e.name) + "'";
     return out;
+}
+
+const char* utf16_encoding_of(std::string_view bytes) {
+    if (text::has_utf16_bom(bytes)) return "UTF-16";
+    // The first characters tell: enough for a header line, cheap for any file.
+    const std::size_t units = std::min<std::size_t>(bytes.size(), 512) / 2;
+    if (units < 2) return nullptr;
+    std::size_t low_nul = 0, high_nul = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        low_nul += bytes[2 * i] == '\0';
+        high_nul += bytes[2 * i + 1] == '\0';
+    }
+    if (low_nul == 0 && high_nul * 2 >= units) return "UTF-16LE";
+    if (high_nul == 0 && low_nul * 2 >= units) return "UTF-16BE";
+    return nullptr;
 }
 
 Transcoded transcode_to_utf8(std::string_view bytes, const char* from) {

@@ -37,4 +37,11 @@ struct Transcoded {
 // `bytes` in the iconv encoding `from` as UTF-8, as far as they are valid.
 Transcoded transcode_to_utf8(std::string_view bytes, const char* from);
 
+// The iconv name of the UTF-16 that `bytes` are in: "UTF-16" when they start
+// with its byte-order mark; "UTF-16LE" or "UTF-16BE" without one, when
+// their first bytes are text of that byte order (a NUL in every other byte of
+// at least half the characters, none in the others, as Latin text is);
+// null for any other text.
+const char* utf16_encoding_of(std::string_view bytes);
+
 }  // namespace kestrune

@@ -151,10 +151,12 @@ WorkbookInfo read_workbook(ZipArchive& zip, const std::string& part) {
     return info;
 }
 
-SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part,
+// None when the workbook has no shared texts.
+SharedStrings read_shared_strings(ZipArchive& zip, const std::optional<std::string>& part,
                                   std::uint64_t max_text_bytes) {
     SharedStrings strings(max_text_bytes);
-    for_each_record(zip, part, [&](std::uint32_t type, Fields& f) {
+    if (!part) return strings;
+    for_each_record(zip, *part, [&](std::uint32_t type, Fields& f) {
         if (type != SHARED_STRING_ITEM) return;
         f.u8();  // whether formatting and phonetic runs follow, which are left out
         strings.add(f.wide_string());
@@ -261,20 +263,19 @@ std::vector<SheetInfo> list_xlsb_sheets(ZipArchive& zip) {
 }
 
 SourceTable read_xlsb(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
+    zip.stop_on_cancel(limits.progress);
     const std::string workbook_part = workbook_part_of(zip);
     const WorkbookInfo info = read_workbook(zip, workbook_part);
-    const std::optional<FirstSheetParts> chosen =
+    const std::optional<FirstSheetParts> parts =
         chosen_sheet_parts(zip, workbook_part, info.sheets, choices.sheet);
-    if (!chosen) return SourceTable{};
-    const FirstSheetParts& parts = *chosen;
-    SharedStrings strings(limits.max_text_bytes);
-    if (parts.shared_strings)
-        strings = read_shared_strings(zip, *parts.shared_strings, limits.max_text_bytes);
-    std::vector<NumberFormatKind> styles;
-    if (parts.styles) styles = read_styles(zip, *parts.styles);
+    if (!parts) return SourceTable{};
+    const std::vector<NumberFormatKind> styles =
+        parts->styles ? read_styles(zip, *parts->styles) : std::vector<NumberFormatKind>{};
+    const SharedStrings strings =
+        read_shared_strings(zip, parts->shared_strings, limits.max_text_bytes);
 
     SheetReader sheet(strings, styles, info.date1904, limits);
-    for_each_record(zip, parts.sheet,
+    for_each_record(zip, parts->sheet,
                     [&](std::uint32_t type, Fields& f) { sheet.on_record(type, f); });
     return sheet.build(choices.header_row);
 }

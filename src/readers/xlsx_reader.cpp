@@ -415,11 +415,13 @@ class SheetHandler : public XmlHandler {
 
 // ---- reading whole parts ------------------------------------------------------
 
-SharedStrings read_shared_strings(ZipArchive& zip, const std::string& part,
+// None when the workbook has no shared texts.
+SharedStrings read_shared_strings(ZipArchive& zip, const std::optional<std::string>& part,
                                   std::uint64_t max_text_bytes) {
     SharedStrings strings(max_text_bytes);
+    if (!part) return strings;
     parse_xml_part(
-        zip, part, {"sst", "si"},
+        zip, *part, {"sst", "si"},
         [&](bool) { return std::make_unique<SharedStringsHandler>(max_text_bytes); },
         [&](XmlHandler& h) {
             strings.append(std::move(static_cast<SharedStringsHandler&>(h).strings()));
@@ -466,14 +468,14 @@ SourceTable read_xlsx_sheet(ZipArchive& zip, std::string_view sheet_name,
 }
 
 SourceTable read_xlsx(ZipArchive& zip, const ReadLimits& limits, const ReadChoices& choices) {
+    zip.stop_on_cancel(limits.progress);
     const auto [workbook_part, info] = open_workbook(zip);
     const std::optional<FirstSheetParts> chosen =
         chosen_sheet_parts(zip, workbook_part, info.sheets, choices.sheet);
     if (!chosen) return SourceTable{};
     const FirstSheetParts& parts = *chosen;
-    SharedStrings strings(limits.max_text_bytes);
-    if (parts.shared_strings)
-        strings = read_shared_strings(zip, *parts.shared_strings, limits.max_text_bytes);
+    const SharedStrings strings =
+        read_shared_strings(zip, parts.shared_strings, limits.max_text_bytes);
     std::vector<NumberFormatKind> styles;
     if (parts.styles) {
         StylesHandler handler(styles);

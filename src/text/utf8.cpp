@@ -58,6 +58,25 @@ Decoded decode_utf8(std::string_view s) {
     return {cp, len, true};
 }
 
+std::string utf8_or_escaped(std::string_view s) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    while (!s.empty()) {
+        const Decoded d = decode_utf8(s);
+        if (d.valid) {
+            out.append(s.data(), d.length);
+        } else {
+            const auto byte = static_cast<unsigned char>(s.front());
+            out += "\\x";
+            out += HEX[byte >> 4];
+            out += HEX[byte & 15];
+        }
+        s.remove_prefix(d.length);
+    }
+    return out;
+}
+
 bool is_valid_utf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {

@@ -27,6 +27,12 @@ void append_utf16(std::string& out, std::u16string_view units);
 // True when `s` is well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::string_view s);
 
+// `s` as valid UTF-8 that still tells every byte: each byte that is not
+// part of a valid character becomes the four characters "\xHH" (upper-case
+// hex). For a file name in JSON, which holds only Unicode text: a Latin-1
+// name "Pr\xFCfung.csv" shows where the letter was.
+std::string utf8_or_escaped(std::string_view s);
+
 // True for the characters with the Unicode White_Space property.
 bool is_white_space(char32_t c);
 

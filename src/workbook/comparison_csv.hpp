@@ -6,6 +6,7 @@
 
 #include "conversion/master_compare.hpp"
 #include "workbook/csv_file.hpp"
+#include "matching/vocabulary.hpp"
 
 namespace kestrune {
 
@@ -15,8 +16,8 @@ namespace kestrune {
 // values, the old one's for a row only it holds); Field, Old Value and New
 // Value are those of a changed field.
 inline constexpr std::array<std::string_view, 11> COMPARISON_COLUMNS = {
-    "Change", "Asset",           "Old Row", "New Row",   "Serial Number", "Physical Location",
-    "Make",   "Model / Version", "Field",   "Old Value", "New Value"};
+    "Change", ASSET,         "Old Row", "New Row",   SERIAL_NUMBER, PHYSICAL_LOCATION,
+    MAKE,     MODEL_VERSION, "Field",   "Old Value", "New Value"};
 
 // The kinds of line, in the order the lines stand: added rows in the new
 // master's order, removed rows in the old one's, changed fields in the order

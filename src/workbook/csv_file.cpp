@@ -1,16 +1,27 @@
 #include "workbook/csv_file.hpp"
 
 #include "text/byte_order_mark.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 namespace kestrune {
+
+namespace {}  // namespace
+
+std::string neutralised_field(std::string_view field) {
+    if (!field.empty() &&
+        std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+        return "'" + std::string(field);
+    return std::string(field);
+}
 
 namespace {
 
 // RFC 4180: a field with a comma, a quote or a line break is quoted, its
-// quotes doubled.
-void append_field(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+// quotes doubled. A field that a spreadsheet would take for a formula is
+// neutralised first.
+void append_field(std::string& out, std::string_view text) {
+    const std::string field = neutralised_field(text);
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
         out += field;
         return;
     }

@@ -18,6 +18,13 @@ struct CsvRows {
     std::function<std::string(std::size_t row, std::size_t column)> cell;
 };
 
+// A field as the CSV file holds it: one beginning with "=", "+", "-", "@", a
+// tab or a carriage return gets a leading "'", so that a register's text such
+// as =HYPERLINK(...) or -1+1 opens in Excel as the text it is, never as a
+// formula (the files carry a byte-order mark so that Excel opens them). The
+// workbook needs none of this: its cells are written as text.
+std::string neutralised_field(std::string_view field);
+
 std::string csv_text(const CsvRows& rows);
 
 // Saves csv_text(rows) to `path` in one step, as the workbook is saved:

@@ -2,7 +2,6 @@
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
-#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,9 +10,12 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "platform/worker_threads.hpp"
 
 namespace kestrune::workbook_detail {
 
@@ -81,13 +83,19 @@ std::string deflate_chunk(std::string_view input, bool last) {
     return std::string(reinterpret_cast<const char*>(out.data()), used);
 }
 
-std::size_t usable_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    const int n = CPU_COUNT(&set);
-    return n > 0 ? static_cast<std::size_t>(n) : 1;
+namespace {
+
+bool is_out_of_memory(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
+
+}  // namespace
 
 Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t threads,
                         const std::function<void(std::string_view)>& sink) {
@@ -102,6 +110,20 @@ Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t
     std::size_t next = 0, delivered = 0;
     bool stopping = false;
 
+    auto make = [&](std::size_t index, std::string& text) {
+        Result result;
+        try {
+            text.clear();
+            write(index, text);
+            result.crc = crc32_of(text);
+            result.size = text.size();
+            result.deflated = deflate_chunk(text, index + 1 == count);
+        } catch (...) {
+            result.failure = std::current_exception();
+        }
+        result.done = true;
+        return result;
+    };
     auto work = [&] {
         std::string text;
         for (;;) {
@@ -113,17 +135,7 @@ Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t
                 if (stopping || next == count) return;
                 index = next++;
             }
-            Result result;
-            try {
-                text.clear();
-                write(index, text);
-                result.crc = crc32_of(text);
-                result.size = text.size();
-                result.deflated = deflate_chunk(text, index + 1 == count);
-            } catch (...) {
-                result.failure = std::current_exception();
-            }
-            result.done = true;
+            Result result = make(index, text);
             {
                 std::lock_guard lock(mutex);
                 results[index % window] = std::move(result);
@@ -138,29 +150,44 @@ Deflated deflate_chunks(std::size_t count, const ChunkWriter& write, std::size_t
         std::mutex& mutex;
         std::condition_variable& claimable;
         bool& stopping;
-        ~Crew() {
+        void stop() {
             {
                 std::lock_guard lock(mutex);
                 stopping = true;
             }
             claimable.notify_all();
             for (std::thread& t : threads) t.join();
+            threads.clear();
         }
+        ~Crew() { stop(); }
     } crew{{}, mutex, claimable, stopping};
-    for (std::size_t i = 0; i < threads; ++i) crew.threads.emplace_back(work);
+    // When the system starts no thread at all, this one does the work.
+    bool alone = platform::start_threads(crew.threads, threads, work) == 0;
 
     Deflated total{0, 0};
+    std::string text;
     for (std::size_t index = 0; index < count; ++index) {
         Result result;
-        {
-            std::unique_lock lock(mutex);
-            Result& slot = results[index % window];
-            finished.wait(lock, [&] { return slot.done; });
-            result = std::move(slot);
-            slot = Result{};
-            ++delivered;
+        if (alone) {
+            result = make(index, text);
+        } else {
+            {
+                std::unique_lock lock(mutex);
+                Result& slot = results[index % window];
+                finished.wait(lock, [&] { return slot.done; });
+                result = std::move(slot);
+                slot = Result{};
+                ++delivered;
+            }
+            claimable.notify_all();
         }
-        claimable.notify_all();
+        if (result.failure && !alone && is_out_of_memory(result.failure)) {
+            // The other threads' stacks and chunks may be what memory lacks:
+            // this thread goes on alone, from this chunk.
+            crew.stop();
+            alone = true;
+            result = make(index, text);
+        }
         if (result.failure) std::rethrow_exception(result.failure);
         total.crc = static_cast<std::uint32_t>(
             crc32_combine(total.crc, result.crc, static_cast<z_off_t>(result.size)));

@@ -22,9 +22,6 @@ std::uint32_t crc32_of(std::string_view data, std::uint32_t crc = 0);
 // `input` deflated as one chunk; `last` ends the stream with the final block.
 std::string deflate_chunk(std::string_view input, bool last);
 
-// The number of processors this process may run on.
-std::size_t usable_cores();
-
 // Appends chunk `index` of a part to `out`. Called on several threads at
 // once, for different chunks.
 using ChunkWriter = std::function<void(std::size_t index, std::string& out)>;
@@ -35,7 +32,7 @@ struct Deflated {
 };
 
 // Generates and deflates chunks 0 … count-1 (count >= 1) of a part on
-// `threads` threads and hands the compressed stream to `sink` in order, on
+// `threads` threads (as many as the system starts; none: on the calling one) and hands the compressed stream to `sink` in order, on
 // the calling thread. At most a few chunks per thread are held at a time.
 // An exception from `write` or `sink` comes out as it was, once the threads
 // have stopped.

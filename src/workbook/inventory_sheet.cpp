@@ -9,16 +9,11 @@ namespace kestrune::workbook_detail {
 namespace {
 
 double column_width(std::string_view name) {
-    static constexpr std::pair<std::string_view, double> WIDTHS[] = {{"Asset", 18},
-                                                                     {"Sample ID", 12},
-                                                                     {"Physical Location", 22},
-                                                                     {"Item Description", 34},
-                                                                     {"Make", 18},
-                                                                     {"Model / Version", 22},
-                                                                     {"OEM", 18},
-                                                                     {"Product Family", 20},
-                                                                     {"Serial Number", 24},
-                                                                     {"Exact OEM Part Number", 26}};
+    static constexpr std::pair<std::string_view, double> WIDTHS[] = {
+        {ASSET, 18},          {SAMPLE_ID, 12},      {PHYSICAL_LOCATION, 22},
+        {ITEM_DESCRIPTION, 34}, {MAKE, 18},         {MODEL_VERSION, 22},
+        {OEM, 18},            {PRODUCT_FAMILY, 20}, {SERIAL_NUMBER, 24},
+        {EXACT_OEM_PART_NUMBER, 26}};
     for (auto [field, width] : WIDTHS)
         if (field == name) return width;
     return 18;  // every carried column
@@ -53,7 +48,7 @@ InventorySheet::InventorySheet(StyleBook& styles, const OutputRows& rows,
                     ".");
     for (const std::string& name : names)
         columns_.push_back(
-            {name, rows.column_index(name), name == MANDATORY_FIELDS[1], is_mappable(name)});
+            {name, rows.column_index(name), name == SAMPLE_ID, is_mappable(name)});
 
     // Blocks by the rows' text; a warning cell is noted on the way.
     bool warned = false;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/conversion.hpp"
 #include "conversion/output_rows.hpp"
 #include "matching/column_map.hpp"
 #include "work_progress.hpp"
@@ -19,6 +20,10 @@ namespace kestrune {
 // reason on failure. `progress`, when given, counts the rows written out of
 // their total; cancelling it stops the write with Cancelled, and any file
 // at `output_path` is then left as it was.
+void write_inventory_master(const std::string& output_path, const Conversion& conversion,
+                            const std::string& source_path = {}, WorkProgress* progress = nullptr);
+
+// The same for rows built without convert(): their figures are counted here.
 void write_inventory_master(const std::string& output_path, const OutputRows& rows,
                             const ColumnMap& col_map, const std::optional<std::string>& fac_col,
                             std::string_view single_facility,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/cpu_count.hpp"
+
 namespace kestrune::workbook_detail {
 
 namespace {
@@ -16,7 +18,7 @@ Package::Package(int fd, std::time_t modified) : zip_(fd, modified) {}
 
 void Package::add(const std::string& name, std::size_t chunks, const ChunkWriter& write) {
     zip_.begin_entry(name);
-    const Deflated part = deflate_chunks(chunks, write, std::min(usable_cores(), MAX_THREADS),
+    const Deflated part = deflate_chunks(chunks, write, std::min(platform::usable_cores(), MAX_THREADS),
                                          [this](std::string_view d) { zip_.write(d); });
     zip_.end_entry(part.crc, part.size);
 }

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "conversion/problem_review.hpp"
+#include "matching/vocabulary.hpp"
 #include "workbook/csv_file.hpp"
 
 namespace kestrune {
 
-inline constexpr std::array<std::string_view, 5> PROBLEM_COLUMNS = {"Kind", "Row", "Asset", "Field",
+inline constexpr std::array<std::string_view, 5> PROBLEM_COLUMNS = {"Kind", "Row", ASSET, "Field",
                                                                     "Value"};
 
 // The problems as rows under PROBLEM_COLUMNS; `problems` must outlive the result.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/facility_stats.hpp"
 #include "conversion/output_rows.hpp"
 #include "matching/column_map.hpp"
 #include "workbook/styles.hpp"
@@ -66,7 +67,8 @@ class InventorySheet {
 
 // The second sheet, "Conversion Summary": the per-facility table and the
 // mapping reference, stamped with `generated` (local time).
-std::string summary_sheet(StyleBook& styles, const OutputRows& rows, const ColumnMap& col_map,
+std::string summary_sheet(StyleBook& styles, const ConversionSummary& summary,
+                          const ColumnMap& col_map,
                           const std::optional<std::string>& fac_col,
                           std::string_view single_facility, std::time_t generated);
 

@@ -61,11 +61,11 @@ void write_mapping_reference(Sheet& sheet, std::size_t title_row, const ColumnMa
         std::string source, confidence;
         const Font* source_font = &BODY_FONT;
         const Fill* source_fill = &band;
-        if (field == MANDATORY_FIELDS[0]) {
+        if (field == ASSET) {
             source = fac_col ? "Facility col: '" + *fac_col + "'"
                              : "Manual: '" + std::string(single_facility) + "'";
             confidence = "Manual / Auto";
-        } else if (field == MANDATORY_FIELDS[1]) {
+        } else if (field == SAMPLE_ID) {
             source = "Auto-generated (sequential)";
             source_font = &AUTO_FONT;
             confidence = "Auto";
@@ -99,10 +99,9 @@ std::string generated_text(std::time_t when) {
     return text;
 }
 
-std::string summary_sheet(StyleBook& styles, const OutputRows& rows, const ColumnMap& col_map,
-                          const std::optional<std::string>& fac_col,
+std::string summary_sheet(StyleBook& styles, const ConversionSummary& summary,
+                          const ColumnMap& col_map, const std::optional<std::string>& fac_col,
                           std::string_view single_facility, std::time_t generated) {
-    const ConversionSummary summary = summarize(rows, col_map);
     const std::size_t reference_title_row = 7 + summary.facilities.size();
     const std::size_t last_row = reference_title_row + 1 + MANDATORY_FIELDS.size();
 

@@ -6,7 +6,8 @@
 #include <cerrno>
 
 #include "error.hpp"
-#include "workbook/atomic_save.hpp"
+#include "platform/positional_write.hpp"
+#include "files/atomic_save.hpp"
 
 namespace kestrune::workbook_detail {
 
@@ -50,7 +51,7 @@ void write_all(int fd, std::string_view bytes) {
 
 void pwrite_all(int fd, std::string_view bytes, std::uint64_t at) {
     while (!bytes.empty()) {
-        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
+        const auto n = platform::write_at(fd, bytes.data(), bytes.size(), at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) write_failed(n < 0 ? errno : ENOSPC);
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -63,7 +64,11 @@ void pwrite_all(int fd, std::string_view bytes, std::uint64_t at) {
 ZipWriter::ZipWriter(int fd, std::time_t modified) : fd_(fd) {
     std::tm t{};
     ::localtime_r(&modified, &t);
-    if (t.tm_year < 80) t = std::tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};  // DOS starts in 1980
+    if (t.tm_year < 80) {  // DOS starts in 1980
+        t = std::tm{};
+        t.tm_mday = 1;
+        t.tm_year = 80;
+    }
     dos_time_ = static_cast<std::uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
     dos_date_ = static_cast<std::uint16_t>((t.tm_year - 80) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
     buffer_.reserve(BUFFER_SIZE + BUFFER_SIZE / 2);

@@ -96,7 +96,14 @@ TEST(CliInspect, PlantRegisterGivesProposedMappingAndFacilityColumn) {
         {"columns",
          {"Plant", "Functional Location", "Description", "Manufacturer", "Model number",
           "ManufSerialNo", "Material", "Qty", "Remarks"}},
-        {"facility", {{"column", "Plant"}, {"confidence", 100}}},
+        // "Functional Location" is a facility synonym too; the earlier column wins.
+        {"facility",
+         {{"column", "Plant"},
+          {"confidence", 100},
+          {"candidates",
+           {{{"column", "Functional Location"}, {"score", 100}},
+            {{"column", "Remarks"}, {"score", 55}},
+            {{"column", "Description"}, {"score", 53}}}}}},
         {"mapping",
          {mapping("Physical Location", "Functional Location", 100),
           mapping("Item Description", "Description", 100), mapping("Make", "Manufacturer", 100),
@@ -115,7 +122,10 @@ TEST(CliInspect, RegisterWithoutFacilityColumnGivesNull) {
     kestrune::testing::TempFolder tmp;
     Outcome run = run_cli({"inspect", "{data}/no_facility.csv"}, tmp.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(json::parse(run.out).at("facility"), (json{{"column", nullptr}, {"confidence", 0}}));
+    EXPECT_EQ(json::parse(run.out).at("facility"),
+              json::parse(R"({"column": null, "confidence": 0, "candidates": [
+                  {"column": "Serial No", "score": 44}, {"column": "Model", "score": 43},
+                  {"column": "Manufacturer", "score": 40}]})"));
 }
 
 TEST(CliDump, WorkbookCellsComeOutAsTheirTexts) {

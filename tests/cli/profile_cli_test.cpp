@@ -145,3 +145,50 @@ TEST(ProfileCli, AProfileThatCannotBeUsedIsRefusedAndNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string sheets_fixture(const char* name) {
+    return std::string(KESTRUNE_TEST_DATA) + "/sheets/" + name;
+}
+
+// How the register was read is part of the profile: applied again without
+// the options, and under options given on top, which win.
+TEST(ProfileCli, RemembersTheSheetTheHeaderRowAndTheEncoding) {
+    TempFolder tmp;
+    Outcome saved = run_cli({"convert", sheets_fixture("windows_1252.csv"), "--encoding",
+                             "windows-1252", "--header-row", "3", "--facility", "Werk Süd", "-o",
+                             "{tmp}/first.xlsx", "--save-profile", "{tmp}/csv.json"},
+                            tmp.path());
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    Outcome again = run_cli({"convert", sheets_fixture("windows_1252.csv"), "-o",
+                             "{tmp}/again.xlsx", "--profile", "{tmp}/csv.json"},
+                            tmp.path());
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("Header row: 3\nEncoding: Windows-1252\nLoaded:"), std::string::npos)
+        << again.out;
+    EXPECT_EQ(inventory_rows(tmp.path() / "again.xlsx"), inventory_rows(tmp.path() / "first.xlsx"));
+
+    ASSERT_EQ(run_cli({"convert", sheets_fixture("cover_chart_register.xlsx"), "--sheet",
+                       "Register", "-o", "{tmp}/book.xlsx", "--save-profile", "{tmp}/book.json"},
+                      tmp.path())
+                  .status,
+              0);
+    Outcome ods = run_cli({"inspect", sheets_fixture("cover_chart_register.ods"), "--profile",
+                           "{tmp}/book.json"},
+                          tmp.path());
+    ASSERT_EQ(ods.status, 0) << ods.err;
+    EXPECT_EQ(json::parse(ods.out).at("sheet"), "Register");
+
+    // A sheet the file lacks gives way to the first; the header row given wins.
+    Outcome lost = run_cli({"inspect", sheets_fixture("title_rows.xlsx"), "--profile",
+                            "{tmp}/book.json", "--header-row", "4"},
+                           tmp.path());
+    ASSERT_EQ(lost.status, 0) << lost.err;
+    const json doc = json::parse(lost.out);
+    EXPECT_EQ(doc.at("header_row"), 4);
+    EXPECT_EQ(doc.at("profile").at("changes").at(0),
+              json::parse(R"({"kind": "sheet_missing", "sheet": "Register"})"));
+}
+
+}  // namespace

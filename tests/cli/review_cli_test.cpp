@@ -64,6 +64,63 @@ TEST(CliProblems, ConvertWritesTheProblemRowsAndPrintsTheirCounts) {
                                                              {"blank_asset", 1}}));
 }
 
+// Problem rows are numbered as a spreadsheet shows the register: every line
+// counts, blank or not, the title lines above the header included.
+struct TitledRegister {
+    const char* name;
+    const char* text;
+    std::string header_row;
+    const char* problems;  // the problem-row file's lines after its header
+};
+
+void PrintTo(const TitledRegister& c, std::ostream* os) { *os << c.name; }
+
+class ProblemRowNumbers : public ::testing::TestWithParam<TitledRegister> {};
+
+TEST_P(ProblemRowNumbers, AreTheRowsOfTheFile) {
+    const TitledRegister& c = GetParam();
+    TempFolder tmp;
+    write_file(tmp.path() / "register.csv", c.text);
+    Outcome run = run_cli({"convert", "{tmp}/register.csv", "--header-row", c.header_row, "-o",
+                           "{tmp}/out.xlsx", "--problems", "{tmp}/problems.csv"},
+                          tmp.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Header row: " + c.header_row + "\n"), std::string::npos) << run.out;
+    EXPECT_EQ(slurp(tmp.path() / "problems.csv"),
+              std::string("\xEF\xBB\xBF"
+                          "Kind,Row,Asset,Field,Value\r\n") +
+                  c.problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProblemRowNumbers,
+    ::testing::Values(
+        TitledRegister{"three_title_lines",
+                       "Inventory export\nSite: North\nExported 2026-11-30\n"
+                       "Plant,Manufacturer,Model number,ManufSerialNo\n"
+                       "P001,Acme,M-1,SN1\nP001,Acme,M-2,\nP001,Acme,M-3,SN1\nP002,Acme,M-4,SN9\n",
+                       "4",
+                       "duplicate_serial,5,P001,Serial Number,SN1\r\n"
+                       "duplicate_serial,7,P001,Serial Number,SN1\r\n"
+                       "blank_critical,6,P001,Serial Number,\r\n"},
+        TitledRegister{"blank_lines_among_titles_and_rows",
+                       "Inventory export\n\nExported 2026-11-30\n"
+                       "Plant,Manufacturer,Model number,ManufSerialNo\n"
+                       "P001,Acme,M-1,SN1\n\nP001,Acme,M-2,\nP001,Acme,M-3,SN1\nP002,Acme,M-4,SN9\n",
+                       "4",
+                       "duplicate_serial,5,P001,Serial Number,SN1\r\n"
+                       "duplicate_serial,8,P001,Serial Number,SN1\r\n"
+                       "blank_critical,7,P001,Serial Number,\r\n"},
+        TitledRegister{"quoted_line_break_is_one_row",
+                       "Inventory export\n\n\n"
+                       "Plant,Manufacturer,Model number,ManufSerialNo\n"
+                       "P001,\"Acme\nGmbH\",M-1,SN1\nP001,Acme,M-2,\n\n\nP001,Acme,M-3,SN1\n",
+                       "4",
+                       "duplicate_serial,5,P001,Serial Number,SN1\r\n"
+                       "duplicate_serial,9,P001,Serial Number,SN1\r\n"
+                       "blank_critical,6,P001,Serial Number,\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A file written beside the workbook: --problems, or --save-profile.
 struct ProblemsRefusal {
     std::string label;

@@ -168,6 +168,23 @@ TEST(SheetsCli, InspectListsTheSheetsAndTheSuggestedHeaderRow) {
 #endif
 }
 
+// A number names the sheet of that name first; "#N" is always the Nth sheet.
+TEST(SheetsCli, SheetNumbersTakeTheirFormsAsTheHelpSays) {
+#ifdef KESTRUNE_CLI
+    TempFolder tmp;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1", "P009"}, {"#3", "P009"}, {"3", "P009"}, {"#1", "P001"}, {"Register", "P001"}};
+    for (const auto& [sheet, first_plant] : cases) {
+        const Outcome out = run("dump", "numbered_names.xlsx", {"--sheet", sheet}, tmp);
+        ASSERT_EQ(out.status, 0) << sheet << ": " << out.err;
+        EXPECT_EQ(json::parse(out.out).at("rows").at(0).at(0), first_plant) << sheet;
+    }
+    const Outcome help = testing::run_cli({"dump", "--help"}, tmp.path());
+    EXPECT_NE(help.out.find("#NUMBER always the sheet at that place"), std::string::npos)
+        << help.out;
+#endif
+}
+
 struct WrongChoice {
     std::string file;
     std::vector<std::string> options;
@@ -193,7 +210,11 @@ TEST_P(WrongChoiceCliTest, ExitsTwoNamingTheValidChoices) {
 #endif
 }
 
-const std::string COVER_SHEETS = " Sheets in this file: 'Cover', 'Chart', 'Register', 'Lists'.";
+const std::string SHEET_FORMS =
+    " NAME is the sheet of that name; NUMBER the sheet of that name if there is one, else the "
+    "sheet at that place, counting from 1; #NUMBER always the sheet at that place.";
+const std::string COVER_SHEETS =
+    SHEET_FORMS + " Sheets in this file: #1 'Cover', #2 'Chart', #3 'Register', #4 'Lists'.";
 
 INSTANTIATE_TEST_SUITE_P(
     Options, WrongChoiceCliTest,
@@ -207,10 +228,28 @@ INSTANTIATE_TEST_SUITE_P(
         WrongChoice{"cover_chart_register.xlsx",
                     {"--sheet", "Chart"},
                     "--sheet Chart: 'Chart' is a chart." + COVER_SHEETS},
+        WrongChoice{"cover_chart_register.xlsx",
+                    {"--sheet", "#2"},
+                    "--sheet #2: 'Chart' is a chart." + COVER_SHEETS},
+        WrongChoice{"cover_chart_register.xlsx",
+                    {"--sheet", "#0"},
+                    "--sheet #0: there is no such sheet." + COVER_SHEETS},
+        // A quote inside a name is doubled, as Excel writes it in a reference.
+        WrongChoice{"numbered_names.xlsx",
+                    {"--sheet", "O'Reilly"},
+                    "--sheet O'Reilly: there is no such sheet." + SHEET_FORMS +
+                        " Sheets in this file: #1 'Register', #2 'Seamus O''Reilly', #3 '1'."},
         WrongChoice{"title_rows.csv",
                     {"--sheet", "1"},
                     "--sheet 1: this file has no sheets to choose from."},
         WrongChoice{"title_rows.csv", {"--header-row", "51"}, "--header-row must be from 1 to 50."},
+        // Below the last row: what the file has, not "too few columns".
+        WrongChoice{"title_rows.csv",
+                    {"--header-row", "30"},
+                    "--header-row 30: the file has 7 rows; choose one of rows 1 to 7."},
+        WrongChoice{"title_rows.xlsx",
+                    {"--header-row", "8"},
+                    "--header-row 8: the file has 7 rows; choose one of rows 1 to 7."},
         WrongChoice{"windows_1252.csv",
                     {"--encoding", "latin1"},
                     "Unknown encoding 'latin1' in --encoding. Encodings: 'UTF-8', 'Windows-1252', "

@@ -52,6 +52,9 @@ ConversionChoices hand_choices(const SourceTable& table) {
     return c;
 }
 
+const char* const VALID_HEAD_FOR_READING =
+    R"({"format_version": 1, "saved_at": "2025-11-30T09:15:00Z", "source_file": "r.csv", )";
+
 Profile first_profile() {
     return make_profile(hand_choices(first_month()), FIRST_COLUMNS, "/exports/nov/register.csv",
                         1764494100);  // 2025-11-30 09:15:00 UTC
@@ -84,6 +87,22 @@ TEST(Profile, MadeFromTheChoicesSavedAndReadBackUnchanged) {
     EXPECT_EQ(back.carried, p.carried);
     EXPECT_FALSE(back.from_master);
     EXPECT_EQ(profile_json(back), profile_json(p));
+}
+
+// The reading is part of the choices: saved, read back, and absent from the
+// files written before it was, which were read with the defaults.
+TEST(Profile, KeepsHowTheRegisterWasRead) {
+    ConversionChoices choices = hand_choices(first_month());
+    choices.read = {"Register", 4, "Windows-1252"};
+    const Profile p = make_profile(choices, FIRST_COLUMNS, "register.csv", 1764494100);
+    testing::TempFolder tmp;
+    save_profile(tmp.file("p.json"), p);
+    EXPECT_EQ(load_profile(tmp.file("p.json")).read, choices.read);
+
+    std::ofstream(tmp.file("old.json")) << VALID_HEAD_FOR_READING
+                                        << R"("source_columns": ["Plant"],
+        "facility": {"column": "Plant", "names": {}}, "mapping": {}, "carried": []})";
+    EXPECT_EQ(load_profile(tmp.file("old.json")).read, ReadChoices{});
 }
 
 TEST(Profile, TheSameRegisterAgainHasNoChangesAndEveryChoiceRemembered) {
@@ -252,6 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "it was written in profile format 2 by a newer version of this program; this "
                 "version reads format 1. Update the program to use it."},
         BadCase{"no version", R"({"saved_at": "x"})", "\"format_version\" is missing."},
+        BadCase{"number overflow", R"({"format_version": 1e999})",
+                "it holds a number too large to read, so it is not a profile."},
         BadCase{"column not a text", VALID_HEAD + R"("source_columns": ["Plant", 7]})",
                 "\"source_columns\" item 2 is not a text."},
         BadCase{"mapped column not a text",
@@ -269,6 +290,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"facility name not a text",
                 VALID_HEAD + R"("source_columns": [], "facility": {"column": null, "name": 3}})",
                 "\"facility\" \u2192 \"name\" is not a text."},
+        BadCase{"header row out of range",
+                VALID_HEAD + R"("source_columns": [], "facility": {"column": null, "name": "A"},
+                   "mapping": {}, "carried": [], "reading": {"header_row": 51}})",
+                "\"reading\" \u2192 \"header_row\" is not a row from 1 to 50."},
+        BadCase{"sheet not a text",
+                VALID_HEAD + R"("source_columns": [], "facility": {"column": null, "name": "A"},
+                   "mapping": {}, "carried": [], "reading": {"sheet": 2}})",
+                "\"reading\" \u2192 \"sheet\" is not a text."},
         BadCase{"folder", "", "it is a folder, not a file."},
         BadCase{"missing", "", "there is no such file."},
         BadCase{"pipe", "", "it is not a regular file."},
@@ -280,6 +309,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"register workbook", KESTRUNE_TEST_DATA "/types_source.xlsx",
                 "it is a workbook, but not an inventory master written by this program: its first "
                 "sheet does not begin with the ten master fields."}));
+
+// A register of a hundred thousand plants: every name read back, in order.
+TEST(ProfileFile, AHundredThousandFacilityNamesRoundTrip) {
+    Profile p;
+    p.saved_at = "2025-11-30T09:15:00Z";
+    p.source_file = "r.csv";
+    p.source_columns = {"Plant"};
+    p.fac_col = "Plant";
+    for (int i = 0; i < 100'000; ++i)
+        p.facility_names["P" + std::to_string(i)] = "Plant " + std::to_string(i);
+    testing::TempFolder tmp;
+    save_profile(tmp.file("many.json"), p, "");
+    const Profile back = load_profile(tmp.file("many.json"));
+    EXPECT_EQ(back.facility_names, p.facility_names);
+    EXPECT_EQ(profile_json(back), profile_json(p));
+}
 
 struct SameCase {
     std::string label;

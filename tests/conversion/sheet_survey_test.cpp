@@ -23,7 +23,8 @@ class SheetProposal : public ::testing::TestWithParam<ProposalCase> {};
 // Workbooks saved by openpyxl and by LibreOffice whose first sheet is a cover.
 TEST_P(SheetProposal, FindsTheRegisterBehindTheCover) {
     const std::string path = std::string(KESTRUNE_TEST_DATA "/sheets/") + GetParam().file;
-    const std::vector<SheetSurvey> survey = survey_sheets(path, list_sheets(path));
+    RegisterFile file(path);
+    const std::vector<SheetSurvey> survey = survey_sheets(file, file.sheets());
     const auto proposed = propose_sheet(survey);
     ASSERT_TRUE(proposed.has_value());
     const SheetSurvey& sheet = survey[*proposed];

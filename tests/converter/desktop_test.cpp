@@ -58,7 +58,7 @@ class Desktop : public testing::Wizard {
     // Steps 1 to 3 with the big register, then step 4.
     void big_summary() {
         drive_to_summary(big_register(BIG_ROWS), {"North"}, {});
-        ASSERT_EQ(app.state()._rows.size(), static_cast<std::size_t>(BIG_ROWS));
+        ASSERT_EQ(app.state()._conversion->rows.size(), static_cast<std::size_t>(BIG_ROWS));
     }
 
     // The files in the test's folder.

@@ -273,10 +273,10 @@ QByteArray bytes_of(const QString& path) {
     return file.readAll();
 }
 
-// A register whose column names stand on row 4 under three title lines: the
-// wizard, driven as a user would, and the command line with --header-row 4
-// write the same workbook, and their problem-rows files name the rows as the
-// file shows them.
+// A register whose column names stand on row 4 under three title lines, one
+// of them empty or not: the wizard, driven as a user would, and the command
+// line with --header-row 4 write the same workbook, and their problem-rows
+// files name the rows as the file shows them, every line counted.
 class TitledRegister : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TitledRegister, WizardAndCommandLineAgreeOnTheWorkbookAndTheProblemRows) {
@@ -318,8 +318,13 @@ TEST_P(TitledRegister, WizardAndCommandLineAgreeOnTheWorkbookAndTheProblemRows) 
                            "duplicate_serial 10", "blank_critical 7"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Registers, TitledRegister, ::testing::Values("titled_register.csv"),
-                         [](const auto&) { return std::string("ThreeTitleLines"); });
+INSTANTIATE_TEST_SUITE_P(Registers, TitledRegister,
+                         ::testing::Values("titled_register.csv", "titled_register_blank_line.csv"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "titled_register.csv"
+                                        ? "ThreeTitleLines"
+                                        : "ABlankLineAmongTheTitleLines";
+                         });
 
 }  // namespace
 }  // namespace kestrune

@@ -94,11 +94,11 @@ TEST_F(SummaryPage, UnmappedFieldWarnsAndEveryFacilityNeedsReview) {
 TEST_F(SummaryPage, TickedCarryColumnsAreKeptInTheirOrder) {
     change_step_three({}, {"Cost"});
     EXPECT_EQ(app.state().choices.keep_optional, (std::vector<std::string>{"Cost"}));
-    EXPECT_EQ(app.state()._rows.columns().size(), 11u);
+    EXPECT_EQ(app.state()._conversion->rows.columns().size(), 11u);
     // Source order, whatever the order of the ticks.
     change_step_three({}, {"Cost", "Notes"});
     EXPECT_EQ(app.state().choices.keep_optional, (std::vector<std::string>{"Notes", "Cost"}));
-    EXPECT_EQ(app.state()._rows.columns().size(), 12u);
+    EXPECT_EQ(app.state()._conversion->rows.columns().size(), 12u);
 }
 
 TEST_F(SummaryPage, DefaultPathOnlyWhileEmptyAndChosenPathSurvivesBackAndNext) {

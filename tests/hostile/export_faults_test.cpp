@@ -4,7 +4,7 @@
 // or stopped by signals. Each failed save names its reason, leaves an
 // existing file at the target byte for byte as it was, and leaves no
 // temporary file behind. The missing folder, special files as the target and
-// the file-size limit are in tests/workbook/atomic_save_test.cpp.
+// the file-size limit are in tests/files/atomic_save_test.cpp.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>

@@ -194,21 +194,21 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"DeeplyNestedXml", "deep_nesting.xlsx", Source::generated,
                     "columns=Plant|Serial rows=1 [P1|S-1]", Limits{256, 10}},
         HostileCase{"BillionLaughs", "billion_laughs.xlsx", Source::generated,
-                    "refused:damaged|amplification", Limits{256, 10}},
+                    "refused:damaged|entity bomb", Limits{256, 10}},
         // The entity names a file beside the fixture; expat must not read it.
         HostileCase{"ExternalEntityIsNotResolved", "external_entity.xlsx", Source::generated,
                     "columns=Plant|Serial rows=1 [P1|]", Limits{256, 10}, SECRET},
         HostileCase{"TruncatedZip", "truncated.xlsx", Source::generated, "refused:damaged|zip",
                     Limits{256, 10}},
         // One changed letter under the old CRC: refused, never read as "S-7".
-        HostileCase{"BadCrc", "bad_crc.xlsx", Source::generated, "refused:damaged|crc",
+        HostileCase{"BadCrc", "bad_crc.xlsx", Source::generated, "refused:damaged|checksum",
                     Limits{256, 10}},
         // The same for a deflated part, which ISA-L inflates, and a deflate
         // stream cut short.
         HostileCase{"BadCrcDeflated", "bad_crc_deflated.xlsx", Source::generated,
-                    "refused:damaged|crc", Limits{256, 10}},
+                    "refused:damaged|checksum", Limits{256, 10}},
         HostileCase{"CutDeflateStream", "cut_deflate_stream.xlsx", Source::generated,
-                    "refused:damaged|end of compressed data", Limits{256, 10}},
+                    "refused:damaged|ends in the middle of a part", Limits{256, 10}},
         HostileCase{"MissingSheetPart", "missing_sheet.xlsx", Source::generated,
                     "refused:damaged|first sheet is missing", Limits{256, 10}},
         // Relationships that leave the package: a sheet with the secret waits
@@ -273,6 +273,22 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ValuesWithoutAText", "unshowable_values.xlsx", Source::generated,
                     "columns=Plant|Serial|Due rows=1 [NaN|0000-00-00T00:00:00.9|2958465.99999999]",
                     Limits{200, 10}}),
+    [](const auto& info) { return info.param.name; });
+
+// One element with 300,000 attributes, in each format whose parser compares
+// an attribute's name with all before it (minutes, before): refused for the
+// count at once, in our words. The sheet's scanner, the whole-part parse,
+// the .ods styles pass and the HTML parser's input each meet it first.
+INSTANTIATE_TEST_SUITE_P(
+    AttributeFlood, HostileInput,
+    ::testing::Values(HostileCase{"InASheetCell", "attribute_flood.xlsx", Source::generated,
+                                  "refused:more than 256 attributes", Limits{200, 10}},
+                      HostileCase{"InOdsContent", "attribute_flood.ods", Source::generated,
+                                  "refused:more than 256 attributes", Limits{200, 10}},
+                      HostileCase{"InSpreadsheetMlRow", "attribute_flood.xml", Source::generated,
+                                  "refused:more than 256 attributes", Limits{200, 10}},
+                      HostileCase{"InHtmlTableCell", "attribute_flood.xls", Source::generated,
+                                  "refused:more than 256 attributes", Limits{200, 10}}),
     [](const auto& info) { return info.param.name; });
 
 // Paths that are not files at all.

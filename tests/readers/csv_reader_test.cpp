@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "fixtures.hpp"
 #include "table_matchers.hpp"
+#include "temp_folder.hpp"
 
 namespace kestrune {
 namespace {
@@ -120,6 +123,47 @@ INSTANTIATE_TEST_SUITE_P(
         CsvRefusal{"truncated_sequence_at_end", "a,b\nx,\xE2\x82", "Line 2" + NOT_UTF8},
         CsvRefusal{"overlong_in_header", "\xC0\xAF,b\n", "Line 1" + NOT_UTF8}));
 
+// Rows as a spreadsheet numbers the file: every line counts, blank or not, a
+// record with a quoted line break is one row; blank lines are no data rows.
+struct RowNumberCase {
+    std::string label;
+    std::string input;
+    std::size_t header_row;  // as chosen
+    std::size_t names_row;   // where the names were found
+    std::vector<std::size_t> data_rows;
+    std::size_t first_rows;
+};
+
+void PrintTo(const RowNumberCase& c, std::ostream* os) { *os << c.label; }
+
+class CsvRowNumberTest : public ::testing::TestWithParam<RowNumberCase> {};
+
+TEST_P(CsvRowNumberTest, NumbersEveryRowOfTheFile) {
+    const RowNumberCase& c = GetParam();
+    const SourceTable table = parse_csv(c.input, {}, c.header_row);
+    EXPECT_EQ(table.row_numbers().header_row(), c.names_row);
+    std::vector<std::size_t> rows;
+    for (std::size_t r = 0; r < table.row_count(); ++r) rows.push_back(table.row_numbers().of(r));
+    EXPECT_EQ(rows, c.data_rows);
+    EXPECT_EQ(table.first_rows().size(), c.first_rows);
+    ASSERT_GE(table.first_rows().size(), c.names_row);
+    EXPECT_EQ(table.first_rows()[c.names_row - 1], table.columns());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvRowNumberTest,
+    ::testing::Values(
+        RowNumberCase{"no_blank_lines", "a,b\n1,2\n3,4\n", 1, 1, {2, 3}, 3},
+        RowNumberCase{"blank_line_among_titles", "Title\nSite\n\na,b\n1,2\n", 4, 4, {5}, 5},
+        RowNumberCase{"blank_lines_among_data", "t\na,b\n\n1,2\n \t\n\r\n3,4\n5,6\n\n7,8\n", 2,
+                      2, {4, 7, 8, 10}, 10},
+        RowNumberCase{"quoted_line_break_is_one_row", "a,b\n\"x\ny\",1\n\n2,3\n", 1, 1, {2, 4},
+                      4},
+        RowNumberCase{"leading_blank_lines_before_the_names", "\n  \na,b\n1,2\n", 1, 3, {4},
+                      4},
+        RowNumberCase{"chosen_row_blank", "t\n\na,b\n1,2\n", 2, 3, {4}, 4}),
+    [](const auto& info) { return info.param.label; });
+
 TEST(CsvLimitTest, RefusesTableBeyondTheCellLimit) {
     // Three rows of two columns (header included) fit in six cells.
     EXPECT_EQ(parse_csv("a,b\n1,2\n3,4\n", {.max_cells = 6}).row_count(), 2u);
@@ -143,6 +187,100 @@ TEST(CsvLimitTest, HeaderHoldsAtMostTheColumnsOfASheet) {
               "The file holds more than 0 MB of text, more than this program can hold. Split the "
               "file into smaller parts.");
 }
+
+}  // namespace
+}  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+// UTF-16 text of `ascii`: each byte with a NUL after
+// (little endian) or before it (big endian).
+std::string utf16(std::string_view ascii, bool little_endian) {
+    std::string out;
+    for (char c : ascii) out += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+}
+
+struct Utf16Case {
+    std::string label;
+    std::string bytes;
+};
+
+void PrintTo(const Utf16Case& c, std::ostream* os) { *os << c.label; }
+
+class Utf16CsvTest : public ::testing::TestWithParam<Utf16Case> {};
+
+// A CSV file in UTF-16, with or without its byte-order mark, is read as the
+// text it is: never as columns riddled with NULs.
+TEST_P(Utf16CsvTest, IsReadAsItsText) {
+    testing::TempFolder tmp;
+    std::ofstream(tmp.file("register.csv"), std::ios::binary) << GetParam().bytes;
+    EXPECT_EQ(texts_of(read_csv_file(tmp.file("register.csv"))),
+              (TableTexts{{"Plant", "Serial"}, {{"P1", "S-1"}, {"P2", "S-2"}}}));
+}
+
+const std::string_view UTF16_CSV = "Plant,Serial\r\nP1,S-1\r\nP2,S-2\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteOrders, Utf16CsvTest,
+    ::testing::Values(Utf16Case{"little_endian_without_mark", utf16(UTF16_CSV, true)},
+                      Utf16Case{"big_endian_without_mark", utf16(UTF16_CSV, false)},
+                      Utf16Case{"little_endian_with_mark", "\xFF\xFE" + utf16(UTF16_CSV, true)},
+                      Utf16Case{"big_endian_with_mark", "\xFE\xFF" + utf16(UTF16_CSV, false)}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(Utf16CsvTest, CutShortIsRefusedSayingSo) {
+    testing::TempFolder tmp;
+    std::ofstream(tmp.file("register.csv"), std::ios::binary)
+        << utf16(UTF16_CSV, true).substr(0, 21);
+    EXPECT_EQ(refusal_of([&] { read_csv_file(tmp.file("register.csv")); }),
+              "The UTF-16 text is cut short: it ends in the middle of a character.");
+}
+
+}  // namespace
+}  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+struct SeparatorCase {
+    std::string label;
+    std::string text;
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.label; }
+
+class SeparatorWarningTest : public ::testing::TestWithParam<SeparatorCase> {};
+
+// Data rows split by another separator than their header read into the first
+// column: the table is read as the file says, with a warning saying so.
+TEST_P(SeparatorWarningTest, WarnsWhenMostRowsHoldAnotherSeparator) {
+    EXPECT_EQ(parse_csv(GetParam().text).warnings(), GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeparatorWarningTest,
+    ::testing::Values(
+        SeparatorCase{"semicolon_header_over_comma_rows",
+                      "Plant;Make;Serial\nP1,ABB,SN1\nP2,ABB,SN2\nP3;ABB;SN3\n",
+                      {"The header row is split by semicolons into 3 columns, but 2 of the 3 data "
+                       "rows hold no semicolon and were read into the first column alone; they "
+                       "hold commas. Save the file with one separator throughout and load it "
+                       "again."}},
+        SeparatorCase{"comma_header_over_semicolon_rows",
+                      "Plant,Make,Serial\nP1;ABB;SN1\n",
+                      {"The header row is split by commas into 3 columns, but 1 of the 1 data "
+                       "rows hold no comma and were read into the first column alone; they hold "
+                       "semicolons. Save the file with one separator throughout and load it "
+                       "again."}},
+        SeparatorCase{"one_separator_throughout", "Plant;Make\nP1;ABB\nP2;ABB\n", {}},
+        // Half the rows or fewer, or rows of one plain field: no doubt.
+        SeparatorCase{"a_minority", "Plant;Make\nP1,x\nP2;ABB\n", {}},
+        SeparatorCase{"one_field_rows_without_a_separator", "Plant,Make\nP1\nP2\n", {}},
+        SeparatorCase{"one_column", "Plant\nP1;x\n", {}}),
+    [](const auto& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace kestrune

@@ -4,10 +4,22 @@
 
 #include <string>
 
+#include "error.hpp"
+#include "readers/xml/attribute_limit.hpp"
 #include "xml_events.hpp"
 
 namespace kestrune {
 namespace {
+
+// `<c a0="0" a1="1" ...>` with `count` attributes, the last named `last` when given.
+std::string element_with_attributes(std::size_t count, std::string last = "") {
+    std::string tag = "<c";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string name = i + 1 == count && !last.empty() ? last : "a" + std::to_string(i);
+        tag += " " + name + "=\"" + std::to_string(i) + "\"";
+    }
+    return tag + "/>";
+}
 
 struct ScanCase {
     const char* name;
@@ -67,6 +79,10 @@ const ScanCase CASES[] = {
     {"unclosed", "<row><c>", false},
     {"stray_end_tag", "</row>", false},
     {"duplicate_attribute", R"(<c r="A1" r="B1"/>)", false},
+    // Past the first few, names are checked in a hash set: still every pair.
+    {"many_attributes", element_with_attributes(MAX_ELEMENT_ATTRIBUTES), true},
+    {"duplicate_among_many", element_with_attributes(200, "a3"), false},
+    {"duplicate_among_many_late", element_with_attributes(200, "a150"), false},
     {"attributes_run_together", R"(<c r="A1"t="s"/>)", false},
     {"unquoted_value", "<c r=A1/>", false},
     {"lt_in_value", R"(<c r="<"/>)", false},
@@ -76,6 +92,27 @@ const ScanCase CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastScannerTest, ::testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// More attributes on one element than any writer writes: refused by the
+// scanner and by expat alike, in our words, however the rest reads.
+TEST(FastScanner, RefusesAnElementWithMoreAttributesThanAnyWriterWrites) {
+    const std::string flood = "<row>" + element_with_attributes(MAX_ELEMENT_ATTRIBUTES + 1);
+    testing::EventLog fast;
+    try {
+        scan_plain_xml(flood, "f", fast);
+        ADD_FAILURE() << "the scanner read the flood";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), too_many_attributes_message());
+    }
+    testing::EventLog full;
+    ExpatParser parser(full, "UTF-8");
+    try {
+        parser.feed("<f>" + flood + "</row></f>", true);
+        ADD_FAILURE() << "expat read the flood";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), too_many_attributes_message());
+    }
+}
 
 // A handler's refusal passes through the scanner as through expat.
 TEST(FastScanner, PassesTheHandlersException) {

@@ -48,6 +48,22 @@ const TableTexts TAB_TEXT_TABLE = {{"Plant", "Equipment", "Description", "Serial
                                     {"", "", "", ""},
                                     {"2000", "10004714", "Ölpumpe 𝄞", ""}}};
 
+// Elapsed-time formats show the whole duration, as Excel and LibreOffice do,
+// in each format that can hold them (the .xls and .ods by LibreOffice from
+// the .xlsx); the last row's time-of-day format, the time of day.
+const TableTexts ELAPSED_TABLE = {{"Format", "Value"},
+                                  {{"[hh]:mm:ss", "255:10:10"},
+                                   {"[h]:mm", "255:10:10"},
+                                   {"[mm]:ss", "15310:10"},
+                                   {"[ss]", "918610"},
+                                   {"[h]:mm:ss.00", "255:10:10"},
+                                   {"hh:mm:ss", "15:10:10"}}};
+
+INSTANTIATE_TEST_SUITE_P(ElapsedTime, FileReadTest,
+                         ::testing::Values(FileTable{"xls/lo_elapsed.xlsx", ELAPSED_TABLE},
+                                           FileTable{"xls/lo_elapsed.xls", ELAPSED_TABLE},
+                                           FileTable{"xls/lo_elapsed.ods", ELAPSED_TABLE}));
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, FileReadTest,
     ::testing::Values(
@@ -105,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "program."},
         FileRefusal{"formats/damaged.ods",
                     "The workbook is damaged: its part content.xml is not well-formed XML (line "
-                    "1: unclosed token)." +
+                    "1, column 1372: markup that ends before it is closed)." +
                         testing::DAMAGED_ADVICE},
         FileRefusal{"formats/repeated_block.ods",
                     "The table is too large: 1,048,576 rows of 16,384 columns is more than the "

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <string>
 
 #include "conversion/loader.hpp"
+#include "temp_folder.hpp"
+#include "temp_package.hpp"
 #include "work_progress.hpp"
 
 namespace kestrune {
@@ -66,6 +69,42 @@ INSTANTIATE_TEST_SUITE_P(Formats, ReadProgress,
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// Cancel is heeded inside a single element, before any row is read: a file
+// whose first element would take long (here one of a million attributes,
+// else refused for them) stops with Cancelled, in every format it can be in.
+TEST(ReadProgress, CancelStopsAReadInsideItsFirstElement) {
+    std::string flood;
+    for (int i = 0; i < 1'000'000; ++i) flood += " a" + std::to_string(i) + "=\"1\"";
+    testing::TempFolder folder;
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder.file(name), std::ios::binary) << text;
+        return folder.file(name);
+    };
+    const testing::TempPackage xlsx("<worksheet><sheetData><row" + flood +
+                                    "><c><v>1</v></c></row></sheetData></worksheet>");
+    const std::string files[] = {
+        xlsx.path(),
+        write("page.xls", "<html><body><table><tr><td" + flood + ">x</td></tr></table>"),
+        write("export.xml",
+              "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:"
+              "spreadsheet\"><Worksheet" + flood + "><Table><Row><Cell/></Row></Table>"
+              "</Worksheet></Workbook>")};
+    for (const std::string& file : files) {
+        WorkProgress progress;
+        progress.cancel();
+        EXPECT_THROW(read_source_table(file, {}, &progress), Cancelled) << file;
+        // Not cancelled, the same file is refused for its attributes.
+        WorkProgress running;
+        try {
+            read_source_table(file, {}, &running);
+            ADD_FAILURE() << file << " was read";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("attributes"), std::string::npos)
+                << file << ": " << e.what();
+        }
+    }
+}
 
 }  // namespace
 }  // namespace kestrune

@@ -123,7 +123,7 @@ void PrintTo(const SheetListing& c, std::ostream* os) { *os << c.file; }
 class SheetListingTest : public ::testing::TestWithParam<SheetListing> {};
 
 TEST_P(SheetListingTest, ListsEverySheetWithItsKindAndVisibility) {
-    EXPECT_EQ(list_sheets(fixture(GetParam().file)), GetParam().sheets);
+    EXPECT_EQ(RegisterFile(fixture(GetParam().file)).sheets(), GetParam().sheets);
 }
 
 constexpr SheetKind WS = SheetKind::worksheet;
@@ -197,6 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceRefusal{"sheets/cover_chart_register.xlsx", sheet("Chart"),
                       "The sheet 'Chart' is a chart, not a table of cells. Choose one of the "
                       "worksheets."},
+        ChoiceRefusal{"sheets/numbered_names.xlsx", sheet("Seamus O'"),
+                      "This file has no sheet called 'Seamus O'''. Its sheets are: 'Register', "
+                      "'Seamus O''Reilly', '1'."},
         ChoiceRefusal{"sheets/cover_chart_register.html", sheet("Table 4"),
                       "This file has no sheet called 'Table 4'. Its sheets are: 'Table 1', "
                       "'Table 2', 'Table 3'."},

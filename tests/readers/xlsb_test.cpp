@@ -22,7 +22,7 @@ TEST(XlsbRead, GivesEveryCellKindAsTheOtherReadersDo) {
                           {{"Pump → main", "42", "1.5", "TRUE", "done", "2024-01-05 12:00:00"},
                            {"Valve 🔧", "#N/A", "0.1", "FALSE", "#DIV/0!", "2024-01-05"},
                            {"", "", "", "", "", ""},
-                           {"rich", "", "", "", "3.25", "12:00:00"}}}));
+                           {"rich", "", "", "", "3.25", "36:00:00"}}}));
 }
 
 TEST(XlsbRead, CountsDatesFrom1904WhenTheWorkbookSaysSo) {

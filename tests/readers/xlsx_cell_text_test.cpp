@@ -46,17 +46,20 @@ TEST_P(NumberFormatKindTest, FindsDateAndTimeTokensOutsideQuotesAndBrackets) {
 using K = NumberFormatKind;
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberFormatKindTest,
-    ::testing::Values(FormatCase{"General", K::number}, FormatCase{"0.00E+00", K::number},
-                      FormatCase{"#,##0.00;[Red]-#,##0.00", K::number},
-                      FormatCase{"0 \"days\"", K::number}, FormatCase{"0\\d", K::number},
-                      FormatCase{"[$-409]#,##0", K::number}, FormatCase{"_-* #,##0_-", K::number},
-                      FormatCase{"yyyy-mm-dd", K::date}, FormatCase{"DD/MM/YYYY", K::date},
-                      FormatCase{"mmm yy", K::date}, FormatCase{"[$-409]mmmm d, yyyy;@", K::date},
-                      FormatCase{"hh:mm", K::time}, FormatCase{"[h]:mm:ss", K::time},
-                      FormatCase{"mm:ss", K::time}, FormatCase{"h AM/PM", K::time},
-                      FormatCase{"yyyy-mm-dd hh:mm:ss", K::date_time},
-                      FormatCase{"d-mmm-yy h:mm", K::date_time},
-                      FormatCase{"\"Due \"yyyy", K::date}));
+    ::testing::Values(
+        FormatCase{"General", K::number}, FormatCase{"0.00E+00", K::number},
+        FormatCase{"#,##0.00;[Red]-#,##0.00", K::number}, FormatCase{"0 \"days\"", K::number},
+        FormatCase{"0\\d", K::number}, FormatCase{"[$-409]#,##0", K::number},
+        FormatCase{"_-* #,##0_-", K::number}, FormatCase{"yyyy-mm-dd", K::date},
+        FormatCase{"DD/MM/YYYY", K::date}, FormatCase{"mmm yy", K::date},
+        FormatCase{"[$-409]mmmm d, yyyy;@", K::date}, FormatCase{"hh:mm", K::time},
+        FormatCase{"[h]:mm:ss", K::elapsed_hours}, FormatCase{"[HH]:MM", K::elapsed_hours},
+        FormatCase{"[h]:mm:ss.00", K::elapsed_hours}, FormatCase{"[mm]:ss", K::elapsed_minutes},
+        FormatCase{"[m]:ss.0", K::elapsed_minutes}, FormatCase{"[ss]", K::elapsed_seconds},
+        FormatCase{"[Red][h]:mm", K::elapsed_hours}, FormatCase{"[hm]:ss", K::time},
+        FormatCase{"mm:ss", K::time}, FormatCase{"h AM/PM", K::time},
+        FormatCase{"yyyy-mm-dd hh:mm:ss", K::date_time}, FormatCase{"d-mmm-yy h:mm", K::date_time},
+        FormatCase{"\"Due \"yyyy", K::date}));
 
 TEST(NumberFormatKindTest, BuiltInIds) {
     EXPECT_EQ(builtin_number_format_kind(0), K::number);
@@ -65,7 +68,7 @@ TEST(NumberFormatKindTest, BuiltInIds) {
     EXPECT_EQ(builtin_number_format_kind(17), K::date);
     EXPECT_EQ(builtin_number_format_kind(20), K::time);
     EXPECT_EQ(builtin_number_format_kind(22), K::date_time);
-    EXPECT_EQ(builtin_number_format_kind(46), K::time);
+    EXPECT_EQ(builtin_number_format_kind(46), K::elapsed_hours);
     EXPECT_EQ(builtin_number_format_kind(49), K::number);
 }
 
@@ -107,7 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Past 9999-12-31 23:59:59 only by rounding: still no date.
         SerialCase{2958465.99999999, false, K::date_time, std::nullopt},
         SerialCase{2958465.99999999, true, K::date, std::nullopt},
-        SerialCase{-1, false, K::date, std::nullopt}));
+        SerialCase{-1, false, K::date, std::nullopt},
+        // Elapsed time shows the whole duration in the first unit, as Excel
+        // and LibreOffice do: 10.632 days is 255 hours and a bit, not 15:10.
+        SerialCase{10.632060185185185, false, K::elapsed_hours, "255:10:10"},
+        SerialCase{10.632060185185185, true, K::elapsed_hours, "255:10:10"},
+        SerialCase{10.632060185185185, false, K::elapsed_minutes, "15310:10"},
+        SerialCase{10.632060185185185, false, K::elapsed_seconds, "918610"},
+        SerialCase{0.25, false, K::elapsed_hours, "6:00:00"},
+        SerialCase{-1.5, false, K::elapsed_hours, "-36:00:00"},
+        SerialCase{1e300, false, K::elapsed_hours, std::nullopt}));
 
 TEST(IsoDateTextTest, StoredDatesInTheSameTexts) {
     EXPECT_EQ(iso_date_text("2024-01-05T13:45:00Z", K::number), "2024-01-05 13:45:00");

@@ -97,12 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
         FileRefusal{"document.xlsx", NOT_EXCEL_DOCUMENT},
         FileRefusal{"not_workbook.xlsx", "This file is a zip archive, not an Excel workbook."},
         FileRefusal{"truncated.xlsx",
-                    "The workbook is damaged: it cannot be opened as a zip package (Not a zip "
-                    "archive)." +
+                    "The workbook is damaged: it cannot be opened as a zip package (the list of "
+                    "its contents that ends a zip package is missing, as when a file is cut "
+                    "short)." +
                         testing::DAMAGED_ADVICE},
         FileRefusal{"bad_xml.xlsx",
                     "The workbook is damaged: its part xl/worksheets/sheet1.xml is not "
-                    "well-formed XML (line 1: mismatched tag)." +
+                    "well-formed XML (line 1, column 162: an end tag that does not match its start "
+                    "tag)." +
                         testing::DAMAGED_ADVICE},
         FileRefusal{"bad_shared_index.xlsx",
                     "The workbook is damaged: cell A1 refers to shared text 3, which the workbook "

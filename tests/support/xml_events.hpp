@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "error.hpp"
 #include "readers/xml/expat_parser.hpp"
 #include "readers/xml/fast_scanner.hpp"
 
@@ -26,6 +27,9 @@ class EventLog : public XmlHandler {
 struct BothParses {
     bool fast_accepted = false;
     bool expat_accepted = false;
+    // Each refusal in our words (an element with too many attributes), or empty.
+    std::string fast_refusal;
+    std::string expat_refusal;
     std::string fast_log;
     std::string expat_log;
 };
@@ -34,12 +38,20 @@ struct BothParses {
 inline BothParses parse_both_ways(std::string_view content) {
     BothParses out;
     EventLog fast;
-    out.fast_accepted = scan_plain_xml(content, "f", fast);
+    try {
+        out.fast_accepted = scan_plain_xml(content, "f", fast);
+    } catch (const Error& e) {
+        out.fast_refusal = e.what();
+    }
     out.fast_log = std::move(fast.log);
     EventLog full;
     ExpatParser parser(full, "UTF-8");
-    out.expat_accepted =
-        parser.feed("<f>", false) && parser.feed(content, false) && parser.feed("</f>", true);
+    try {
+        out.expat_accepted =
+            parser.feed("<f>", false) && parser.feed(content, false) && parser.feed("</f>", true);
+    } catch (const Error& e) {
+        out.expat_refusal = e.what();
+    }
     out.expat_log = std::move(full.log);
     return out;
 }

@@ -323,6 +323,24 @@ def unshowable_values():
     return package(sheet(rows), styles_xml=ooxml.styles(cell_xfs=(0, 22)))
 
 
+def _flood(count):
+    """`count` distinct attributes, as no writer writes them on one element."""
+    return "".join(f' a{i}="1"' for i in range(count))
+
+
+def attribute_flood_xlsx(count):
+    """Cell B2 carries `count` attributes: the scanner and expat must stay linear."""
+    rows = (inline_row(1, ["Plant", "Serial"]) +
+            f'<row r="2"><c r="A2" t="inlineStr"><is><t>P1</t></is></c>'
+            f'<c r="B2" t="inlineStr"{_flood(count)}><is><t>S-1</t></is></c></row>')
+    return package(sheet(rows))
+
+
+def attribute_flood_html(count):
+    return ("<html><body><table><tr><td>Plant</td><td>Serial</td></tr>"
+            f"<tr><td{_flood(count)}>P1</td><td>S-1</td></tr></table></body></html>")
+
+
 def builders(outdir):
     return {
         "secret.txt": lambda: SECRET,
@@ -383,6 +401,12 @@ def builders(outdir):
         "many_cell_formats.xlsx": many_cell_formats,
         "repeated_part_name.xlsx": repeated_part_name,
         "unshowable_values.xlsx": unshowable_values,
+        "attribute_flood.xlsx": lambda: attribute_flood_xlsx(300_000),
+        "attribute_flood.ods": lambda: ods(ODS_HEAD.replace(
+            "<table:table-cell>", f"<table:table-cell{_flood(300_000)}>", 1)),
+        "attribute_flood.xml": lambda: spreadsheet_2003(xml_row(xml_cell("Plant"), xml_cell(
+            "Serial")).replace("<Row>", f"<Row{_flood(300_000)}>")),
+        "attribute_flood.xls": lambda: attribute_flood_html(300_000),
     }
 
 

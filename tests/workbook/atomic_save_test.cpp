@@ -1,4 +1,4 @@
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

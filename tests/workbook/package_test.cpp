@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "conversion/output_rows.hpp"
+#include "platform/cpu_count.hpp"
 #include "error.hpp"
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 #include "workbook/inventory_writer.hpp"
 #include "workbook_reader.hpp"
 
@@ -120,7 +121,7 @@ TEST(Package, AWriterFailingWhileTheFileIsWrittenLeavesNothingBehind) {
     const std::string target = folder.file("out.xlsx");
     std::ofstream(target) << "previous";
     // Chunk 7 fails while other threads are deflating their chunks.
-    const std::size_t threads = workbook_detail::usable_cores();
+    const std::size_t threads = platform::usable_cores();
     const std::size_t chunks = 8 * threads + 20;
     std::atomic<std::size_t> calls = 0;
     auto flaky = [&calls](std::size_t index, std::string& out) {

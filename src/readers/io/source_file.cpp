@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "error.hpp"
+#include "platform/native_path.hpp"
 #include "readers/refusals.hpp"
 
 namespace kestrune {
@@ -49,7 +50,7 @@ File open_for_reading(const std::string& path) {
     // Looked at before opening: a socket cannot be opened, a pipe would block.
     if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) refuse_not_a_file(path, st.st_mode);
     // Non-blocking in case the path became a pipe since; no effect on a file.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = platform::open_for_reading(path);
     if (fd < 0) throw_open_error(path);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);

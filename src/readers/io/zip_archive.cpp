@@ -12,6 +12,7 @@
 #include "error.hpp"
 #include "readers/refusals.hpp"
 #include "text/ascii.hpp"
+#include "work_progress.hpp"
 
 namespace kestrune {
 namespace {
@@ -34,6 +35,40 @@ std::string part_key(std::string_view name) {
     return key;
 }
 
+// What libzip found, in our words: its own texts ("Not a zip archive",
+// "No such file" for a file that is there) are for programmers.
+std::string zip_fault_words(int code) {
+    switch (code) {
+        case ZIP_ER_NOZIP:
+            return "the list of its contents that ends a zip package is missing, as when a file "
+                   "is cut short";
+        case ZIP_ER_INCONS:
+            return "the list of its contents does not match the parts it holds";
+        case ZIP_ER_MULTIDISK:
+            return "it is one piece of a zip package split over several files";
+        case ZIP_ER_SEEK:
+        case ZIP_ER_READ:
+        case ZIP_ER_TELL:
+        case ZIP_ER_OPEN:
+        case ZIP_ER_NOENT:
+        case ZIP_ER_INVAL:
+            return "its contents could not be read where the package says they are";
+        case ZIP_ER_CRC:
+            return "a part's checksum does not match its data";
+        case ZIP_ER_EOF:
+            return "it ends in the middle of a part";
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+            return "a part's compressed data is damaged";
+        case ZIP_ER_COMPNOTSUPP:
+            return "a part is compressed in a way this program cannot unpack";
+        case ZIP_ER_MEMORY:
+            return "there was not enough memory to open it";
+        default:
+            return "its zip structure is damaged";
+    }
+}
+
 [[noreturn]] void throw_damaged_part(const std::string& name, const std::string& reason) {
     throw Error(
         damaged_workbook_message("its part " + name + " cannot be unpacked (" + reason + ")."));
@@ -45,12 +80,10 @@ ZipArchive::ZipArchive(const std::string& path, ZipLimits limits) : limits_(limi
     int error = 0;
     archive_ = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (!archive_) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        std::string reason = zip_error_strerror(&ze);
-        zip_error_fini(&ze);
-        throw Error(
-            damaged_workbook_message("it cannot be opened as a zip package (" + reason + ")."));
+        if (error == ZIP_ER_ENCRNOTSUPP || error == ZIP_ER_NOPASSWD || error == ZIP_ER_WRONGPASSWD)
+            throw Error(PASSWORD_PROTECTED_MESSAGE);
+        throw Error(damaged_workbook_message("it cannot be opened as a zip package (" +
+                                             zip_fault_words(error) + ")."));
     }
     try {
         index_part_names();
@@ -110,11 +143,14 @@ void ZipArchive::stream_entry(const std::string& name,
         zip_fopen_index(archive_, static_cast<zip_uint64_t>(index),
                         deflated ? ZIP_FL_COMPRESSED : 0), &zip_fclose);
     if (!file) {
-        throw Error("The workbook part " + name + " cannot be read (" +
-                    zip_error_strerror(zip_get_error(archive_)) + ").");
+        const int code = zip_error_code_zip(zip_get_error(archive_));
+        if (code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD)
+            throw Error(PASSWORD_PROTECTED_MESSAGE);
+        throw_damaged_part(name, zip_fault_words(code));
     }
     std::uint64_t entry_bytes = 0;
     auto deliver = [&](const char* data, std::size_t n) {
+        if (progress_) progress_->check();
         entry_bytes += n;
         inflated_total_ += n;
         if (entry_bytes > limits_.max_entry_bytes) throw_too_large(name, limits_.max_entry_bytes);
@@ -127,9 +163,9 @@ void ZipArchive::stream_entry(const std::string& name,
     };
     auto read = [&](char* into, std::size_t size) {
         const zip_int64_t n = zip_fread(file.get(), into, size);
-        if (n < 0) {
-            throw_damaged_part(name, zip_error_strerror(zip_file_get_error(file.get())));
-        }
+        if (n < 0)
+            throw_damaged_part(name,
+                               zip_fault_words(zip_error_code_zip(zip_file_get_error(file.get()))));
         return static_cast<std::size_t>(n);
     };
     std::vector<char> buffer(1 << 18);
@@ -155,16 +191,16 @@ void ZipArchive::stream_entry(const std::string& name,
         state->avail_out = static_cast<std::uint32_t>(buffer.size());
         const std::uint32_t avail_in = state->avail_in;
         if (isal_inflate(state.get()) != ISAL_DECOMP_OK)
-            throw_damaged_part(name, "Compressed data invalid");
+            throw_damaged_part(name, zip_fault_words(ZIP_ER_COMPRESSED_DATA));
         const std::size_t out = buffer.size() - state->avail_out;
         // No step forward: the data ends before its last block.
         if (out == 0 && state->avail_in == avail_in && state->block_state != ISAL_BLOCK_FINISH)
-            throw_damaged_part(name, "Unexpected end of compressed data");
+            throw_damaged_part(name, zip_fault_words(ZIP_ER_EOF));
         crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(buffer.data()), out);
         deliver(buffer.data(), out);
     }
     // Decoded here rather than by libzip, so its check is made here too.
-    if (crc != st.crc) throw_damaged_part(name, "CRC error");
+    if (crc != st.crc) throw_damaged_part(name, zip_fault_words(ZIP_ER_CRC));
 }
 
 }  // namespace kestrune

@@ -12,6 +12,8 @@ struct zip;
 
 namespace kestrune {
 
+class WorkProgress;
+
 struct ZipLimits {
     // A million-row register's sheet is well under a gigabyte of XML.
     std::uint64_t max_entry_bytes = std::uint64_t{4} << 30;
@@ -36,6 +38,10 @@ class ZipArchive {
     void stream_entry(const std::string& name,
                       const std::function<void(const char*, std::size_t)>& on_chunk);
 
+    // From now on every piece streamed checks `progress` for Cancel (throwing
+    // Cancelled), so that no part, however slow to read, outlasts it.
+    void stop_on_cancel(const WorkProgress* progress) { progress_ = progress; }
+
   private:
     // Fills by_part_name_; throws kestrune::Error for two entries of one name.
     void index_part_names();
@@ -46,6 +52,7 @@ class ZipArchive {
     std::unordered_map<std::string, std::uint64_t> by_part_name_;
     ZipLimits limits_;
     std::uint64_t inflated_total_ = 0;
+    const WorkProgress* progress_ = nullptr;
 };
 
 }  // namespace kestrune

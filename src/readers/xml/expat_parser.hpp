@@ -23,7 +23,8 @@ class ExpatParser {
     // False when the XML is not well-formed; a handler's exception is rethrown.
     bool feed(std::string_view data, bool last);
 
-    // Where and why the XML is not well-formed: "line 3: mismatched tag".
+    // Where and why the XML is not well-formed, in our words: "line 3, column
+    // 7: an end tag that does not match its start tag".
     std::string error_text() const;
 
     // The user data of the parser's callbacks: the handler they drive, and

@@ -4,8 +4,11 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "error.hpp"
+#include "readers/xml/attribute_limit.hpp"
 #include "text/ascii.hpp"
 #include "text/utf8.hpp"
 
@@ -42,6 +45,10 @@ constexpr std::array<unsigned char, 256> NAME_CHARS = [] {
     kinds['-'] = kinds['.'] = 2;
     return kinds;
 }();
+
+// Up to this many attributes a tag's names are compared one by one; past it
+// they go into a hash set, so no tag costs more than its length.
+constexpr std::size_t FEW_ATTRIBUTES = 8;
 
 // Names are short: a loop beats a call to memcmp.
 bool same(std::string_view a, std::string_view b) {
@@ -213,6 +220,7 @@ class Scanner {
         if (tag.empty()) return false;  // "<!", "<?", or no name at all
         attribute_text_.clear();
         attribute_names_.clear();
+        if (!many_names_.empty()) many_names_.clear();  // clearing costs its buckets
         attribute_starts_.clear();
         bool empty = false;
         for (;;) {
@@ -231,10 +239,7 @@ class Scanner {
             }
             if (p_ == before) return false;  // attributes are apart by white space
             const std::string_view attribute = name();
-            if (attribute.empty()) return false;
-            for (std::string_view seen : attribute_names_)
-                if (same(seen, attribute)) return false;
-            attribute_names_.push_back(attribute);
+            if (attribute.empty() || !first_of_its_name(attribute)) return false;
             skip_spaces();
             if (p_ == end_ || *p_ != '=') return false;
             ++p_;
@@ -260,6 +265,23 @@ class Scanner {
         return true;
     }
 
+    // Whether no attribute of the tag so far has the name `attribute`, which
+    // is then taken. An element with more attributes than any writer writes
+    // is refused here, whatever else the fragment holds.
+    bool first_of_its_name(std::string_view attribute) {
+        if (attribute_names_.size() < FEW_ATTRIBUTES) {
+            for (std::string_view seen : attribute_names_)
+                if (same(seen, attribute)) return false;
+            attribute_names_.push_back(attribute);
+            return true;
+        }
+        if (many_names_.empty())
+            many_names_.insert(attribute_names_.begin(), attribute_names_.end());
+        if (many_names_.size() >= MAX_ELEMENT_ATTRIBUTES)
+            throw Error(too_many_attributes_message());
+        return many_names_.insert(attribute).second;
+    }
+
     static std::string_view local_part_of(std::string_view tag) {
         const std::size_t colon = tag.rfind(':');
         return colon == std::string_view::npos ? tag : tag.substr(colon + 1);
@@ -272,8 +294,9 @@ class Scanner {
     std::string text_;
     // The tag's attributes as expat gives them: name, NUL, value, NUL, ...
     std::string attribute_text_;
-    std::vector<std::string_view> attribute_names_;
-    std::vector<std::size_t> attribute_starts_;  // of each name and value
+    std::vector<std::string_view> attribute_names_;    // the first FEW_ATTRIBUTES
+    std::unordered_set<std::string_view> many_names_;  // all of them, past those
+    std::vector<std::size_t> attribute_starts_;        // of each name and value
     std::vector<const char*> attributes_;
 };
 

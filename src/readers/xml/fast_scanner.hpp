@@ -11,7 +11,9 @@
 // names, invalid UTF-8 or characters XML forbids, "]]>" in text, duplicate
 // attributes, tags that do not match, and all that is not well-formed.
 // The caller then parses the fragment with expat, which also words the
-// error, so what the scanner accepts it reads exactly as expat does.
+// error, so what the scanner accepts it reads exactly as expat does. An
+// element with more than MAX_ELEMENT_ATTRIBUTES is refused outright
+// (kestrune::Error), as expat's reader refuses it too.
 #include <string_view>
 
 #include "readers/xml/xml_stream.hpp"

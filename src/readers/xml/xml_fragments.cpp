@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <map>
+#include <new>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "readers/xml/expat_parser.hpp"
 #include "readers/xml/fast_scanner.hpp"
 #include "readers/xml/guarded_callbacks.hpp"
+#include "platform/cpu_count.hpp"
+#include "platform/worker_threads.hpp"
 #include "text/byte_order_mark.hpp"
 
 namespace kestrune {
@@ -67,8 +70,12 @@ std::size_t find_tag(std::string_view s, std::string_view name, bool closing, st
 std::size_t after_last_end_tag(std::string_view s, std::string_view unit, std::size_t from) {
     std::size_t end = s.size();
     while (end > from) {
-        const std::size_t gt = s.rfind('>', end - 1);
-        if (gt == std::string_view::npos || gt < from) return std::string_view::npos;
+        // Only the bytes after `from` are searched: a long stretch without a
+        // '>' (an element of many attributes) is gone through once, not once
+        // per chunk.
+        const std::size_t found = s.substr(from, end - from).rfind('>');
+        if (found == std::string_view::npos) return std::string_view::npos;
+        const std::size_t gt = from + found;
         const std::size_t lt = s.rfind('<', gt);
         if (lt == std::string_view::npos) return std::string_view::npos;
         std::string_view tag = s.substr(lt, gt - lt);  // "</x:row" or "<c r=..."
@@ -93,6 +100,9 @@ constexpr std::size_t MAX_PENDING_BYTES = std::size_t{64} << 20;
 
 struct Abandon {};  // cutting cannot be trusted; parse the part whole
 
+// More parsers than this only wait for the one thread that merges.
+constexpr std::size_t MAX_WORKERS = 4;
+
 // Parses fragments on worker threads and hands their handlers back on the
 // calling thread in document order, as soon as each is done, so finished
 // fragments are merged and freed early.
@@ -103,11 +113,15 @@ class FragmentPool {
     FragmentPool(const std::function<std::unique_ptr<XmlHandler>()>& make_handler,
                  const Consume& consume)
         : make_handler_(make_handler), consume_(consume) {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < std::min(cores, 4u); ++i)
-            threads_.emplace_back([this] { work(); });
+        platform::start_threads(
+            threads_, std::min<std::size_t>(platform::usable_cores(), MAX_WORKERS),
+            [this] { work(); });
     }
     ~FragmentPool() { stop_workers(); }
+
+    // None when the system could start no thread: the part is then parsed
+    // whole, on the calling thread.
+    bool has_workers() const { return !threads_.empty(); }
 
     void submit(std::string fragment) {
         std::unique_lock lock(mutex_);
@@ -239,6 +253,7 @@ bool parse_xml_fragments(ZipArchive& archive, const std::string& name, XmlSplit 
                          const std::function<void(XmlHandler&)>& consume) {
     enum class Stage { head, body, empty } stage = Stage::head;
     FragmentPool pool(make_handler, consume);
+    if (!pool.has_workers()) return false;
     std::string pending = pool.take_buffer();
     std::size_t searched = 0;  // how much of `pending` holds no end of a unit
     try {
@@ -300,6 +315,9 @@ bool parse_xml_fragments(ZipArchive& archive, const std::string& name, XmlSplit 
     } catch (const FragmentNeedsContext&) {
     } catch (const StopParsing&) {
         // Only the whole part can tell where reading may stop.
+    } catch (const std::bad_alloc&) {
+        // The parsers' threads and fragments may be what memory lacks: the
+        // part is parsed whole, on this thread, once they are gone.
     }
     return false;
 }

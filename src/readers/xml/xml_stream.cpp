@@ -6,7 +6,9 @@
 #include "error.hpp"
 #include "readers/io/source_file.hpp"
 #include "readers/refusals.hpp"
+#include "readers/xml/attribute_limit.hpp"
 #include "readers/xml/expat_parser.hpp"
+#include "work_progress.hpp"
 
 namespace kestrune {
 
@@ -43,7 +45,9 @@ using ChunkSink = std::function<void(const char*, std::size_t)>;
 void parse_whole(XmlHandler& handler, const std::string& subject,
                  const std::function<void(const ChunkSink&)>& produce) {
     ExpatParser parser(handler, nullptr);
+    AttributeCounter attributes(AttributeCounter::Markup::xml);
     auto feed = [&](std::string_view data, bool last) {
+        attributes.feed(data);
         if (!parser.feed(data, last)) {
             throw Error(damaged_workbook_message(subject + " is not well-formed XML (" +
                                                  parser.error_text() + ")."));
@@ -63,8 +67,13 @@ void parse_xml_entry(ZipArchive& archive, const std::string& name, XmlHandler& h
                 [&](const ChunkSink& sink) { archive.stream_entry(name, sink); });
 }
 
-void parse_xml_file(const std::string& path, XmlHandler& handler) {
-    parse_whole(handler, "the file", [&](const ChunkSink& sink) { stream_file_bytes(path, sink); });
+void parse_xml_file(const std::string& path, XmlHandler& handler, const WorkProgress* progress) {
+    parse_whole(handler, "the file", [&](const ChunkSink& sink) {
+        stream_file_bytes(path, [&](const char* data, std::size_t size) {
+            if (progress) progress->check();
+            sink(data, size);
+        });
+    });
 }
 
 }  // namespace kestrune

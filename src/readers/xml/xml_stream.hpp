@@ -13,6 +13,8 @@
 
 namespace kestrune {
 
+class WorkProgress;
+
 // Expat's attribute list: name, value, name, value, ..., null.
 using XmlAttributes = const char**;
 
@@ -41,7 +43,9 @@ class XmlHandler {
 // throws StopParsing; throws kestrune::Error when it is not well-formed XML.
 void parse_xml_entry(ZipArchive& archive, const std::string& name, XmlHandler& handler);
 
-// Parses the file at `path` as parse_xml_entry parses an entry.
-void parse_xml_file(const std::string& path, XmlHandler& handler);
+// Parses the file at `path` as parse_xml_entry parses an entry, checking
+// `progress` (when given) for Cancel between pieces.
+void parse_xml_file(const std::string& path, XmlHandler& handler,
+                    const WorkProgress* progress = nullptr);
 
 }  // namespace kestrune

@@ -83,3 +83,16 @@ with open("cover_register.xml", "w", encoding="utf-8", newline="\n") as f:
     f.write(xml_sheet("Register", REGISTER) + "\n")
     f.write(xml_sheet("Lists", [["Plant codes"], ["P001"]], hidden=True) + "\n")
     f.write("</Workbook>\n")
+
+# Sheet names that a list must quote plainly: one holding a quote, and one
+# named "1" that is not the first sheet.
+book = openpyxl.Workbook()
+first = book.active
+first.title = "Register"
+for row in REGISTER:
+    first.append(row)
+book.create_sheet("Seamus O'Reilly")["A1"] = "Notes"
+named_one = book.create_sheet("1")
+for row in [["Plant", "Serial No"], ["P009", "SN-9"]]:
+    named_one.append(row)
+book.save("numbered_names.xlsx")

@@ -71,6 +71,17 @@ def source_workbooks():
         ws.cell(row=i + 2, column=3).number_format = "yyyy-mm-dd"
     wb.save(path("lo_protected.xlsx"))
 
+    # Elapsed-time formats, which show the whole duration (255:10:10), not
+    # the time of day (15:10:10); and a plain time for contrast.
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Durations"
+    ws.append(["Format", "Value"])
+    for code in ["[hh]:mm:ss", "[h]:mm", "[mm]:ss", "[ss]", "[h]:mm:ss.00", "hh:mm:ss"]:
+        ws.append([code, 10.632060185185185])
+        ws.cell(row=ws.max_row, column=2).number_format = code
+    wb.save(path("lo_elapsed.xlsx"))
+
 
 def protect_structure(ods):
     """LibreOffice encrypts an .xls under Excel's built-in password when the
@@ -104,6 +115,9 @@ def libreoffice():
         protect_structure(ods)
         soffice("xls", ods, work)
         shutil.move(os.path.join(work, "lo_protected.xls"), path("lo_default_password.xls"))
+        for target in ("xls", "ods"):
+            soffice(target, path("lo_elapsed.xlsx"), work)
+            shutil.move(os.path.join(work, "lo_elapsed." + target), path("lo_elapsed." + target))
     finally:
         shutil.rmtree(work)
 

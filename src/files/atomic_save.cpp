@@ -1,4 +1,4 @@
-#include "workbook/atomic_save.hpp"
+#include "files/atomic_save.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "error.hpp"
+#include "platform/replace_file.hpp"
 
 namespace kestrune {
 
@@ -245,31 +246,10 @@ void flush_folder(const std::string& folder) {
 
 }  // namespace
 
-std::string failure_reason(int err) {
-    switch (err) {
-        case EACCES:
-        case EPERM:
-            return "Permission denied.";
-        case ENOSPC:
-            return "There is no space left on the disk.";
-        case EDQUOT:
-            return "The disk quota is used up.";
-        case EFBIG:
-            return "The file would exceed the file-size limit.";
-        case EROFS:
-            return "The disk is read-only.";
-        case EISDIR:
-            return "The path is a folder.";
-        case ETXTBSY:
-        case EBUSY:
-            return "The file is in use by another program.";
-        case ENAMETOOLONG:
-            return "The file name is too long.";
-        case ENOENT:
-            return "The folder does not exist.";
-        default:
-            return std::string(std::strerror(err)) + ".";
-    }
+void check_save_target(const std::string& target, const std::string& keep_intact) {
+    const std::string file = target.empty() ? target : resolved(target);
+    struct stat st {};
+    check_target(target, file, folder_of(file), keep_intact, st);
 }
 
 void save_atomically(const std::string& target, const std::string& keep_intact,
@@ -285,8 +265,7 @@ void save_atomically(const std::string& target, const std::string& keep_intact,
     flush_to_disk(temp);
     StopSignalsHeld held;
     if (temp.removed()) throw Error("The save was cancelled; " + quoted(target) + " is unchanged.");
-    if (::rename(temp.path().c_str(), file.c_str()) != 0) {
-        const int err = errno;
+    if (const int err = platform::replace_file(temp.path(), file); err != 0) {
         throw Error("Cannot replace " + quoted(target) + ": " + failure_reason(err));
     }
     temp.kept();

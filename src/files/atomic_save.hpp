@@ -30,6 +30,11 @@ namespace kestrune {
 void save_atomically(const std::string& target, const std::string& keep_intact,
                      const std::function<void(int fd)>& write);
 
+// Refuses `target` as save_atomically would before writing anything, with
+// the same kestrune::Error, and writes nothing: for checking every file a
+// command will write before it writes the first.
+void check_save_target(const std::string& target, const std::string& keep_intact);
+
 // save_atomically with `text` as the whole file.
 void save_text_atomically(const std::string& target, const std::string& keep_intact,
                           std::string_view text);
