@@ -176,6 +176,21 @@ TEST_P(PageLayout, EveryStepFitsTheWindowAndScrollsWhatDoesNotFit) {
     click_next();
     ASSERT_EQ(app.current_page(), 4);
     expect_page_fits("step 4");
+    // The 55 facilities scroll inside the table, each row whole and readable.
+    auto* rows = find<QScrollArea>("summaryRows");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(rows->verticalScrollBar()->isVisible());
+    const auto facility_rows = rows->widget()->findChildren<QFrame*>(QStringLiteral("summaryRow"));
+    ASSERT_EQ(facility_rows.size(), FACILITIES);
+    for (QFrame* row : facility_rows)
+        for (auto* cell : row->findChildren<QLabel*>())
+            EXPECT_GE(cell->height(), cell->minimumSizeHint().height()) << "cut short";
+    int whole = 0;
+    for (QFrame* row : facility_rows) {
+        const QRect in_view(row->mapTo(rows->viewport(), QPoint(0, 0)), row->size());
+        if (rows->viewport()->rect().contains(in_view)) ++whole;
+    }
+    EXPECT_GE(whole, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PageLayout,
