@@ -171,6 +171,7 @@ QTableView* table_view(QWidget* parent, RowFilter* rows) {
     view->setFont(ui::arial(9));
     view->setModel(rows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTabKeyNavigation(false);  // Tab goes on to the buttons; the arrows move in it
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setWordWrap(false);
     view->setAlternatingRowColors(true);

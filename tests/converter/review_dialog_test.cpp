@@ -172,6 +172,12 @@ TEST_F(ProblemReview, OneClickFromTheSummaryToEveryProblemRow) {
     EXPECT_EQ(text_of(d, "rowTableShown"), "Showing 6 of 6 rows");
     EXPECT_EQ(in<QComboBox>(d, "facilityFilter")->count(), 5)
         << "All facilities, North, East, the empty name and West";
+    // Tab leaves the table for the next control.
+    auto* view = in<QTableView>(d, "rowTableView");
+    view->setFocus();
+    ASSERT_TRUE(wait_until([&] { return view->hasFocus(); }));
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_FALSE(view->hasFocus()) << "the table keeps the Tab";
     close(d);
     EXPECT_EQ(app.current_page(), 4);
 }
