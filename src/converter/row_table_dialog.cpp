@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <algorithm>
@@ -263,7 +265,8 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
     QLabel* meaning = named(ui::grey_text(dialog, {}, 8), "rowTableKindExplanation");
     ui::stack(column, meaning, {18, 18, 4, 6}, ui::Place::fill);
 
-    ui::stack(column, table_view(dialog, filter), ui::space(18, 0), ui::Place::fill, 1);
+    QTableView* view = table_view(dialog, filter);
+    ui::stack(column, view, ui::space(18, 0), ui::Place::fill, 1);
 
     QFrame* actions = ui::frame(dialog, page_bg);
     auto* action_line = ui::row_layout(actions);
@@ -369,6 +372,14 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
     });
     ui::on_click(close, [dialog] { dialog->close(); });
 
+    // Wide enough for every column where the screen allows (a comparison has
+    // eight), and never larger than the screen.
+    const QSize available = dialog->screen()->availableGeometry().size();
+    const int table_width = view->horizontalHeader()->length() + 2 * view->frameWidth() +
+                            view->verticalScrollBar()->sizeHint().width() + 2 * 18;
+    dialog->setMinimumSize(dialog->minimumSize().boundedTo(available));
+    dialog->resize(
+        QSize(std::max(dialog->width(), table_width), dialog->height()).boundedTo(available));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (parent) {
         const QWidget* window = parent->window();
