@@ -381,8 +381,11 @@ TEST_F(CompareMasters, ShowsTheRowsAddedRemovedChangedAndUnpairedPerFacility) {
     EXPECT_EQ(titles(d), CHANGE_COLUMNS);
     // Every column in view on the laptop screen, Field, Old and New included.
     auto* view = in<QTableView>(d, "rowTableView");
-    ASSERT_TRUE(wait_until([&] { return view->viewport()->width() > 0; }));
-    EXPECT_LE(view->horizontalHeader()->length(), view->viewport()->width());
+    EXPECT_TRUE(wait_until([&] {
+        return view->viewport()->width() > 0 &&
+               view->horizontalHeader()->length() <= view->viewport()->width();
+    })) << view->horizontalHeader()->length() << " wide in a view of "
+        << view->viewport()->width();
     EXPECT_EQ(shown(d), CHANGES);
     EXPECT_EQ(text_of(d, "rowTableCounts"),
               "Rows: 1 added, 1 removed, 2 changed, 1 unchanged; unpaired 1 old, 2 new");
