@@ -2,6 +2,7 @@
 
 #include "cli/outcome.hpp"
 #include "error.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune::cli {
 

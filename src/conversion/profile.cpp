@@ -412,8 +412,7 @@ Profile load_profile(const std::string& path) {
 
 std::string applied_changes_text(std::size_t changes) {
     if (changes == 0) return "Profile applied: no changes since it was saved";
-    return "Profile applied: " + text::with_thousands(changes) +
-           (changes == 1 ? " change" : " changes");
+    return "Profile applied: " + text::counted(changes, "change", "changes");
 }
 
 std::string_view change_kind_name(ProfileChangeKind kind) {

@@ -14,9 +14,10 @@ class QWidget;
 namespace kestrune {
 
 // Shows `comparison` of the master at `old_path` over `parent`; its rows can
-// be saved as CSV, never over `keep_intact` (the register).
+// be saved as CSV (the save dialog starting in `folder`), never over
+// `keep_intact` (the register).
 void show_comparison(QWidget* parent, Dialogs& dialogs,
                      std::shared_ptr<const MasterComparison> comparison, const QString& old_path,
-                     std::string keep_intact);
+                     const QString& folder, std::string keep_intact);
 
 }  // namespace kestrune

@@ -59,6 +59,7 @@ void SummaryPage::_build_history_line() {
         ui::on_click(open, [page, comparison = *comparison, old_path] {
             if (!page) return;
             show_comparison(&page->ctx_.window, page->ctx_.dialogs, comparison, old_path,
+                            page->_dialog_folder(),
                             file_system_path(page->state_.src_file_path.value()));
         });
         row->show();

@@ -11,6 +11,7 @@
 #include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 
@@ -102,7 +103,9 @@ void LoadPage::_pick_profile_file() {
     const std::optional<QString> path = ctx_.dialogs.open_file(
         &ctx_.window, {QStringLiteral("Select a profile or an earlier inventory master"),
                        {QStringLiteral("Profile or inventory master (*.json *.xlsx)"),
-                        QStringLiteral("All files (*.*)")}});
+                        QStringLiteral("All files (*.*)")},
+                       // Beside the register, where its earlier master usually is.
+                       ctx_.folders.open});
     if (!path || path->isEmpty()) return;
     // An inventory master is a whole workbook to read.
     auto profile = std::make_shared<Profile>();
