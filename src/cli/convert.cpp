@@ -89,7 +89,8 @@ Corrections parse_corrections(const ConvertOptions& options) {
     if (options.facility_column && options.no_facility_column)
         throw UsageError("--facility-column and --no-facility-column exclude each other.");
     if (options.no_facility_column && !options.facility)
-        throw UsageError("--no-facility-column gives every row one asset name: add --facility NAME.");
+        throw UsageError(
+            "--no-facility-column gives every row one asset name: add --facility NAME.");
     if (options.facility_column && options.facility)
         throw UsageError("--facility-column '" + *options.facility_column +
                          "' names the rows by its values; --facility is for one name for "
@@ -175,8 +176,9 @@ void choose_facility_column(const SourceTable& table, const ConvertOptions& opti
     if (!options.facility_column || choices.fac_col == options.facility_column) return;
     const std::string& column = *options.facility_column;
     require_column(table, column, "--facility-column");
-    choices.fac_col = column;
-    choices.fac_confidence = detected.column == column ? detected.confidence : 100;
+    const FacilityMatch chosen = facility_choice(detected, column);
+    choices.fac_col = chosen.column;
+    choices.fac_confidence = chosen.confidence;
     choices.fac_map = default_facility_names(listed_facility_values(table, column));
 }
 
@@ -278,8 +280,7 @@ void print_choices(std::ostream& out, const SourceTable& table, const Conversion
     }
     std::vector<std::string_view> critical = unmapped_critical_fields(c.col_map);
     if (!critical.empty())
-        out << "Not mapped: " << joined(critical, ", ")
-            << ". " << CRITICAL_FIELDS_NOTE << '\n';
+        out << "Not mapped: " << joined(critical, ", ") << ". " << CRITICAL_FIELDS_NOTE << '\n';
     out << "Carried through: " << (c.keep_optional.empty() ? "none" : quoted_list(c.keep_optional))
         << "\n\n";
 }
@@ -349,8 +350,8 @@ Converted convert_source(const ConvertOptions& options, const std::optional<Prof
 }  // namespace
 
 void run_convert(const ConvertOptions& options, std::ostream& out) {
-    check_convert_targets({options.input, options.output, options.problems, options.save_profile,
-                           options.profile});
+    check_convert_targets(
+        {options.input, options.output, options.problems, options.save_profile, options.profile});
     const std::optional<Profile> profile =
         options.profile ? std::optional<Profile>(load_profile_or_refuse(*options.profile))
                         : std::nullopt;
