@@ -2,6 +2,9 @@
 # Times kestrune-cli convert end to end on generated registers, and the
 # pandas + openpyxl peer on the same files when Debian's modules are present.
 #
+# Each conversion is set against its floor measured in the same run (see
+# floor_of), as a ratio; the wizard is driven end to end at a million rows.
+#
 # usage: bench/run.sh [BUILD_DIR]      (make bench)
 # env:   RUNS (default 5) runs per 100k file, RUNS_1M (3), PEER_RUNS (1; 0 skips the peer),
 #        BENCH_SHARED (default ../shared/bench next to the repository),
@@ -37,19 +40,31 @@ generate() {  # rows file
 generate 100000 register_100k.csv
 generate 100000 register_100k.xlsx
 generate 1000000 register_1m.csv
+# openpyxl's writer, which the generator uses, takes minutes and gigabytes at
+# a million rows; xlsxwriter's constant-memory mode writes the same rows.
+file="$out/register_1m.xlsx"
+if [[ ! -s "$file" || "$file" -ot "$shared/gen_register.py" ]]; then
+    "$python" -c 'import xlsxwriter' 2>/dev/null ||
+        { echo "bench: needs python3-xlsxwriter (scripts/install-deps --bench)" >&2; exit 1; }
+    echo "generating register_1m.xlsx (1000000 rows)..." >&2
+    "$python" "$repo/bench/make_register_xlsx.py" "$shared/gen_register.py" 1000000 "$file"
+fi
 
 # One timed run: prints "seconds kilobytes" or fails with the command's stderr.
+# The wall time is read from the clock in nanoseconds (GNU time shows 10 ms
+# steps, a tenth of the 100,000-row floor); the peak memory from GNU time.
 timed() {
-    local log="$out/time.log"
+    local log="$out/time.log" begin end
+    begin=$(date +%s%N)
     if ! "${pinned[@]}" /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$out/stderr.log"; then
         echo "bench: failed: $*" >&2
         cat "$out/stderr.log" >&2
         return 1
     fi
-    awk -F': ' '
-        /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
+    end=$(date +%s%N)
+    awk -F': ' -v ns=$((end - begin)) '
         /Maximum resident set size/ { kb = $2 }
-        END { printf "%.3f %d\n", s, kb }' "$log"
+        END { printf "%.3f %d\n", ns / 1e9, kb }' "$log"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -77,34 +92,97 @@ have_peer=no
 if ((peer_runs > 0)) && "$python" -c 'import pandas, openpyxl' 2>/dev/null; then have_peer=yes; fi
 
 report="$out/latest.md"
+floors="$out/floors.md"
+sheet_of() {  # workbook xml_out: the first sheet's XML, as the zip holds it
+    "$python" -c 'import sys, zipfile; open(sys.argv[2], "wb").write(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml"))' "$1" "$2"
+}
+command -v igzip >/dev/null ||
+    { echo "bench: needs igzip (Debian package isal: scripts/install-deps --bench)" >&2; exit 1; }
+
+# The floor of a conversion: ISA-L's fastest deflate, on one core, of the
+# sheet XML it reads (an .xlsx input's) and of the sheet XML it writes. No
+# converter that reads and writes those bytes deflated can beat it by much.
+# Prints the median seconds; the single figures go to floors.md.
+floor_of() {  # label n sheet.xml...
+    local label=$1 n=$2 total=0 xml result w mb all; shift 2
+    for xml in "$@"; do
+        echo "timing floor: igzip -1 of $(basename "$xml") ($n runs)..." >&2
+        # One core: the first of the pinned ones.
+        local pinned=()
+        [[ -z "$pin" ]] || pinned=(taskset -c "${pin%%,*}")
+        result=$(measure "$n" igzip -1 -T 1 -c "$xml") || return 1
+        read -r w mb all <<<"$result"
+        echo "| $label | $(basename "$xml") | $(du -m "$xml" | cut -f1) | $n | $w | $all |" >>"$floors"
+        total=$(awk -v t="$total" -v w="$w" 'BEGIN { printf "%.3f", t + w }')
+    done
+    echo "$total"
+}
+
 {
-    echo "| input | runs | median wall (s) | bar | median peak RSS (MB) | bar | all walls (s) |"
-    echo "|---|---|---|---|---|---|---|"
+    echo "| input | runs | median wall (s) | floor (s) | ratio | bar | median peak RSS (MB) | bar | all walls (s) |"
+    echo "|---|---|---|---|---|---|---|---|---|"
 } >"$report"
-declare -A ours
-for spec in "register_100k.csv $runs 0.25 150" "register_100k.xlsx $runs 0.4 150" \
-            "register_1m.csv $runs_1m 2.0 200"; do
-    read -r file n wall_bar rss_bar <<<"$spec"
+{
+    echo "| floor of | sheet XML | MB | runs | igzip -1 -T 1 median (s) | all walls (s) |"
+    echo "|---|---|---|---|---|---|"
+} >"$floors"
+declare -A ours floor_s
+row() {  # program input n wall floor ratio_bar rss_bar mb all
+    local ratio
+    ratio=$(awk -v w="$4" -v f="$5" 'BEGIN { printf "%.2f", w / f }')
+    local rss_cell=""
+    [[ "$7" == - ]] || rss_cell="<= $7 MB: $(verdict "$8" "$7")"
+    echo "| $1 $2 | $3 | $4 | $5 | ${ratio}x | <= ${6}x: $(verdict "$ratio" "$6") | $8 | $rss_cell | $9 |" >>"$report"
+}
+for spec in "register_100k.csv $runs 2.0 -" "register_100k.xlsx $runs 1.6 -" \
+            "register_1m.csv $runs_1m 1.6 200" "register_1m.xlsx $runs_1m 1.6 250"; do
+    read -r file n ratio_bar rss_bar <<<"$spec"
     echo "timing kestrune-cli convert $file ($n runs)..." >&2
     if ! result=$(measure "$n" "$cli" convert "$out/$file" -o "$out/ours.xlsx"); then
-        echo "| $file | $n | failed: $(tail -n 1 "$out/stderr.log") | | | | |" >>"$report"
+        echo "| convert $file | $n | failed: $(tail -n 1 "$out/stderr.log") | | | | | | |" >>"$report"
         continue
     fi
     read -r w mb all <<<"$result"
     ours[$file]=$w
-    echo "| $file | $n | $w | <= $wall_bar s: $(verdict "$w" "$wall_bar") | $mb | <= $rss_bar MB: $(verdict "$mb" "$rss_bar") | $all |" >>"$report"
+    sheets=("$out/written.xml")
+    sheet_of "$out/ours.xlsx" "$out/written.xml"
+    if [[ $file == *.xlsx ]]; then
+        sheet_of "$out/$file" "$out/read.xml"
+        sheets=("$out/read.xml" "$out/written.xml")
+    fi
+    f=$(floor_of "$file" "$n" "${sheets[@]}")
+    floor_s[$file]=$f
+    rm -f "$out/read.xml" "$out/written.xml"
+    row "convert" "$file" "$n" "$w" "$f" "$ratio_bar" "$rss_bar" "$mb" "$all"
 done
 
-# The floors: each stage alone, and public tools on the same data, so that
-# each run shows how far the conversion is from them.
+# The wizard end to end (load, steps 2 to 4, export), beside the CLI and
+# against the same floor; its settings and profiles go to a folder of its own.
+if [[ -x "$build/bench/wizard_bench" ]]; then
+    wizard_home=$(mktemp -d)
+    for file in register_1m.csv register_1m.xlsx; do
+        [[ -n "${floor_s[$file]:-}" ]] || continue
+        echo "timing wizard_bench $file ($runs_1m runs)..." >&2
+        if ! result=$(export XDG_CONFIG_HOME="$wizard_home" QT_QPA_PLATFORM=offscreen
+                      measure "$runs_1m" "$build/bench/wizard_bench" "$out/$file" "$out/ours.xlsx"); then
+            echo "| wizard $file | $runs_1m | failed: $(tail -n 1 "$out/stderr.log") | | | | | | |" >>"$report"
+            continue
+        fi
+        read -r w mb all <<<"$result"
+        row "wizard" "$file" "$runs_1m" "$w" "${floor_s[$file]}" 1.6 - "$mb" "$all"
+    done
+    rm -rf "$wizard_home"
+fi
+
+# Each stage alone, so that each run shows where the rest of the time goes.
 {
     echo
-    echo "| floor | runs | median wall (s) | median peak RSS (MB) | all walls (s) |"
+    echo "| stage | runs | median wall (s) | median peak RSS (MB) | all walls (s) |"
     echo "|---|---|---|---|---|"
 } >>"$report"
-floor() {  # label n command...
+stage() {  # label n command...
     local label=$1 n=$2 result w mb all; shift 2
-    echo "timing floor: $label ($n runs)..." >&2
+    echo "timing stage: $label ($n runs)..." >&2
     if result=$(measure "$n" "$@"); then
         read -r w mb all <<<"$result"
         echo "| $label | $n | $w | $mb | $all |" >>"$report"
@@ -112,37 +190,16 @@ floor() {  # label n command...
         echo "| $label | $n | failed: $(tail -n 1 "$out/stderr.log") | | |" >>"$report"
     fi
 }
-sheet_of() {  # workbook xml_out: the first sheet's XML, as the zip holds it
-    "$python" -c 'import sys, zipfile; open(sys.argv[2], "wb").write(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml"))' "$1" "$2"
-}
-for file in register_100k.csv register_100k.xlsx register_1m.csv; do
-    n=$runs; [[ $file != register_1m.csv ]] || n=$runs_1m
-    floor "reading alone: load_table $file" "$n" "$build/bench/load_table" "$out/$file"
+for file in register_100k.csv register_100k.xlsx register_1m.csv register_1m.xlsx; do
+    n=$runs; [[ $file != register_1m.* ]] || n=$runs_1m
+    stage "reading alone: load_table $file" "$n" "$build/bench/load_table" "$out/$file"
 done
 for rows in 100000 1000000; do
     n=$runs; ((rows < 1000000)) || n=$runs_1m
-    floor "export alone: export_bench $rows (rows x 12 columns)" "$n" \
+    stage "export alone: export_bench $rows (rows x 12 columns)" "$n" \
         "$build/bench/export_bench" "$rows" "$out/ours.xlsx"
 done
-if command -v igzip >/dev/null; then
-    sheet_of "$out/register_100k.xlsx" "$out/sheet_100k.xml"
-    igzip -1 -c "$out/sheet_100k.xml" >"$out/sheet_100k.xml.gz"
-    mb=$(du -m "$out/sheet_100k.xml" | cut -f1)
-    floor "inflate of the 100,000-row .xlsx's sheet ($mb MB): igzip -d" "$runs" \
-        igzip -d -c "$out/sheet_100k.xml.gz"
-    if "$cli" convert "$out/register_1m.csv" -o "$out/ours.xlsx" >/dev/null 2>&1; then
-        sheet_of "$out/ours.xlsx" "$out/sheet_1m.xml"
-        mb=$(du -m "$out/sheet_1m.xml" | cut -f1)
-        # ISA-L is the writer's deflate; -T 2 shows whether igzip itself uses both cores.
-        for threads in 1 2; do
-            floor "deflate of the 1,000,000-row master's sheet ($mb MB): igzip -1 -T $threads" \
-                "$runs_1m" igzip -1 -T "$threads" -c "$out/sheet_1m.xml"
-        done
-    fi
-    rm -f "$out/sheet_100k.xml" "$out/sheet_100k.xml.gz" "$out/sheet_1m.xml"
-else
-    echo "| igzip floors not run: needs igzip (Debian package isal: scripts/install-deps --bench) | | | | |" >>"$report"
-fi
+{ echo; cat "$floors"; } >>"$report"
 
 if [[ $have_peer == yes ]]; then
     {
@@ -158,9 +215,9 @@ if [[ $have_peer == yes ]]; then
         ratio=$(awk -v p="$w" -v o="${ours[$file]}" 'BEGIN { printf "%.0f", p / o }')
         echo "| $file | $peer_runs | $w | $mb | ${ours[$file]} | ${ratio}x | >= 25x: $(awk -v r="$ratio" 'BEGIN { print (r >= 25) ? "ok" : "MISSED" }') |" >>"$report"
     done
-else
+elif ((peer_runs > 0)); then
     echo >>"$report"
     echo "Peer not run: needs python3-pandas and python3-openpyxl (scripts/install-deps --bench)." >>"$report"
 fi
-rm -f "$out/ours.xlsx" "$out/peer.xlsx" "$out/time.log" "$out/stderr.log"
+rm -f "$out/ours.xlsx" "$out/peer.xlsx" "$out/time.log" "$out/stderr.log" "$floors"
 cat "$report"

@@ -1,9 +1,22 @@
 #include "converter/file_path.hpp"
 
+#include <QFile>
+
+#ifdef _WIN32
+
+namespace kestrune {
+
+// Windows names files in UTF-16 and the program runs with the UTF-8 code
+// page, so every name Qt shows encodes back to the file it came from.
+std::string file_system_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace kestrune
+
+#else
+
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <QFile>
 #include <QStringList>
 #include <memory>
 
@@ -53,3 +66,5 @@ std::string file_system_path(const QString& path) {
 }
 
 }  // namespace kestrune
+
+#endif

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "error.hpp"
+#include "files/unfinished_saves.hpp"
 #include "platform/replace_file.hpp"
 
 namespace kestrune {
@@ -58,16 +60,8 @@ class StopSignalsHeld {
     sigset_t previous_;
 };
 
-// The temporary files of the saves in progress, where a signal handler can
-// find them: fixed storage and lock-free flags only.
-struct UnfinishedSave {
-    std::atomic<bool> claimed{false};
-    std::atomic<bool> listed{false};   // path holds a temporary file's name
-    std::atomic<bool> removed{false};  // remove_unfinished_saves() took it away
-    char path[PATH_MAX];
-};
-static_assert(std::atomic<bool>::is_always_lock_free);
-UnfinishedSave unfinished[8];
+using Unfinished = files::UnfinishedSaves<char, PATH_MAX>;
+Unfinished unfinished;
 
 // The temporary file, created from a mkstemp() pattern: removed unless the
 // save went through, and listed for remove_unfinished_saves() while it
@@ -83,18 +77,7 @@ class TempFile {
             throw Error("Cannot create a file in the folder " + quoted(folder) + ": " +
                         failure_reason(err));
         }
-        for (UnfinishedSave& slot : unfinished) {
-            if (slot.claimed.exchange(true)) continue;
-            if (path_.size() >= sizeof slot.path) {
-                slot.claimed = false;
-                break;
-            }
-            std::memcpy(slot.path, path_.c_str(), path_.size() + 1);
-            slot.removed = false;
-            slot.listed = true;
-            slot_ = &slot;
-            break;
-        }
+        listed_.emplace(unfinished.list(path_));
     }
     ~TempFile() {
         close();
@@ -102,12 +85,9 @@ class TempFile {
         if (!path_.empty()) ::unlink(path_.c_str());
         unlist();
     }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
     const std::string& path() const { return path_; }
     int fd() const { return fd_; }
-    bool removed() const { return slot_ && slot_->removed; }
+    bool removed() const { return listed_ && listed_->removed(); }
     // Returns 0 or the errno of a failed close.
     int close() {
         if (fd_ < 0) return 0;
@@ -122,16 +102,11 @@ class TempFile {
     }
 
   private:
-    void unlist() {
-        if (!slot_) return;
-        slot_->listed = false;
-        slot_->claimed = false;
-        slot_ = nullptr;
-    }
+    void unlist() { listed_.reset(); }
 
     std::string path_;
     int fd_ = -1;
-    UnfinishedSave* slot_ = nullptr;
+    std::optional<Unfinished::Entry> listed_;
 };
 
 std::string folder_of(const std::string& target) {
@@ -286,12 +261,7 @@ void save_text_atomically(const std::string& target, const std::string& keep_int
 }
 
 void remove_unfinished_saves() noexcept {
-    for (UnfinishedSave& slot : unfinished) {
-        if (!slot.listed) continue;
-        ::unlink(slot.path);
-        slot.removed = true;
-        slot.listed = false;
-    }
+    unfinished.remove_all([](const char* path) { ::unlink(path); });
 }
 
 }  // namespace kestrune

@@ -55,19 +55,109 @@ void SheetTableBuilder::set_cell(std::uint64_t row, std::uint64_t col, std::stri
     if (text.empty()) return;
     // A data row (the header row is no data) counts when its first value comes.
     if (row > 0 && (!has_last_ || row != last_set_row_)) advance(progress_);
-    note_position(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), text);
+}
+
+void SheetTableBuilder::put(std::uint32_t row, std::uint32_t col, std::string_view text) {
+    note_position(row, col);
     check_caps(1, text.size());
-    Part& part = parts_.back();
-    part.entries.push_back({last_set_row_, last_set_col_,
-                            static_cast<std::uint32_t>(part.arena.size()),
-                            static_cast<std::uint32_t>(text.size())});
-    part.arena.append(text);
     ++cells_;
     text_bytes_ += text.size();
+    // Laid out, a row holds its empty cells before a value too; a sheet of
+    // sparse far-out cells would then hold more than a table may.
+    if (laid_out_ && (!in_order_ || rows_.ends.size() + col + 1 > max_cells_)) to_parts();
+    if (!laid_out_) {
+        Part& part = parts_.back();
+        part.entries.push_back({row, col, static_cast<std::uint32_t>(part.arena.size()),
+                                static_cast<std::uint32_t>(text.size())});
+        part.arena.append(text);
+        return;
+    }
+    if (rows_.row_ends.empty()) rows_.first = row;
+    while (rows_.first + rows_.row_ends.size() <= row) rows_.row_ends.push_back(rows_.ends.size());
+    const std::size_t row_begin = rows_.row_begin(rows_.row_ends.size() - 1);
+    const auto arena_end = static_cast<std::uint32_t>(rows_.arena.size());
+    while (rows_.ends.size() - row_begin < col) rows_.ends.push_back(arena_end);
+    rows_.arena.append(text);
+    rows_.ends.push_back(static_cast<std::uint32_t>(rows_.arena.size()));
+    rows_.row_ends.back() = static_cast<std::uint32_t>(rows_.ends.size());
+}
+
+void SheetTableBuilder::to_parts() {
+    Part part;
+    for (std::size_t k = 0; k < rows_.row_ends.size(); ++k) {
+        const std::size_t begin = rows_.row_begin(k);
+        for (std::size_t cell = begin; cell < rows_.row_ends[k]; ++cell) {
+            const std::string_view text = rows_.text_of(cell);
+            if (text.empty()) continue;
+            part.entries.push_back({static_cast<std::uint32_t>(rows_.first + k),
+                                    static_cast<std::uint32_t>(cell - begin),
+                                    static_cast<std::uint32_t>(text.data() - rows_.arena.data()),
+                                    static_cast<std::uint32_t>(text.size())});
+        }
+    }
+    part.arena = std::move(rows_.arena);
+    rows_ = Rows{};
+    parts_.clear();
+    parts_.push_back(std::move(part));
+    laid_out_ = false;
+}
+
+void SheetTableBuilder::append_rows(const SheetTableBuilder& later) {
+    const Rows& rows = later.rows_;
+    auto put_row = [&](std::size_t k) {
+        const std::size_t begin = rows.row_begin(k);
+        for (std::size_t cell = begin; cell < rows.row_ends[k]; ++cell) {
+            const std::string_view text = rows.text_of(cell);
+            if (!text.empty())
+                put(static_cast<std::uint32_t>(rows.first + k),
+                    static_cast<std::uint32_t>(cell - begin), text);
+        }
+    };
+    // A row cut between the two builders is joined cell by cell.
+    std::size_t k = 0;
+    if (has_last_ && rows.first <= last_set_row_) put_row(k++);
+    if (k == rows.row_ends.size()) return;
+
+    // The rest is taken whole when it stays in order and under the cap.
+    const std::size_t first_cell = rows.row_begin(k);
+    const std::uint32_t first_byte = first_cell == 0 ? 0 : rows.ends[first_cell - 1];
+    if (!laid_out_ || (has_last_ && rows.first + k <= last_set_row_) ||
+        rows_.ends.size() + rows.ends.size() - first_cell > max_cells_) {
+        for (; k < rows.row_ends.size(); ++k) put_row(k);
+        return;
+    }
+    std::uint64_t cells = 0;
+    for (std::size_t cell = first_cell; cell < rows.ends.size(); ++cell)
+        cells += rows.text_of(cell).empty() ? 0 : 1;
+    check_caps(cells, rows.arena.size() - first_byte);
+    const std::size_t last = rows.row_ends.size() - 1;
+    note_position(static_cast<std::uint32_t>(rows.first + last),
+                  static_cast<std::uint32_t>(rows.row_ends[last] - rows.row_begin(last) - 1));
+    last_row_ = std::max(last_row_, later.last_row_);
+    last_col_ = std::max(last_col_, later.last_col_);
+    cells_ += cells;
+    text_bytes_ += rows.arena.size() - first_byte;
+
+    if (rows_.row_ends.empty()) rows_.first = static_cast<std::uint32_t>(rows.first + k);
+    while (rows_.first + rows_.row_ends.size() < rows.first + k)
+        rows_.row_ends.push_back(static_cast<std::uint32_t>(rows_.ends.size()));
+    const auto shift = static_cast<std::uint32_t>(rows_.arena.size() - first_byte);
+    const auto cell_shift = static_cast<std::uint32_t>(rows_.ends.size() - first_cell);
+    rows_.arena.append(rows.arena, first_byte);
+    for (std::size_t cell = first_cell; cell < rows.ends.size(); ++cell)
+        rows_.ends.push_back(rows.ends[cell] + shift);
+    for (; k < rows.row_ends.size(); ++k) rows_.row_ends.push_back(rows.row_ends[k] + cell_shift);
 }
 
 void SheetTableBuilder::append(SheetTableBuilder&& later) {
     if (later.cells_ == 0) return;
+    if (later.laid_out_) {
+        append_rows(later);
+        later = SheetTableBuilder({max_cells_, max_text_bytes_});
+        return;
+    }
+    if (laid_out_) to_parts();
     const bool later_in_order = later.in_order_;
     for (Part& part : later.parts_) {
         if (part.entries.empty()) continue;
@@ -112,6 +202,7 @@ SourceTable SheetTableBuilder::build(std::size_t header_row) {
     const std::uint32_t header =
         static_cast<std::uint32_t>(std::max<std::size_t>(header_row, 1) - 1);
     if (cells_ == 0) return SourceTable{};
+    if (laid_out_) return build_from_rows(header);
     if (!in_order_) sort_cells();
 
     // A cursor over the cells of all parts in order; of several values for
@@ -191,6 +282,67 @@ SourceTable SheetTableBuilder::build(std::size_t header_row) {
     table.set_first_rows(std::move(first_rows));
     // Empty rows are data rows here, so the rows follow the header one by one.
     table.set_row_numbers(RowNumbers(header + 1));
+    return table;
+}
+
+SourceTable SheetTableBuilder::build_from_rows(std::uint32_t header) {
+    const std::size_t laid_out_rows = rows_.row_ends.size();
+    auto width = [&](std::size_t k) { return rows_.row_ends[k] - rows_.row_begin(k); };
+    auto row_texts = [&](std::size_t k) {
+        std::vector<std::string> texts;
+        for (std::size_t cell = rows_.row_begin(k); cell < rows_.row_ends[k]; ++cell)
+            texts.emplace_back(rows_.text_of(cell));
+        return texts;
+    };
+
+    // The sheet's first rows as read, whichever row holds the header.
+    SourceTable::Rows first_rows;
+    for (std::size_t k = 0; k < laid_out_rows && rows_.first + k < MAX_HEADER_ROW; ++k) {
+        if (width(k) == 0) continue;
+        first_rows.resize(rows_.first + k + 1);
+        first_rows[rows_.first + k] = row_texts(k);
+    }
+    if (header > last_row_) {
+        SourceTable empty;
+        empty.set_first_rows(std::move(first_rows));
+        return empty;
+    }
+
+    // Rows above the header are left out, and so is their width.
+    const std::size_t header_k = header < rows_.first ? 0 : header - rows_.first;
+    std::size_t columns = 1;
+    for (std::size_t k = header_k; k < laid_out_rows; ++k) columns = std::max(columns, width(k));
+    check_cell_count(std::uint64_t{last_row_} - header + 1, columns, max_cells_);
+    std::vector<std::string> names(columns);
+    if (header >= rows_.first) {
+        std::vector<std::string> texts = row_texts(header_k);
+        std::move(texts.begin(), texts.end(), names.begin());
+    }
+
+    // The data rows' cells: every row as wide as the table, the text from
+    // the first data row on, which is already in the table's order.
+    const std::size_t data_k = header + 1 < rows_.first ? 0 : header + 1 - rows_.first;
+    const std::size_t first_cell = data_k < laid_out_rows ? rows_.row_begin(data_k) : 0;
+    const std::uint32_t dropped = first_cell == 0 ? 0 : rows_.ends[first_cell - 1];
+    std::vector<std::uint32_t> ends;
+    ends.reserve(std::size_t{last_row_ - header} * columns);
+    for (std::uint32_t row = header + 1; row < rows_.first; ++row) ends.resize(ends.size() + columns);
+    for (std::size_t k = data_k; k < laid_out_rows; ++k) {
+        std::uint32_t end = ends.empty() ? 0 : ends.back();
+        const std::size_t begin = rows_.row_begin(k);
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c < width(k)) end = rows_.ends[begin + c] - dropped;
+            ends.push_back(end);
+        }
+    }
+    std::string arena = std::move(rows_.arena);
+    if (data_k < laid_out_rows)
+        arena.erase(0, dropped);
+    else
+        arena.clear();
+    rows_ = Rows{};
+    SourceTable table(make_column_names(std::move(names)), std::move(arena), std::move(ends));
+    table.set_first_rows(std::move(first_rows));
     return table;
 }
 

@@ -59,6 +59,30 @@ class SheetTableBuilder {
         std::string_view text_of(const Entry& e) const { return {arena.data() + e.begin, e.size}; }
     };
 
+    // While the cells come row by row and left to right, they are laid out
+    // as the table holds them, so that build() hands their text over without
+    // copying: each row's texts one after another, an end offset for every
+    // cell up to the row's last value. Cells in any other order, or more of
+    // them than a table holds, go to `parts_` and are sorted there.
+    struct Rows {
+        std::uint32_t first = 0;  // the sheet row of the first row laid out
+        std::string arena;
+        std::vector<std::uint32_t> ends;
+        std::vector<std::uint32_t> row_ends;  // per row, ends.size() after its last cell
+        std::size_t row_begin(std::size_t k) const { return k == 0 ? 0 : row_ends[k - 1]; }
+        std::string_view text_of(std::size_t cell) const {
+            const std::uint32_t begin = cell == 0 ? 0 : ends[cell - 1];
+            return {arena.data() + begin, ends[cell] - begin};
+        }
+    };
+
+    // Keeps a non-empty cell set by set_cell() or taken over from another builder.
+    void put(std::uint32_t row, std::uint32_t col, std::string_view text);
+    // Takes over the rows `later` laid out, after this builder's cells.
+    void append_rows(const SheetTableBuilder& later);
+    // Moves the rows laid out into `parts_`, from where the cells are sorted.
+    void to_parts();
+    SourceTable build_from_rows(std::uint32_t header);
     void note_position(std::uint32_t row, std::uint32_t col);
     void check_caps(std::uint64_t more_cells, std::uint64_t more_text) const;
     // Puts every cell into one part in row and column order.
@@ -67,6 +91,8 @@ class SheetTableBuilder {
     std::uint64_t max_cells_;
     std::uint64_t max_text_bytes_;
     WorkProgress* progress_;
+    Rows rows_;
+    bool laid_out_ = true;  // the cells are in rows_, not in parts_
     std::vector<Part> parts_;
     std::uint64_t cells_ = 0;
     std::uint64_t text_bytes_ = 0;

@@ -13,6 +13,15 @@ TextGrid::TextGrid(std::vector<std::string> columns) : columns_(std::move(column
     assert(index_.size() == columns_.size() && "column names must be unique");
 }
 
+TextGrid::TextGrid(std::vector<std::string> columns, std::string arena,
+                   std::vector<std::uint32_t> ends)
+    : TextGrid(std::move(columns)) {
+    assert(column_count() > 0 && ends.size() % column_count() == 0);
+    assert(ends.empty() || ends.back() == arena.size());
+    arena_ = std::move(arena);
+    ends_ = std::move(ends);
+}
+
 std::optional<std::size_t> TextGrid::column_index(std::string_view name) const {
     auto it = index_.find(std::string(name));
     if (it == index_.end()) return std::nullopt;

@@ -20,6 +20,9 @@ class TextGrid {
     TextGrid() = default;
     // `columns` must be unique.
     explicit TextGrid(std::vector<std::string> columns);
+    // The rows already laid out: `ends` holds each cell's end offset in
+    // `arena`, row after row, column_count() cells a row.
+    TextGrid(std::vector<std::string> columns, std::string arena, std::vector<std::uint32_t> ends);
 
     const std::vector<std::string>& columns() const { return columns_; }
     std::size_t column_count() const { return columns_.size(); }

@@ -114,29 +114,35 @@ void Sheet::row_height(std::size_t row, double points) {
     *out_ += "\" customHeight=\"1\"";
 }
 
-void Sheet::open_cell(std::size_t row, std::size_t col, const Style& style) {
+const Sheet::CellOpenings& Sheet::open_cell(std::size_t row, std::size_t col,
+                                            const Style& style) {
     if (row != row_) open_row(row);
     assert(col > col_ && col <= MAX_COLUMNS);  // cells go left to right
     std::string& out = *out_;
-    out += col_ == 0 ? "><c r=\"" : "<c r=\"";
+    if (col_ == 0) out += '>';
     col_ = col;
-    while (column_names_.size() < col)
-        column_names_.push_back(column_name(column_names_.size() + 1));
-    out += column_names_[col - 1];
+    while (cell_starts_.size() < col)
+        cell_starts_.push_back("<c r=\"" + column_name(cell_starts_.size() + 1));
+    out += cell_starts_[col - 1];
     out.append(row_digits_, row_digits_size_);
-    out += style_attribute(style);
+    return openings(style);
 }
 
-const std::string& Sheet::style_attribute(const Style& style) {
-    for (const auto& [used, attribute] : styles_used_)
-        if (used == style) return attribute;
+const Sheet::CellOpenings& Sheet::openings(const Style& style) {
+    if (last_style_ < styles_used_.size() && styles_used_[last_style_].first == style)
+        return styles_used_[last_style_].second;
+    for (last_style_ = 0; last_style_ < styles_used_.size(); ++last_style_)
+        if (styles_used_[last_style_].first == style) return styles_used_[last_style_].second;
     std::string attribute = "\"";
     if (const std::size_t xf = styles_.xf(style); xf != 0) {
         attribute += " s=\"";
         append_number(attribute, xf);
         attribute += '"';
     }
-    styles_used_.emplace_back(style, std::move(attribute));
+    styles_used_.push_back({style,
+                            {attribute + "/>", attribute + "><v>",
+                             attribute + " t=\"inlineStr\"><is><t>",
+                             attribute + " t=\"inlineStr\"><is><t xml:space=\"preserve\">"}});
     return styles_used_.back().second;
 }
 
@@ -178,14 +184,13 @@ void cell(Sheet& sheet, std::size_t row, std::size_t col, std::string_view value
           const Fill* fill, const Align* align, const Border* border) {
     if (value.size() > MAX_CELL_CHARACTERS && excel_length(value) > MAX_CELL_CHARACTERS)
         sheet.refuse(row, col, "is longer than the 32,767 characters a spreadsheet cell can hold.");
-    sheet.open_cell(row, col, {font, fill, align, border});
+    const Sheet::CellOpenings& opening = sheet.open_cell(row, col, {font, fill, align, border});
     std::string& out = *sheet.out_;
     if (value.empty()) {
-        out += "/>";
+        out += opening.blank;
         return;
     }
-    out += needs_space_preserved(value) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
-                                        : " t=\"inlineStr\"><is><t>";
+    out += needs_space_preserved(value) ? opening.spaced_text : opening.text;
     if (!append_cell_text(out, value)) sheet.refuse(row, col, "is not valid UTF-8.");
     out += "</t></is></c>";
 }
@@ -193,9 +198,8 @@ void cell(Sheet& sheet, std::size_t row, std::size_t col, std::string_view value
 void cell(Sheet& sheet, std::size_t row, std::size_t col, double value, const Font* font,
           const Fill* fill, const Align* align, const Border* border) {
     assert(std::isfinite(value));
-    sheet.open_cell(row, col, {font, fill, align, border});
     std::string& out = *sheet.out_;
-    out += "><v>";
+    out += sheet.open_cell(row, col, {font, fill, align, border}).number;
     append_number(out, value);
     out += "</v></c>";
 }

@@ -73,11 +73,17 @@ class Sheet {
     friend void cell(Sheet&, std::size_t, std::size_t, double, const Font*, const Fill*,
                      const Align*, const Border*);
 
-    // Writes `<c r="…" s="…"`, opening the cell's row when it is a new one.
-    void open_cell(std::size_t row, std::size_t col, const Style& style);
+    // What follows a cell's reference up to its value, for each kind of
+    // cell: `"` closing the reference, ` s="…"` naming the style's record,
+    // then the cell's type and the tags before its value (or the cell's end).
+    struct CellOpenings {
+        std::string blank, number, text, spaced_text;
+    };
+    // Writes `<c r="…`, opening the cell's row when it is a new one, and
+    // returns what the cell's style puts after it.
+    const CellOpenings& open_cell(std::size_t row, std::size_t col, const Style& style);
     void open_row(std::size_t row);
-    // `"` closing the cell reference, then ` s="…"` naming the style's record.
-    const std::string& style_attribute(const Style& style);
+    const CellOpenings& openings(const Style& style);
     [[noreturn]] void refuse(std::size_t row, std::size_t col, std::string_view why) const;
 
     StyleBook& styles_;
@@ -87,11 +93,12 @@ class Sheet {
     std::size_t col_ = 0;  // the last cell's column in it
     char row_digits_[12];  // row_ as text, for the cell references
     std::size_t row_digits_size_ = 0;
-    std::vector<std::string> column_names_;
+    std::vector<std::string> cell_starts_;  // `<c r="A`, `<c r="B`, … by column
     std::vector<Range> merges_;
-    // The styles this sheet has used, with their style_attribute(): a sheet
-    // uses a few over and over.
-    std::vector<std::pair<Style, std::string>> styles_used_;
+    // The styles this sheet has used, with their openings: a sheet uses a
+    // few over and over, most often the one it used last.
+    std::vector<std::pair<Style, CellOpenings>> styles_used_;
+    std::size_t last_style_ = 0;
 };
 
 // Writes one cell, row and column counted from 1, with the attributes that

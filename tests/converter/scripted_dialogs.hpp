@@ -84,9 +84,11 @@ class ScriptedDialogs : public Dialogs {
             ADD_FAILURE() << "unscripted " << what;
             return std::nullopt;
         }
-        std::optional<QString> answer = answers.front();
+        // An answer given as a text, or none for a cancelled dialog.
+        const bool given = answers.front().has_value();
+        const QString text = answers.front().value_or(QString());
         answers.pop_front();
-        return answer;
+        return given ? std::optional<QString>(text) : std::nullopt;
     }
 };
 

@@ -17,12 +17,14 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <optional>
 #include <string>
 
 #include "error.hpp"
 #include "platform/native_path.hpp"
 #include "platform/replace_file.hpp"
 #include "files/atomic_save.hpp"
+#include "files/unfinished_saves.hpp"
 
 namespace kestrune {
 
@@ -30,14 +32,8 @@ namespace {
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
-// The saves in progress, where remove_unfinished_saves() finds them.
-struct UnfinishedSave {
-    std::atomic<bool> claimed{false};
-    std::atomic<bool> listed{false};
-    std::atomic<bool> removed{false};
-    wchar_t path[4096];
-};
-UnfinishedSave unfinished[8];
+using Unfinished = files::UnfinishedSaves<wchar_t, 4096>;
+Unfinished unfinished;
 
 class TempFile {
   public:
@@ -77,30 +73,16 @@ class TempFile {
             path_.clear();
             throw Error("Cannot create a file in the folder " + quoted(folder) + ".");
         }
-        for (UnfinishedSave& slot : unfinished) {
-            if (slot.claimed.exchange(true)) continue;
-            if (path_wide_.size() >= sizeof slot.path / sizeof slot.path[0]) {
-                slot.claimed = false;
-                break;
-            }
-            std::memcpy(slot.path, path_wide_.c_str(), (path_wide_.size() + 1) * sizeof(wchar_t));
-            slot.removed = false;
-            slot.listed = true;
-            slot_ = &slot;
-            break;
-        }
+        listed_.emplace(unfinished.list(path_wide_));
     }
     ~TempFile() {
         close();
         if (!path_.empty()) DeleteFileW(path_wide_.c_str());
         unlist();
     }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
     const std::string& path() const { return path_; }
     int fd() const { return fd_; }
-    bool removed() const { return slot_ && slot_->removed; }
+    bool removed() const { return listed_ && listed_->removed(); }
     // Flushes the data to the disk and closes; 0 or an errno value.
     int flush_and_close() {
         int err = FlushFileBuffers(handle_) ? 0 : platform::errno_from_windows_error(GetLastError());
@@ -123,18 +105,13 @@ class TempFile {
         fd_ = -1;
         return err;
     }
-    void unlist() {
-        if (!slot_) return;
-        slot_->listed = false;
-        slot_->claimed = false;
-        slot_ = nullptr;
-    }
+    void unlist() { listed_.reset(); }
 
     std::string path_;
     std::wstring path_wide_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     int fd_ = -1;
-    UnfinishedSave* slot_ = nullptr;
+    std::optional<Unfinished::Entry> listed_;
 };
 
 std::string folder_of(const std::string& target) {
@@ -187,6 +164,10 @@ void check_target(const std::string& target, const std::string& folder,
 
 }  // namespace
 
+void check_save_target(const std::string& target, const std::string& keep_intact) {
+    check_target(target, folder_of(target), keep_intact);
+}
+
 void save_atomically(const std::string& target, const std::string& keep_intact,
                      const std::function<void(int fd)>& write) {
     const std::string folder = folder_of(target);
@@ -214,12 +195,7 @@ void save_text_atomically(const std::string& target, const std::string& keep_int
 }
 
 void remove_unfinished_saves() noexcept {
-    for (UnfinishedSave& slot : unfinished) {
-        if (!slot.listed) continue;
-        DeleteFileW(slot.path);
-        slot.removed = true;
-        slot.listed = false;
-    }
+    unfinished.remove_all([](const wchar_t* path) { DeleteFileW(path); });
 }
 
 }  // namespace kestrune

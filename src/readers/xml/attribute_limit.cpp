@@ -85,19 +85,8 @@ void AttributeCounter::feed(std::string_view bytes) {
                 } else if (c == '/') {
                     state_ = State::in_tag;
                 } else if (is_space(c)) {
-                    state_ = State::after_name;
-                }
-                break;
-            case State::after_name:
-                if (c == '>') {
-                    end_tag();
-                } else if (c == '=') {
-                    state_ = State::before_value;
-                } else if (c == '/') {
+                    // After a name and a space, as within the tag: an '=' or the next name.
                     state_ = State::in_tag;
-                } else if (!is_space(c)) {
-                    count_attribute();
-                    state_ = State::attribute_name;
                 }
                 break;
             case State::before_value:

@@ -38,7 +38,6 @@ class AttributeCounter {
         tag_name,
         in_tag,  // between attributes
         attribute_name,
-        after_name,  // spaces after a name, before '=' or the next name
         before_value,
         quoted_value,
         unquoted_value,
