@@ -76,31 +76,36 @@ int main(int argc, char** argv) {
     QTemporaryDir profiles;
     Unattended dialogs;
     ConverterApp app(dialogs);
-    app.profile_folder = profiles.path();
+    app.profiles().set_folder(profiles.path());
     app.show();
     if (!QTest::qWaitForWindowExposed(&app)) return fail("the window never showed");
-    const auto idle = [&] { return !app.work->busy(); };
+    const auto idle = [&] { return !app.work().busy(); };
+    auto* next = app.findChild<QPushButton*>(QStringLiteral("nextButton"));
+    auto* content = app.findChild<QWidget*>(QStringLiteral("content"));
+    if (!next || !content) return fail("no Next button or content area");
 
     Stopwatch watch;
     app.load_file(source);
-    if (!wait_for([&] { return idle() && app.src_df.has_value(); }) || dialogs.failed)
+    if (!wait_for([&] { return idle() && app.state().src_df.has_value(); }) || dialogs.failed)
         return fail("the register did not load");
     const double loaded = watch.lap();
 
-    app.btn_next->click();
-    if (!wait_for([&] { return idle() && app.current_page == 2; })) return fail("no step 2");
-    for (auto* entry : app.content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry")))
+    next->click();
+    if (!wait_for([&] { return idle() && app.current_page() == 2; })) return fail("no step 2");
+    for (auto* entry : content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry")))
         if (entry->text().isEmpty()) QTest::keyClicks(entry, QStringLiteral("Site"));
-    app.btn_next->click();
-    if (!wait_for([&] { return idle() && app.current_page == 3; })) return fail("no step 3");
+    next->click();
+    if (!wait_for([&] { return idle() && app.current_page() == 3; })) return fail("no step 3");
     const double facilities = watch.lap();
-    app.btn_next->click();
-    if (!wait_for([&] { return idle() && app.current_page == 4; }) || dialogs.failed)
+    next->click();
+    if (!wait_for([&] { return idle() && app.current_page() == 4; }) || dialogs.failed)
         return fail("no step 4");
     const double summary = watch.lap();
 
-    app.out_path_var.set(output);
-    app.btn_next->click();
+    auto* path_entry = content->findChild<QLineEdit*>(QStringLiteral("outputPathEntry"));
+    if (!path_entry) return fail("no Save As entry");
+    path_entry->setText(output);
+    next->click();
     if (!wait_for([&] { return idle() && QFile::exists(output); }) || dialogs.failed)
         return fail("the export did not finish");
     const double exported = watch.lap();
@@ -108,7 +113,7 @@ int main(int argc, char** argv) {
     std::printf(
         "%zu rows: loaded %.0f ms; steps 2 and 3 %.0f ms; step 4 %.0f ms; export %.0f ms; "
         "load to exported %.0f ms\n",
-        app.src_df->row_count(), loaded, facilities, summary, exported,
+        app.state().src_df->row_count(), loaded, facilities, summary, exported,
         loaded + facilities + summary + exported);
     return 0;
 }
