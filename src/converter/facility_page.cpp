@@ -88,6 +88,10 @@ FacilityPage::FacilityPage(QWidget* content, WizardContext& ctx)
     ui::stack(column, about_, ui::space_v(4, 14), ui::Place::fill);
 
     _build_column_list();
+    // The form is rebuilt in place: the holder keeps its place in the page.
+    form_holder_ = ui::frame(page, QColor(palette::PAGE_BG));
+    ui::column_layout(form_holder_);
+    ui::stack(column, form_holder_, {}, ui::Place::fill, 1);
     _build_form(true);
 }
 
@@ -142,7 +146,7 @@ void FacilityPage::_build_form(bool first) {
         _fac_vars.clear();
         _fac_unique.clear();
     }
-    form_ = ui::frame(this, QColor(palette::PAGE_BG));
+    form_ = ui::frame(form_holder_, QColor(palette::PAGE_BG));
     form_->setObjectName(QStringLiteral("facilityForm"));
     ui::column_layout(form_);
     if (c.fac_col) {
@@ -151,7 +155,7 @@ void FacilityPage::_build_form(bool first) {
         _build_single_facility(form_, first);
         static_cast<QVBoxLayout*>(form_->layout())->addStretch(1);
     }
-    ui::stack(column(), form_, {}, ui::Place::fill, 1);
+    static_cast<QVBoxLayout*>(form_holder_->layout())->addWidget(form_, 1);
 }
 
 void FacilityPage::_build_facility_table(QWidget* form) {

@@ -43,6 +43,7 @@ class FacilityPage : public WizardPage {
     FacilityMatch proposed_;
     QLabel* about_ = nullptr;
     QComboBox* column_list_ = nullptr;
+    QWidget* form_holder_ = nullptr;
     QWidget* form_ = nullptr;
 
     // Listed facility text -> its name entry, in order of first listing; a

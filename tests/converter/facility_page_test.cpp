@@ -252,9 +252,17 @@ TEST_F(FacilityColumnList, AWeakGuessIsFlaggedAndAnotherColumnRebuildsTheTableAt
     EXPECT_EQ(listed_values(), (QStringList{"Pump", "Valve", "Motor", "Fan", "Seal"}));
     EXPECT_EQ(blank_note(), nullptr) << "every description is filled in";
 
+    const auto table_top = [&] {
+        auto* panel = content()->findChild<QFrame*>(QStringLiteral("facilityPanel"));
+        return panel ? panel->mapTo(content(), QPoint()).y() : -1;
+    };
+    const int top = table_top();
+    ASSERT_GT(top, 0);
     choose("Werk");
     EXPECT_EQ(listed_values(), (QStringList{"P1", "P2", "P3"}));
     EXPECT_EQ(entry_texts(), (QStringList{"P1", "P2", "P3"}));
+    EXPECT_TRUE(testing::wait_until([&] { return table_top() == top; }))
+        << "the new table stands where the old one stood, under the list";
     EXPECT_EQ(count_text(), "  3 unique facility value(s) found.");
     ASSERT_NE(blank_note(), nullptr);
     EXPECT_EQ(blank_note()->text(), "1 row has no facility value; its asset name stays empty");
