@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(&app)) return fail("the window never showed");
     const auto idle = [&] { return !app.work().busy(); };
     auto* next = app.findChild<QPushButton*>(QStringLiteral("nextButton"));
-    auto* content = app.findChild<QWidget*>(QStringLiteral("content"));
-    if (!next || !content) return fail("no Next button or content area");
+    if (next == nullptr) return fail("no Next button");
 
     Stopwatch watch;
     app.load_file(source);
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
 
     next->click();
     if (!wait_for([&] { return idle() && app.current_page() == 2; })) return fail("no step 2");
-    for (auto* entry : content->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry")))
+    for (auto* entry : app.findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry")))
         if (entry->text().isEmpty()) QTest::keyClicks(entry, QStringLiteral("Site"));
     next->click();
     if (!wait_for([&] { return idle() && app.current_page() == 3; })) return fail("no step 3");
@@ -102,9 +101,9 @@ int main(int argc, char** argv) {
         return fail("no step 4");
     const double summary = watch.lap();
 
-    auto* path_entry = content->findChild<QLineEdit*>(QStringLiteral("outputPathEntry"));
-    if (!path_entry) return fail("no Save As entry");
-    path_entry->setText(output);
+    auto* save_as = app.findChild<QLineEdit*>(QStringLiteral("outputPathEntry"));
+    if (save_as == nullptr) return fail("no Save As entry");
+    save_as->setText(output);
     next->click();
     if (!wait_for([&] { return idle() && QFile::exists(output); }) || dialogs.failed)
         return fail("the export did not finish");

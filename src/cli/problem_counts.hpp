@@ -10,7 +10,8 @@
 
 namespace kestrune::cli {
 
-// "Problems: 2 duplicate_serial, 0 blank_critical, 1 suspect_serial, 0 blank_asset"
+// "Problems: Duplicate serial 2; Critical field blank 0; Serial looks damaged by
+// Excel 1; No facility name 0": every kind by its name, counts with separators.
 void print_problem_counts(std::ostream& out, const ProblemCounts& counts);
 
 // {"duplicate_serial": n, "blank_critical": n, "suspect_serial": n, "blank_asset": n}

@@ -2,6 +2,7 @@
 
 #include "cli/outcome.hpp"
 #include "error.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune::cli {
 
@@ -22,7 +23,7 @@ void note_lost_sheet(AppliedProfile& applied, const std::string& lost_sheet) {
 void print_profile_changes(std::ostream& out, const AppliedProfile& applied) {
     out << "Profile applied: "
         << (applied.changes.empty() ? std::string("no changes since it was saved")
-                                    : std::to_string(applied.changes.size()) + " change(s)")
+                                    : text::counted(applied.changes.size(), "change", "changes"))
         << '\n';
     for (const ProfileChange& change : applied.changes) out << "  " << change_text(change) << '\n';
     out << '\n';

@@ -7,6 +7,7 @@
 #include "conversion/serial_groups.hpp"
 #include "matching/vocabulary.hpp"
 #include "text/ascii.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 
@@ -184,6 +185,23 @@ std::string_view problem_kind_name(ProblemKind kind) {
     return {};
 }
 
+ProblemKindWords problem_kind_words(ProblemKind kind) {
+    switch (kind) {
+        case ProblemKind::duplicate_serial:
+            return {"Duplicate serial",
+                    "The serial number occurs in another row of the same facility."};
+        case ProblemKind::blank_critical:
+            return {"Critical field blank",
+                    "Make, Model / Version or Serial Number is mapped but empty in this row."};
+        case ProblemKind::suspect_serial:
+            return {"Serial looks damaged by Excel",
+                    "The serial number reads like a rounded number, a date or a placeholder."};
+        case ProblemKind::blank_asset:
+            return {"No facility name", "The row has no facility, so it has no Asset name."};
+    }
+    return {};
+}
+
 bool is_suspect_serial(std::string_view serial) {
     for (std::string_view placeholder : PLACEHOLDERS)
         if (text::ascii_iequals(serial, placeholder)) return true;
@@ -243,8 +261,9 @@ ProblemCounts count_problems(const std::vector<Problem>& problems) {
 std::string problem_counts_text(const ProblemCounts& counts) {
     std::string text = "Problems:";
     for (std::size_t i = 0; i < PROBLEM_KINDS.size(); ++i)
-        text += (i == 0 ? " " : ", ") + std::to_string(counts[i]) + " " +
-                std::string(problem_kind_name(PROBLEM_KINDS[i]));
+        // "; " between kinds: a count of thousands has commas of its own.
+        text += (i == 0 ? " " : "; ") + std::string(problem_kind_words(PROBLEM_KINDS[i]).title) +
+                " " + text::with_thousands(counts[i]);
     return text;
 }
 

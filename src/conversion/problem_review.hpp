@@ -28,8 +28,17 @@ inline constexpr std::array<ProblemKind, 4> PROBLEM_KINDS = {
     ProblemKind::duplicate_serial, ProblemKind::blank_critical, ProblemKind::suspect_serial,
     ProblemKind::blank_asset};
 
-// "duplicate_serial", "blank_critical", "suspect_serial", "blank_asset".
+// "duplicate_serial", "blank_critical", "suspect_serial", "blank_asset":
+// the ids that JSON and the machine-readable CSV columns carry.
 std::string_view problem_kind_name(ProblemKind kind);
+
+// How a person reads a kind: its name ("Duplicate serial") and one line that
+// explains it. Every text a user reads names a kind this way, never by its id.
+struct ProblemKindWords {
+    std::string_view title;
+    std::string_view explanation;
+};
+ProblemKindWords problem_kind_words(ProblemKind kind);
 
 // One problem of one row. A row can have several problems (a blank Make and
 // a blank Serial Number, a placeholder serial that is also duplicated): it
@@ -63,7 +72,8 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroup
 using ProblemCounts = std::array<std::size_t, PROBLEM_KINDS.size()>;
 ProblemCounts count_problems(const std::vector<Problem>& problems);
 
-// "Problems: 2 duplicate_serial, 0 blank_critical, 1 suspect_serial, 0 blank_asset".
+// "Problems: Duplicate serial 2; Critical field blank 0; Serial looks damaged by
+// Excel 1; No facility name 0": every kind by its name, counts with separators.
 std::string problem_counts_text(const ProblemCounts& counts);
 
 // The one rule for a damaged or placeholder serial number, applied to the

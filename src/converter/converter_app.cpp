@@ -2,6 +2,8 @@
 // navigation buttons and status line, step switching and scrollable panels.
 #include "converter/converter_app.hpp"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,17 +13,22 @@
 #include <QLayoutItem>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 #include <memory>
 
 #include "conversion/conversion.hpp"
 #include "converter/column_page.hpp"
 #include "converter/facility_page.hpp"
+#include "converter/focus_ring.hpp"
 #include "converter/load_page.hpp"
 #include "converter/palette.hpp"
+#include "converter/reading_order.hpp"
 #include "converter/scroll_canvas.hpp"
 #include "converter/summary_page.hpp"
 #include "converter/ui_style.hpp"
@@ -33,6 +40,8 @@ namespace {
 
 constexpr int HEADER_HEIGHT = 56;
 constexpr int FOOTER_HEIGHT = 52;
+constexpr QSize DEFAULT_SIZE(860, 680);
+constexpr QSize MINIMUM_SIZE(720, 620);
 
 // What "← Back" shows and what "Next →" runs, by current_page; index 0 is
 // the page before the first one is shown.
@@ -68,9 +77,13 @@ void empty_layout(QLayout* layout) {
 ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs) {
     setWindowTitle(QStringLiteral("%1  v%2  |  Drevanth LLC").arg(APP_TITLE, APP_VERSION));
-    resize(860, 680);
-    setMinimumSize(720, 620);
+    // On a small screen (a 1366 x 768 laptop less its task bar) both sizes
+    // shrink to what the screen offers; the pages scroll instead.
+    const QSize available = screen()->availableGeometry().size();
+    setMinimumSize(MINIMUM_SIZE.boundedTo(available));
+    resize(DEFAULT_SIZE.boundedTo(available));
     remembered::restore_geometry(this);
+    resize(size().boundedTo(available));  // a size kept from a larger screen
     folders_ = remembered::folders();
     setAcceptDrops(true);
     ui::set_colours(this, QColor(palette::TEXT_DARK), QColor(palette::PAGE_BG));
@@ -83,12 +96,22 @@ ConverterApp::ConverterApp(Dialogs& dialogs, QWidget* parent)
     setCentralWidget(root);
 
     _build_header();
-    content = ui::frame(root, QColor(palette::PAGE_BG));
+    // A page that needs more room than the window has scrolls as a whole,
+    // so nothing on it is squeezed or cut off.
+    content_area = new QScrollArea(root);
+    content_area->setObjectName(QStringLiteral("contentArea"));
+    content_area->setFrameShape(QFrame::NoFrame);
+    content_area->setWidgetResizable(true);
+    content_area->setFocusPolicy(Qt::NoFocus);
+    ui::set_colours(content_area, QColor(palette::TEXT_DARK), QColor(palette::PAGE_BG));
+    content = ui::frame(content_area, QColor(palette::PAGE_BG));
     content->setObjectName(QStringLiteral("content"));
     ui::column_layout(content);
-    root->layout()->addWidget(content);
-    static_cast<QVBoxLayout*>(root->layout())->setStretchFactor(content, 1);
+    content_area->setWidget(content);
+    root->layout()->addWidget(content_area);
+    static_cast<QVBoxLayout*>(root->layout())->setStretchFactor(content_area, 1);
     _build_footer();
+    new FocusRing(this);
     work_ = new WorkRunner(work_bar, btn_cancel, status_var, {content, btn_back, btn_next}, this);
     ui::on_click(btn_cancel, [this] { work_->cancel(); });
     ctx_.reset(new WizardContext{state_, dialogs_, *work_, status_var, *btn_next, folders_,
@@ -135,6 +158,7 @@ void ConverterApp::_show_load_page() {
     _begin_page(LoadPage::STEP, LoadPage::status_text());
     auto* load = new LoadPage(content, *ctx_);
     connect(load, &LoadPage::go_on, this, &ConverterApp::_validate_load);
+    _focus_page();
 }
 
 void ConverterApp::_validate_load() {
@@ -144,6 +168,7 @@ void ConverterApp::_validate_load() {
 void ConverterApp::_show_facility_page() {
     _begin_page(FacilityPage::STEP, FacilityPage::status_text());
     new FacilityPage(content, *ctx_);
+    _focus_page();
 }
 
 void ConverterApp::_validate_facility() {
@@ -154,6 +179,7 @@ void ConverterApp::_validate_facility() {
 void ConverterApp::_show_column_page() {
     _begin_page(ColumnPage::STEP, ColumnPage::status_text());
     new ColumnPage(content, *ctx_);
+    _focus_page();
 }
 
 void ConverterApp::_validate_columns() {
@@ -181,6 +207,7 @@ void ConverterApp::_show_summary_page() {
         state_._conversion = built;
         _begin_page(SummaryPage::STEP, SummaryPage::status_text(), SummaryPage::next_label());
         new SummaryPage(content, *ctx_);
+        _focus_page();
     };
     work_->start(QStringLiteral("Building rows"), build, show);
 }
@@ -191,14 +218,63 @@ void ConverterApp::_do_export() {
 
 void ConverterApp::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget* focus = focusWidget();
-    const bool multi_line = qobject_cast<QTextEdit*>(focus) != nullptr ||
-                            qobject_cast<QPlainTextEdit*>(focus) != nullptr;
-    if (enter && event->modifiers() == Qt::NoModifier && !multi_line && btn_next->isEnabled()) {
-        btn_next->click();
+    if (!enter || event->modifiers() != Qt::NoModifier) {
+        QMainWindow::keyPressEvent(event);
         return;
     }
-    QMainWindow::keyPressEvent(event);
+    QWidget* focus = focusWidget();
+    if (qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    // Return presses the button that has the focus ("← Back", "Change…");
+    // a tick box keeps it; anywhere else it means "Next →" / "Export →".
+    if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
+        const bool tick = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+        if (!tick && button->isEnabled()) button->click();
+        return;
+    }
+    if (btn_next->isEnabled()) btn_next->click();
+}
+
+std::vector<QWidget*> ConverterApp::tab_order() const {
+    std::vector<QWidget*> order = tab_stops(content);
+    for (QWidget* footer : {static_cast<QWidget*>(btn_back), static_cast<QWidget*>(btn_next),
+                            static_cast<QWidget*>(btn_cancel)})
+        if (footer->isVisibleTo(this) && footer->isEnabled()) order.push_back(footer);
+    return order;
+}
+
+bool ConverterApp::focusNextPrevChild(bool next) {
+    const std::vector<QWidget*> order = tab_order();
+    if (order.empty()) return QMainWindow::focusNextPrevChild(next);
+    QWidget* focus = focusWidget();
+    // A spin box's entry has the focus on behalf of the spin box.
+    while (focus && std::find(order.begin(), order.end(), focus) == order.end())
+        focus = focus->parentWidget();
+    const auto at = std::find(order.begin(), order.end(), focus);
+    const auto n = static_cast<std::ptrdiff_t>(order.size());
+    std::ptrdiff_t i = at == order.end() ? (next ? -1 : 0) : at - order.begin();
+    i = ((next ? i + 1 : i - 1) % n + n) % n;
+    QWidget* target = order[static_cast<std::size_t>(i)];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (content->isAncestorOf(target)) content_area->ensureWidgetVisible(target, 0, 0);
+    return true;
+}
+
+void ConverterApp::_focus_page() {
+    // After the page's widgets are shown, which their layouts do next. A page
+    // that put the focus somewhere (step 2's single name) keeps it; otherwise
+    // the keyboard starts at the page's first control.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget* focus = focusWidget();
+            if (focus && content->isAncestorOf(focus)) return;
+            const std::vector<QWidget*> stops = tab_stops(content);
+            if (!stops.empty()) stops.front()->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void ConverterApp::_build_header() {
@@ -232,6 +308,8 @@ void ConverterApp::_build_header() {
                          QColor(palette::STEP_LABEL), band);
     step_lbl->setObjectName(QStringLiteral("stepLabel"));
     ui::line_up(row, step_lbl, ui::space(20, 0));
+    // Large system text (150 %) needs more than the band's usual height.
+    header->setFixedHeight(std::max(HEADER_HEIGHT, row->sizeHint().height()));
 
     root->layout()->addWidget(header);
 }
@@ -267,6 +345,7 @@ void ConverterApp::_build_footer() {
     ui::on_click(btn_next, [this] { _next(); });
     _build_work_footer(footer, row);
     ui::line_up(row, btn_next, ui::space(14, 10));
+    footer->setFixedHeight(std::max(FOOTER_HEIGHT, row->sizeHint().height()));
 
     root->layout()->addWidget(footer);
 }

@@ -42,6 +42,9 @@ class ConverterApp : public QMainWindow {
     // Work still running is stopped first: it reads the state.
     ~ConverterApp() override;
 
+    // The controls Tab goes through, in order: the page's, then the footer's.
+    std::vector<QWidget*> tab_order() const;
+
     // What the steps have chosen and built so far.
     const WizardState& state() const { return state_; }
     ProfileSession& profiles() { return profiles_; }
@@ -83,13 +86,17 @@ class ConverterApp : public QMainWindow {
     // A file dropped on the window is loaded.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // Return runs "Next →" unless the focus is in a widget that takes it.
+    // Return presses the focused button; with the focus in no button it runs
+    // "Next →" (or "Export →"), except in a text of several lines.
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab goes through the page in reading order, then the footer.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void _build_header();
     void _build_footer();
     void _build_work_footer(QWidget* footer, QHBoxLayout* row);
+    void _focus_page();
     // `_clear`, `_set_step` and the status line, as every page starts.
     void _begin_page(int step, const QString& status,
                      const QString& next_label = QStringLiteral("Next →"));
@@ -101,6 +108,7 @@ class ConverterApp : public QMainWindow {
     remembered::Folders folders_;
     int current_page_ = 0;
 
+    QScrollArea* content_area = nullptr;
     QWidget* content = nullptr;
     QLabel* step_lbl = nullptr;
     QFrame* step_dots = nullptr;

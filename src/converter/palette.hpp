@@ -17,6 +17,7 @@ inline constexpr const char* AMBER_BG = "#fef9e7";
 inline constexpr const char* RED_FG = "#922b21";
 inline constexpr const char* RED_BG = "#fce4e4";
 inline constexpr const char* DIVIDER = "#d5dde8";
+inline constexpr const char* FOCUS_RING = "#e67e22";  // round the control with the keyboard focus
 
 // Colours of single widgets, each used in one place only.
 inline constexpr const char* HEADER_SUBTITLE = "#a8c5e8";

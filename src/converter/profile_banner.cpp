@@ -10,6 +10,7 @@
 #include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 
@@ -59,8 +60,10 @@ void LoadPage::_refresh_profile_bar() {
         ui::stack(column, banner, ui::space_v(0, 6), ui::Place::fill);
     } else if (profiles.applied) {
         ui::stack(column, ui::grey_text(profile_bar,
-                                        QStringLiteral("Profile applied: %1 change(s).")
-                                            .arg(profiles.applied->changes.size()),
+                                        QStringLiteral("Profile applied: %1.")
+                                            .arg(to_qstring(text::counted(
+                                                profiles.applied->changes.size(), "change",
+                                                "changes"))),
                                         8));
     }
 
@@ -86,7 +89,9 @@ void LoadPage::_use_profile() {
     const std::optional<QString> path = ctx_.dialogs.open_file(
         &ctx_.window, {QStringLiteral("Select a profile or an earlier inventory master"),
                        {QStringLiteral("Profile or inventory master (*.json *.xlsx)"),
-                        QStringLiteral("All files (*.*)")}});
+                        QStringLiteral("All files (*.*)")},
+                       // Beside the register, where its earlier master usually is.
+                       ctx_.folders.open});
     if (!path || path->isEmpty()) return;
     // An inventory master is a whole workbook to read.
     auto profile = std::make_shared<Profile>();

@@ -53,7 +53,7 @@ std::unordered_map<std::string_view, FacilityProblems> problems_by_facility(
     return out;
 }
 
-// "Unmapped mandatory fields: OEM" and "duplicate_serial (3): rows 2, 4, 9",
+// "Unmapped mandatory fields: OEM" and "Duplicate serial (3): rows 2, 4, 9",
 // one line each, for what makes a facility one to review.
 QString review_tip(const ConversionSummary& summary, const FacilityProblems* problems) {
     QStringList lines;
@@ -65,8 +65,8 @@ QString review_tip(const ConversionSummary& summary, const FacilityProblems* pro
         for (std::size_t r : problems->rows[k]) rows << QString::number(r);
         const bool more = problems->counts[k] > problems->rows[k].size();
         lines << QStringLiteral("%1 (%2): row%3 %4%5")
-                     .arg(to_qstring(problem_kind_name(PROBLEM_KINDS[k])))
-                     .arg(problems->counts[k])
+                     .arg(to_qstring(problem_kind_words(PROBLEM_KINDS[k]).title))
+                     .arg(to_qstring(text::with_thousands(problems->counts[k])))
                      .arg(rows.size() == 1 && !more ? "" : "s", rows.join(QStringLiteral(", ")),
                           more ? QStringLiteral(", …") : QString());
     }
@@ -86,18 +86,19 @@ void name_review_problems(QWidget* page, const ConversionSummary& summary,
     }
 }
 
-SaveFileRequest csv_request(const QString& title, const char* file_name) {
+SaveFileRequest csv_request(const QString& title, const QString& folder, const char* file_name) {
     SaveFileRequest req;
     req.title = title;
     req.default_suffix = QStringLiteral("csv");
     req.filter = QStringLiteral("CSV UTF-8 (*.csv)");
-    req.initial_path = QDir(QDir::homePath()).filePath(QString::fromLatin1(file_name));
+    req.initial_path = QDir(folder).filePath(QString::fromLatin1(file_name));
     return req;
 }
 
 void show_problem_rows(QWidget* parent, Dialogs& dialogs,
                        std::shared_ptr<const std::vector<Problem>> problems,
-                       const ConversionSummary& summary, std::string keep_intact) {
+                       const ConversionSummary& summary, const QString& folder,
+                       std::string keep_intact) {
     RowTableContent content;
     content.name = QStringLiteral("problemDialog");
     content.title = QStringLiteral("Problem rows");
@@ -108,7 +109,11 @@ void show_problem_rows(QWidget* parent, Dialogs& dialogs,
     content.rows_data = problems;
     content.numeric_columns = {1};
     content.kind_column = 0;
-    for (ProblemKind kind : PROBLEM_KINDS) content.kinds.push_back(problem_kind_name(kind));
+    for (ProblemKind kind : PROBLEM_KINDS) {
+        content.kinds.push_back(problem_kind_name(kind));
+        content.kind_titles.push_back(problem_kind_words(kind).title);
+        content.kind_explanations.push_back(problem_kind_words(kind).explanation);
+    }
     content.facility_column = 2;
     for (const FacilitySummary& f : summary.facilities) content.facilities.push_back(f.asset);
     content.counts = [problems](const std::string* facility) {
@@ -117,7 +122,8 @@ void show_problem_rows(QWidget* parent, Dialogs& dialogs,
             if (!facility || p.asset == *facility) ++counts[static_cast<std::size_t>(p.kind)];
         return to_qstring(problem_counts_text(counts));
     };
-    content.save_request = csv_request(QStringLiteral("Save problem rows as…"), "problem_rows.csv");
+    content.save_request =
+        csv_request(QStringLiteral("Save problem rows as…"), folder, "problem_rows.csv");
     content.keep_intact = std::move(keep_intact);
     show_row_table(parent, dialogs, std::move(content));
 }
@@ -137,7 +143,7 @@ QString changes_text(const FacilityChanges& f) {
 
 void show_comparison(QWidget* parent, Dialogs& dialogs,
                      std::shared_ptr<const MasterComparison> comparison, const QString& old_path,
-                     std::string keep_intact) {
+                     const QString& folder, std::string keep_intact) {
     RowTableContent content;
     content.name = QStringLiteral("compareDialog");
     content.title = QStringLiteral("Changes since %1").arg(QFileInfo(old_path).fileName());
@@ -163,7 +169,8 @@ void show_comparison(QWidget* parent, Dialogs& dialogs,
                                     [&](const FacilityChanges& c) { return c.asset == *facility; });
         return f == all.end() ? QString() : changes_text(*f);
     };
-    content.save_request = csv_request(QStringLiteral("Save changes as…"), "master_changes.csv");
+    content.save_request =
+        csv_request(QStringLiteral("Save changes as…"), folder, "master_changes.csv");
     content.keep_intact = std::move(keep_intact);
     show_row_table(parent, dialogs, std::move(content));
 }
@@ -180,15 +187,15 @@ void SummaryPage::_build_review_row(const ConversionSummary& summary) {
     QFrame* row = ui::frame(page, page_bg);
     auto* line = ui::row_layout(row);
     if (!shared->empty()) {
-        const QString text = shared->size() == 1
-                                 ? QStringLiteral("Review 1 problem…")
-                                 : QStringLiteral("Review %1 problems…").arg(shared->size());
+        const QString text =
+            QStringLiteral("Review %1…")
+                .arg(to_qstring(text::counted(shared->size(), "problem", "problems")));
         QPushButton* review =
             ui::flat_button(row, text, ui::arial(9, true),
                             {QColor(palette::WHITE), QColor(palette::AMBER_FG), 12, 5}, true);
         review->setObjectName(QStringLiteral("reviewProblemsButton"));
         ui::on_click(review, [this, shared, summary] {
-            show_problem_rows(&ctx_.window, ctx_.dialogs, shared, summary,
+            show_problem_rows(&ctx_.window, ctx_.dialogs, shared, summary, _dialog_folder(),
                               local_path(state_.src_file_path.value()));
         });
         ui::line_up(line, review, {0, 10, 0, 0});
@@ -207,7 +214,7 @@ void SummaryPage::_compare_with_master() {
     OpenFileRequest req;
     req.title = QStringLiteral("Select a previous inventory master");
     req.filters = {QStringLiteral("Excel Workbook (*.xlsx)"), QStringLiteral("All files (*.*)")};
-    req.initial_path = ctx_.profiles.previous_master_path.value_or(QString());
+    req.initial_path = ctx_.profiles.previous_master_path.value_or(_dialog_folder());
     const std::optional<QString> path = ctx_.dialogs.open_file(&ctx_.window, req);
     if (!path || path->isEmpty()) return;
 
@@ -233,7 +240,7 @@ void SummaryPage::_compare_with_master() {
             return;
         }
         show_comparison(&ctx.window, ctx.dialogs, std::move(*comparison), old_path,
-                        local_path(ctx.state.src_file_path.value()));
+                        page->_dialog_folder(), local_path(ctx.state.src_file_path.value()));
     };
     ctx_.work.start(QStringLiteral("Comparing"), compare, show);
 }

@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <optional>
 
 #include "conversion/messages.hpp"
@@ -40,6 +43,28 @@ class RowModel : public QAbstractTableModel {
     std::string text(int row, std::size_t column) const {
         return content_.rows.cell(static_cast<std::size_t>(row), column);
     }
+    // The cell as a person reads it: a kind by its title.
+    QString shown(int row, std::size_t column) const {
+        const std::string value = text(row, column);
+        if (column == content_.kind_column) {
+            if (const auto k = kind_index(value)) return kind_title(*k);
+        }
+        return to_qstring(value);
+    }
+    std::optional<std::size_t> kind_index(std::string_view kind) const {
+        const auto& kinds = content_.kinds;
+        const auto at = std::find(kinds.begin(), kinds.end(), kind);
+        if (at == kinds.end()) return std::nullopt;
+        return static_cast<std::size_t>(at - kinds.begin());
+    }
+    QString kind_title(std::size_t k) const {
+        return to_qstring(k < content_.kind_titles.size() ? content_.kind_titles[k]
+                                                          : content_.kinds[k]);
+    }
+    QString kind_explanation(std::size_t k) const {
+        return k < content_.kind_explanations.size() ? to_qstring(content_.kind_explanations[k])
+                                                     : QString();
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(content_.rows.size);
@@ -51,12 +76,16 @@ class RowModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) return {};
         const auto column = static_cast<std::size_t>(index.column());
-        if (role == Qt::DisplayRole) return to_qstring(text(index.row(), column));
+        if (role == Qt::DisplayRole) return shown(index.row(), column);
+        if (role == Qt::ToolTipRole && column == content_.kind_column) {
+            const auto k = kind_index(text(index.row(), column));
+            return k ? kind_explanation(*k) : QString();
+        }
         if (role != SORT_ROLE) return {};
         const std::string value = text(index.row(), column);
         const auto& numeric = content_.numeric_columns;
         if (std::find(numeric.begin(), numeric.end(), column) == numeric.end())
-            return to_qstring(value);
+            return shown(index.row(), column);  // by what the user reads
         // An empty row number sorts before every other.
         qulonglong n = 0;
         std::from_chars(value.data(), value.data() + value.size(), n);
@@ -97,8 +126,7 @@ class RowFilter : public QSortFilterProxyModel {
         if (facility_ && rows_->text(row, c.facility_column) != *facility_) return false;
         if (search_.isEmpty()) return true;
         for (std::size_t column = 0; column < c.rows.columns.size(); ++column)
-            if (to_qstring(rows_->text(row, column)).contains(search_, Qt::CaseInsensitive))
-                return true;
+            if (rows_->shown(row, column).contains(search_, Qt::CaseInsensitive)) return true;
         return false;
     }
 
@@ -145,6 +173,7 @@ QTableView* table_view(QWidget* parent, RowFilter* rows) {
     view->setFont(ui::arial(9));
     view->setModel(rows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTabKeyNavigation(false);  // Tab goes on to the buttons; the arrows move in it
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setWordWrap(false);
     view->setAlternatingRowColors(true);
@@ -211,7 +240,10 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
     QComboBox* kinds = ui::drop_down(filters, ui::arial(9), 18);
     kinds->setObjectName(QStringLiteral("kindFilter"));
     kinds->addItem(QString::fromLatin1(ALL_KINDS));
-    for (std::string_view kind : c.kinds) kinds->addItem(to_qstring(kind));
+    for (std::size_t k = 0; k < c.kinds.size(); ++k) {
+        kinds->addItem(rows->kind_title(k));
+        kinds->setItemData(kinds->count() - 1, rows->kind_explanation(k), Qt::ToolTipRole);
+    }
     ui::line_up(filter_line, kinds, {0, 16, 0, 0});
     caption("Facility:");
     QComboBox* facilities = ui::drop_down(filters, ui::arial(9), 22);
@@ -228,9 +260,13 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
     QLabel* shown = named(ui::grey_text(filters, {}, 9), "rowTableShown");
     ui::line_up(filter_line, shown);
     filter_line->addStretch(1);
-    ui::stack(column, filters, {18, 18, 8, 6}, ui::Place::fill);
+    ui::stack(column, filters, {18, 18, 8, 0}, ui::Place::fill);
+    // What the chosen kind means, in one line.
+    QLabel* meaning = named(ui::grey_text(dialog, {}, 8), "rowTableKindExplanation");
+    ui::stack(column, meaning, {18, 18, 4, 6}, ui::Place::fill);
 
-    ui::stack(column, table_view(dialog, filter), ui::space(18, 0), ui::Place::fill, 1);
+    QTableView* view = table_view(dialog, filter);
+    ui::stack(column, view, ui::space(18, 0), ui::Place::fill, 1);
 
     QFrame* actions = ui::frame(dialog, page_bg);
     auto* action_line = ui::row_layout(actions);
@@ -278,30 +314,50 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
         filter->narrow(std::move(kind_text), f ? std::optional<std::string>(*f) : std::nullopt,
                        search->text());
         counts->setText(rows->content().counts(f));
+        meaning->setText(kind > 0 ? rows->kind_explanation(static_cast<std::size_t>(kind - 1))
+                                  : QString());
         shown->setText(
-            QStringLiteral("Showing %1 of %2 rows")
+            QStringLiteral("Showing %1 of %2")
                 .arg(to_qstring(text::with_thousands(static_cast<std::size_t>(filter->rowCount()))),
-                     to_qstring(text::with_thousands(rows->content().rows.size))));
+                     to_qstring(text::counted(rows->content().rows.size, "row", "rows"))));
     };
     QObject::connect(kinds, &QComboBox::currentIndexChanged, dialog, narrow);
     QObject::connect(facilities, &QComboBox::currentIndexChanged, dialog, narrow);
     QObject::connect(search, &QLineEdit::textChanged, dialog, narrow);
     narrow();
 
-    ui::on_click(save, [dialog, rows, &dialogs] {
+    ui::on_click(save, [dialog, rows, filter, &dialogs] {
         const std::optional<QString> path = dialogs.save_file(dialog, rows->content().save_request);
         if (!path || path->isEmpty()) return;
+        // What the table shows, narrowed and sorted as it is now.
+        auto picked = std::make_shared<std::vector<std::size_t>>();
+        picked->reserve(static_cast<std::size_t>(filter->rowCount()));
+        for (int r = 0; r < filter->rowCount(); ++r)
+            picked->push_back(
+                static_cast<std::size_t>(filter->mapToSource(filter->index(r, 0)).row()));
+        const std::size_t all = rows->content().rows.size;
         // The rows are the model's, which lives as long as the dialog and so
         // as long as the work.
-        const auto write = [rows,
+        const auto write = [rows, picked,
                             file = QFile::encodeName(*path).toStdString()](WorkProgress& progress) {
             const RowTableContent& c = rows->content();
-            save_csv(file, counted(c.rows, progress), c.keep_intact);
+            CsvRows shown = c.rows;
+            shown.size = picked->size();
+            shown.cell = [cell = c.rows.cell, picked](std::size_t row, std::size_t column) {
+                return cell((*picked)[row], column);
+            };
+            save_csv(file, counted(shown, progress), c.keep_intact);
         };
-        const auto report = [dialog, &dialogs, shown = *path](const WorkOutcome& outcome) {
+        const QString what =
+            picked->size() == all
+                ? QStringLiteral("all %1").arg(to_qstring(text::counted(all, "row", "rows")))
+                : QStringLiteral("the %1 shown of %2")
+                      .arg(to_qstring(text::with_thousands(picked->size())),
+                           to_qstring(text::counted(all, "row", "rows")));
+        const auto report = [dialog, &dialogs, what, shown = *path](const WorkOutcome& outcome) {
             switch (outcome.kind) {
                 case WorkOutcome::Kind::done:
-                    dialog->saved_text.set(QStringLiteral("Saved %1").arg(shown));
+                    dialog->saved_text.set(QStringLiteral("Saved %1 → %2").arg(what, shown));
                     break;
                 case WorkOutcome::Kind::cancelled:
                     dialog->saved_text.set(QStringLiteral("Not saved: cancelled."));
@@ -316,6 +372,14 @@ void show_row_table(QWidget* parent, Dialogs& dialogs, RowTableContent content) 
     });
     ui::on_click(close, [dialog] { dialog->close(); });
 
+    // Wide enough for every column where the screen allows (a comparison has
+    // eight), and never larger than the screen.
+    const QSize available = dialog->screen()->availableGeometry().size();
+    const int table_width = view->horizontalHeader()->length() + 2 * view->frameWidth() +
+                            view->verticalScrollBar()->sizeHint().width() + 2 * 18;
+    dialog->setMinimumSize(dialog->minimumSize().boundedTo(available));
+    dialog->resize(
+        QSize(std::max(dialog->width(), table_width), dialog->height()).boundedTo(available));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (parent) {
         const QWidget* window = parent->window();

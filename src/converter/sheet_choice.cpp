@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
@@ -29,12 +31,17 @@ namespace kestrune {
 
 namespace {
 
-constexpr int PREVIEW_HEIGHT = 150;
+// Enough of the file to see where its table starts, at any text size.
+constexpr int PREVIEW_ROWS = 6;
 
-QString sheet_item_text(const SheetInfo& sheet) {
+QString sheet_item_text(const SheetInfo& sheet, const std::vector<SheetSurvey>& survey) {
     QString text = to_qstring(sheet.name);
     if (sheet.kind == SheetKind::chart) text += QStringLiteral("  (chart)");
     if (sheet.hidden) text += QStringLiteral("  (hidden)");
+    for (const SheetSurvey& s : survey)
+        if (s.name == sheet.name)
+            text += s.readable ? QStringLiteral("  (%1)").arg(to_qstring(sheet_size_text(s)))
+                               : QStringLiteral("  (empty)");
     return text;
 }
 
@@ -42,7 +49,7 @@ QTableWidget* preview_grid(QWidget* parent, const TriedSource& tried) {
     auto* grid = new QTableWidget(parent);
     grid->setObjectName(QStringLiteral("loadPreview"));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setFixedHeight(PREVIEW_HEIGHT);
+    grid->setTabKeyNavigation(false);  // Tab leaves the preview; the arrows move in it
     grid->setFont(ui::arial(8));
     std::size_t width = 0;
     for (const auto& row : tried.first_rows) width = std::max(width, row.size());
@@ -67,6 +74,15 @@ QTableWidget* preview_grid(QWidget* parent, const TriedSource& tried) {
             grid->setItem(r, c, item);
         }
     }
+    // Six whole rows below the column letters, and the scroll bar under them.
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(
+        std::max(rows->defaultSectionSize(), QFontMetrics(grid->font()).height() + 8));
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() +
+                         PREVIEW_ROWS * rows->defaultSectionSize() + 2 * grid->frameWidth() +
+                         grid->horizontalScrollBar()->sizeHint().height());
     if (header >= 0 && header < grid->rowCount())
         grid->scrollToItem(grid->item(header, 0), QAbstractItemView::PositionAtTop);
     return grid;
@@ -83,13 +99,18 @@ void LoadPage::load(QString path, ReadChoices choices) {
         std::optional<NotUtf8Error> not_utf8;
         bool size_ok = false;
         HeaderCheck header;
+        ReadChoices used;  // the choices read with: a proposed sheet in them
     };
     const std::string file = file_system_path(path);
     auto loaded = std::make_shared<Loaded>();
     loaded->tried = {path, {}, choices, is_csv_name(file), {}, std::nullopt};
     const std::optional<TriedSource>& tried = state_._tried;
     const bool sheets_known = tried && tried->path == path;
-    if (sheets_known) loaded->tried.sheets = tried->sheets;
+    if (sheets_known) {
+        loaded->tried.sheets = tried->sheets;
+        loaded->tried.survey = tried->survey;
+    }
+    loaded->used = choices;
     const auto read = [loaded, file, choices, sheets_known](WorkProgress& progress) {
         try {
             // Opened and judged once, for its sheets and its table.
@@ -100,8 +121,19 @@ void LoadPage::load(QString path, ReadChoices choices) {
                 } catch (const std::exception&) {
                     // Reading the file below says what is wrong with it.
                 }
+                // A workbook of several sheets opens on the one that holds the table.
+                if (loaded->tried.sheets.size() > 1) {
+                    loaded->tried.survey = survey_sheets(opened, loaded->tried.sheets, &progress);
+                    const auto proposed = propose_sheet(loaded->tried.survey);
+                    if (proposed && choices.sheet.empty()) {
+                        const SheetSurvey& sheet = loaded->tried.survey[*proposed];
+                        loaded->used.sheet = sheet.name;
+                        loaded->tried.proposal = proposal_reason(sheet);
+                    }
+                }
             }
-            loaded->table = read_source_table(opened, choices, &progress);
+            loaded->tried.choices = loaded->used;
+            loaded->table = read_source_table(opened, loaded->used, &progress);
         } catch (const NotUtf8Error& e) {
             loaded->not_utf8 = e;
             return;
@@ -116,8 +148,9 @@ void LoadPage::load(QString path, ReadChoices choices) {
     // the table loaded before, and the status line as it was.
     // The page is held while the work runs, but may be gone at its end when
     // the window closes.
-    const auto accept = [page = QPointer<LoadPage>(this), loaded, path,
-                         choices](const WorkOutcome& outcome) {
+    const auto accept = [page = QPointer<LoadPage>(this), loaded,
+                         path](const WorkOutcome& outcome) {
+        const ReadChoices choices = loaded->used;
         if (!page || outcome.kind == WorkOutcome::Kind::cancelled) return;
         WizardContext& ctx = page->ctx_;
         WizardState& state = page->state_;
@@ -171,8 +204,17 @@ void LoadPage::_build_read_choices() {
 void LoadPage::_refresh_read_choices() {
     if (!read_choice_frame) return;
     // Never called from a signal of these widgets (their choices reload later).
+    // The keyboard stays on the choice it was on, in its new widget.
+    QWidget* focus = window()->focusWidget();
+    while (focus && focus->parentWidget() && focus->parentWidget()->focusProxy() == focus)
+        focus = focus->parentWidget();
+    const QString focused =
+        focus && read_choice_frame->isAncestorOf(focus) ? focus->objectName() : QString();
     for (QWidget* child : read_choice_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
+    const auto refocus = qScopeGuard([this, focused] {
+        if (!focused.isEmpty()) focus_on(focused.toLatin1().constData());
+    });
     read_choice_frame->setVisible(state_._tried.has_value());
     if (!state_._tried) return;
     const TriedSource& tried = *state_._tried;
@@ -201,7 +243,7 @@ void LoadPage::_refresh_read_choices() {
         QComboBox* sheets = ui::drop_down(row, ui::arial(9), 24);
         sheets->setObjectName(QStringLiteral("sheetChoice"));
         for (const SheetInfo& sheet : tried.sheets) {
-            sheets->addItem(sheet_item_text(sheet), to_qstring(sheet.name));
+            sheets->addItem(sheet_item_text(sheet, tried.survey), to_qstring(sheet.name));
             if (sheet.kind == SheetKind::chart)
                 sheets->setItemData(sheets->count() - 1, 0, Qt::UserRole - 1);  // not selectable
         }
@@ -225,6 +267,12 @@ void LoadPage::_refresh_read_choices() {
     header_row->setRange(1, static_cast<int>(MAX_HEADER_ROW));
     header_row->setValue(static_cast<int>(tried.choices.header_row));
     header_row->setKeyboardTracking(false);  // one reading per value, not per key
+    // The style draws the arrows in the text colour, which the row's frame
+    // sets to its own face: they would vanish into it.
+    QPalette arrows = header_row->palette();
+    arrows.setColor(QPalette::WindowText, dark);
+    arrows.setColor(QPalette::ButtonText, dark);
+    header_row->setPalette(arrows);
     connect(header_row, &QSpinBox::valueChanged, this, [reload, base = tried.choices](int value) {
         ReadChoices choices = base;
         choices.header_row = static_cast<std::size_t>(value);
@@ -232,17 +280,32 @@ void LoadPage::_refresh_read_choices() {
     });
     ui::line_up(line, header_row, {0, 18, 0, 0});
     if (tried.is_csv) {
-        QLabel* encoding =
-            ui::label(row,
-                      QStringLiteral("Encoding: %1")
-                          .arg(tried.choices.encoding.empty() ? QStringLiteral("UTF-8")
-                                                              : to_qstring(tried.choices.encoding)),
-                      ui::arial(9), dark, page_bg);
-        encoding->setObjectName(QStringLiteral("readEncodingLabel"));
-        ui::line_up(line, encoding);
+        // UTF-8 is what an empty choice reads; every other entry is read through iconv.
+        ui::line_up(line, ui::label(row, QStringLiteral("Encoding"), ui::arial(9), dark, page_bg),
+                    {0, 6, 0, 0});
+        QComboBox* encodings = ui::drop_down(row, ui::arial(9), 14);
+        encodings->setObjectName(QStringLiteral("readEncodingChoice"));
+        encodings->setAccessibleName(QStringLiteral("Encoding"));
+        encodings->addItem(QStringLiteral("UTF-8"), QString());
+        for (const TextEncoding& encoding : csv_encodings())
+            encodings->addItem(to_qstring(encoding.name), to_qstring(encoding.name));
+        encodings->setCurrentIndex(
+            std::max(encodings->findData(to_qstring(tried.choices.encoding)), 0));
+        connect(encodings, &QComboBox::activated, this,
+                [encodings, reload, base = tried.choices](int index) {
+                    ReadChoices choices = base;
+                    choices.encoding = encodings->itemData(index).toString().toStdString();
+                    if (choices.encoding != base.encoding) reload(choices);
+                });
+        ui::line_up(line, encodings);
     }
     line->addStretch(1);
     ui::stack(column, row, {}, ui::Place::fill);
+    if (!tried.proposal.empty()) {
+        QLabel* reason = ui::grey_text(read_choice_frame, to_qstring(tried.proposal), 8);
+        reason->setObjectName(QStringLiteral("sheetProposal"));
+        ui::stack(column, reason, ui::space_v(4, 0));
+    }
     if (!tried.first_rows.empty())
         ui::stack(column, preview_grid(read_choice_frame, tried), ui::space_v(6, 0),
                   ui::Place::fill);

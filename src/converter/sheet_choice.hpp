@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "conversion/sheet_survey.hpp"
 #include "readers/read_choices.hpp"
 #include "readers/source_table.hpp"
 
@@ -20,6 +21,8 @@ struct TriedSource {
     bool is_csv = false;
     SourceTable::Rows first_rows;  // as read, from row 1; empty when the read failed
     std::optional<std::size_t> suggested_header_row;
+    std::vector<SheetSurvey> survey;  // the worksheets' sizes, when there are several
+    std::string proposal;             // why the sheet read was proposed, or empty
 };
 
 // The preview shows at most this many columns of the first rows.

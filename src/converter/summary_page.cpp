@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScrollBar>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -13,6 +15,7 @@
 #include "converter/palette.hpp"
 #include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
+#include "converter/scroll_canvas.hpp"
 #include "converter/summary_page.hpp"
 #include "converter/ui_style.hpp"
 #include "text/number_text.hpp"
@@ -27,6 +30,10 @@ constexpr const char* DESCRIPTION =
     "sheet in the output file for your records.";
 
 constexpr const char* OUTPUT_NAME = "inventory_master.xlsx";
+
+// Facility rows in view at once: more scroll inside the table, so that a
+// register of many plants leaves the warnings, the path and Export in reach.
+constexpr int FACILITY_ROWS_SHOWN = 10;
 
 // One line of the summary table: a label per column, of the column's width,
 // inner space 6 across and `inner_v` down.
@@ -96,7 +103,16 @@ void SummaryPage::_build_summary_table(const ConversionSummary& summary) {
 
     QFrame* table = ui::frame(page, QColor(palette::PAGE_BG), true);
     table->setObjectName(QStringLiteral("summaryTable"));
-    auto* table_rows = ui::column_layout(table);
+    auto* table_column = ui::column_layout(table);
+    table_column->setContentsMargins(1, 1, 1, 1);  // inside the border
+    auto* canvas = new ScrollCanvas(std::nullopt, table);
+    canvas->setObjectName(QStringLiteral("summaryRows"));
+    canvas->setFrameShape(QFrame::NoFrame);
+    canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    canvas->setWidgetResizable(true);
+    QFrame* rows = ui::frame(canvas->viewport(), QColor(palette::PAGE_BG));
+    auto* table_rows = ui::column_layout(rows);
+    int row_height = 0;
     for (std::size_t i = 0; i < summary.facilities.size(); ++i) {
         const FacilitySummary& f = summary.facilities[i];
         const QColor bg(i % 2 == 0 ? palette::WHITE : palette::LIGHT_BG);
@@ -107,11 +123,20 @@ void SummaryPage::_build_summary_table(const ConversionSummary& summary) {
         status->setFont(ui::arial(9, true));
         ui::set_colours(status, QColor(f.ready ? palette::GREEN_FG : palette::AMBER_FG), bg);
         ui::stack(table_rows, row, {}, ui::Place::fill);
+        row_height = std::max(row_height, row->sizeHint().height());
     }
+    canvas->setWidget(rows);
+    const int shown = std::min(static_cast<int>(summary.facilities.size()), FACILITY_ROWS_SHOWN);
+    canvas->setFixedHeight(shown * row_height);
+    // As wide as the rows: a narrow window scrolls the page, not the columns away.
+    const bool scrolls = static_cast<int>(summary.facilities.size()) > shown;
+    canvas->setMinimumWidth(rows->minimumSizeHint().width() +
+                            (scrolls ? canvas->verticalScrollBar()->sizeHint().width() : 0));
+    table_column->addWidget(canvas);
     QFrame* total = table_line(table, total_line(summary), ui::arial(9, true), band,
                                QColor(palette::LIGHT_BG), 4);
     total->setObjectName(QStringLiteral("summaryTotalRow"));
-    ui::stack(table_rows, total, {}, ui::Place::fill);
+    ui::stack(table_column, total, {}, ui::Place::fill);
     ui::stack(column, table, {}, ui::Place::fill);
 }
 
@@ -146,13 +171,18 @@ void SummaryPage::_build_output_row() {
     ui::stack(column(), out_row, {}, ui::Place::fill);
 }
 
+QString SummaryPage::_dialog_folder() const {
+    if (!ctx_.folders.save.isEmpty()) return ctx_.folders.save;
+    const QString source = state_.src_file_path.value();
+    return source.isEmpty() ? QDir::homePath() : QFileInfo(source).absolutePath();
+}
+
 void SummaryPage::_choose_output() {
     SaveFileRequest req;
     req.title = QStringLiteral("Save inventory_master as…");
     req.default_suffix = QStringLiteral("xlsx");
     req.filter = QStringLiteral("Excel Workbook (*.xlsx)");
-    req.initial_path = QDir(ctx_.folders.save.isEmpty() ? QDir::homePath() : ctx_.folders.save)
-                           .filePath(OUTPUT_NAME);
+    req.initial_path = QDir(_dialog_folder()).filePath(OUTPUT_NAME);
     if (auto chosen = ctx_.dialogs.save_file(&ctx_.window, req)) {
         state_.out_path_var.set(*chosen);
         // The save dialog has asked about replacing it already.

@@ -30,6 +30,9 @@ class SummaryPage : public WizardPage {
     void _build_review_row(const ConversionSummary& summary);
     void _build_save_profile_button();
     void _choose_output();
+    // Where a save dialog starts: the folder last saved to, else the
+    // register's folder, else the home folder.
+    QString _dialog_folder() const;
     void _export_done(const QString& shown_path, const std::optional<QString>& profile_error);
     void _set_export_button(const QString& text, const QColor& face, bool enabled);
     void _compare_with_master();

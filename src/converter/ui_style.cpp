@@ -153,12 +153,8 @@ void FlatButton::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().color(QPalette::Button));
     painter.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : DISABLED_TEXT);
     painter.setFont(font());
+    // The focus shows as the window's focus ring (focus_ring.hpp).
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
-    if (hasFocus()) {
-        // A flat face has no border to light up: a dotted frame shows the focus.
-        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(2, 2, -3, -3));
-    }
 }
 
 QPushButton* flat_button(QWidget* parent, const QString& text, const QFont& font,

@@ -44,6 +44,10 @@ bool WorkRunner::start(const QString& what, Job job, Finished finished) {
         report = [this](std::size_t, std::optional<std::size_t>) { report_hook_(*progress_); };
     progress_ = std::make_unique<WorkProgress>(std::move(report));
 
+    // Disabling moves the keyboard focus away; it comes back when the work ends.
+    focus_before_ = nullptr;
+    for (const QPointer<QWidget>& w : hold_)
+        if (w && !focus_before_) focus_before_ = w->window()->focusWidget();
     held_enabled_.clear();
     for (const QPointer<QWidget>& w : hold_) {
         held_enabled_.push_back(w && w->isEnabled());
@@ -115,6 +119,8 @@ void WorkRunner::end(unsigned generation) {
     for (std::size_t i = 0; i < hold_.size(); ++i) {
         if (hold_[i]) hold_[i]->setEnabled(held_enabled_[i]);
     }
+    if (focus_before_ && focus_before_->isEnabled()) focus_before_->setFocus(Qt::OtherFocusReason);
+    focus_before_ = nullptr;
     status_.set(status_before_);
 
     WorkOutcome outcome;

@@ -76,6 +76,7 @@ class WorkRunner : public QObject {
     BoundText& status_;
     std::vector<QPointer<QWidget>> hold_;
     std::vector<bool> held_enabled_;
+    QPointer<QWidget> focus_before_;
     QTimer timer_;
     QString what_;
     QString status_before_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kestrune::text {
 
@@ -23,6 +24,13 @@ inline std::string with_thousands(std::uint64_t n) {
         out += digits[i];
     }
     return out;
+}
+
+// A count and the thing counted, as a sentence says it: "1 row", "0 rows",
+// "1,234 rows". Every count the program composes into a text goes through
+// here, so singular, plural and separators agree everywhere.
+inline std::string counted(std::uint64_t n, std::string_view singular, std::string_view plural) {
+    return with_thousands(n) + ' ' + std::string(n == 1 ? singular : plural);
 }
 
 }  // namespace kestrune::text

@@ -31,7 +31,7 @@ json inventory_rows(const fs::path& workbook) {
 }
 
 const std::vector<std::string> DECEMBER_CHANGES = {
-    "Profile applied: 6 change(s)",
+    "Profile applied: 6 changes",
     "  Column 'Serial No' is gone.",
     "  Column 'Serial Number Text' is new.",
     "  Column 'Owner' is new.",
@@ -111,7 +111,7 @@ TEST(ProfileCli, APreviousMasterServesAsProfile) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(first_lines(run.out, 4),
               (std::vector<std::string>{
-                  "Profile applied: 3 change(s)", "  Column 'Serial No' is gone.",
+                  "Profile applied: 3 changes", "  Column 'Serial No' is gone.",
                   "  Serial Number was taken from 'Serial No', which is gone: now 'Serial Number "
                   "Text' (proposed).",
                   "  The profile is an inventory master: the names given to the values of "

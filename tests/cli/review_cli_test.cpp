@@ -37,7 +37,8 @@ TEST(CliProblems, ConvertWritesTheProblemRowsAndPrintsTheirCounts) {
                           tmp.path());
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string counts =
-        "Problems: 2 duplicate_serial, 1 blank_critical, 2 suspect_serial, 1 blank_asset\n";
+        "Problems: Duplicate serial 2; Critical field blank 1; Serial looks damaged by Excel 2; No "
+        "facility name 1\n";
     const auto at = run.out.find(counts);
     ASSERT_NE(at, std::string::npos) << run.out;
     EXPECT_LT(run.out.find("duplicate serial number(s) detected"), at) << "after the summary";

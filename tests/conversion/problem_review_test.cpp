@@ -149,3 +149,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+TEST(ProblemKindWords, NameEveryKindInWordsAndExplainIt) {
+    const std::pair<ProblemKind, std::string_view> titles[] = {
+        {ProblemKind::duplicate_serial, "Duplicate serial"},
+        {ProblemKind::blank_critical, "Critical field blank"},
+        {ProblemKind::suspect_serial, "Serial looks damaged by Excel"},
+        {ProblemKind::blank_asset, "No facility name"}};
+    ASSERT_EQ(std::size(titles), PROBLEM_KINDS.size());
+    for (const auto& [kind, title] : titles) {
+        const ProblemKindWords words = problem_kind_words(kind);
+        EXPECT_EQ(words.title, title);
+        // One line of a sentence, which never shows the id.
+        EXPECT_FALSE(words.explanation.empty());
+        EXPECT_EQ(words.explanation.find('\n'), std::string_view::npos);
+        EXPECT_EQ(words.explanation.back(), '.');
+        EXPECT_EQ(words.explanation.find(problem_kind_name(kind)), std::string_view::npos);
+    }
+}
+
+TEST(ProblemKindWords, TheCountsLineNamesEveryKindAndGroupsLargeCounts) {
+    EXPECT_EQ(problem_counts_text({1234, 0, 1, 1000000}),
+              "Problems: Duplicate serial 1,234; Critical field blank 0; Serial looks damaged by "
+              "Excel 1; No facility name 1,000,000");
+}
+
+}  // namespace
+}  // namespace kestrune

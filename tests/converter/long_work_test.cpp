@@ -205,7 +205,8 @@ TEST_F(Wizard, SavingTheProblemRowsCountsThemToTheEnd) {
     const QString path = dir.filePath("problems.csv");
     dialogs.save_answers.push_back(path);
     click(dialog->findChild<QPushButton*>(QStringLiteral("saveCsvButton")));
-    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("rowTableSaved"))->text(), "Saved " + path);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("rowTableSaved"))->text(),
+              "Saved all 40,000 rows → " + path);
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll().count("\r\n"), 1 + 40000);

@@ -195,6 +195,8 @@ TEST_F(Profiles, APreviousMasterPickedByHandFillsTheMappingAndSaysNamesAreUnknow
     browse_to(write_file("december.csv", DECEMBER_REGISTER));
     dialogs.open_answers.push_back(master);
     click(find<QPushButton>("useProfileButton"));
+    // The dialog opened beside the register, where the master was.
+    EXPECT_EQ(dialogs.open_requests.back().initial_path, QFileInfo(master).absolutePath());
     ASSERT_EQ(app.current_page(), 2);
     EXPECT_EQ(facility_names(), (QStringList{"P001", "P003"}));
     EXPECT_TRUE(

@@ -93,29 +93,35 @@ INSTANTIATE_TEST_SUITE_P(Formats, TitleRows, ::testing::Values("title_rows.xlsx"
                              return std::string(info.param) == "title_rows.xlsx" ? "Xlsx" : "Csv";
                          });
 
-TEST_F(ReadChoiceWizard, TheRegisterBehindACoverAndAChartSheetIsChosenFromTheSheetList) {
+TEST_F(ReadChoiceWizard, AWorkbookOpensOnTheSheetThatHoldsTheTableNotOnItsCover) {
     const QString file = sheets_file("cover_chart_register.xlsx");
     browse_to(file);
-    EXPECT_EQ(dialogs.shown,
-              (std::vector<ShownBox>{
-                  {"error", "Invalid File", "File appears empty or has too few columns."}}));
-    EXPECT_FALSE(app.state().src_df.has_value());
+    EXPECT_TRUE(dialogs.shown.empty()) << "the cover was read";
+    expect_loaded(file, testing::read_choices("Register", 1, ""));
 
     auto* sheets = find<QComboBox>("sheetChoice");
     ASSERT_NE(sheets, nullptr);
     QStringList items;
     for (int i = 0; i < sheets->count(); ++i) items << sheets->itemText(i);
-    EXPECT_EQ(items, (QStringList{"Cover", "Chart  (chart)", "Register", "Lists  (hidden)"}));
-    EXPECT_EQ(sheets->currentText(), "Cover");
+    EXPECT_EQ(items, (QStringList{"Cover  (2 rows × 1 column)", "Chart  (chart)",
+                                  "Register  (3 rows × 6 columns)",
+                                  "Lists  (hidden)  (1 row × 1 column)"}));
+    EXPECT_EQ(sheets->currentData().toString(), "Register");
+    EXPECT_EQ(find<QLabel>("sheetProposal")->text(),
+              "Sheet 'Register' proposed: it holds the table (3 rows × 6 columns; its header "
+              "names 6 fields).");
     EXPECT_EQ(find<QLabel>("readChoiceCaption")->text(), "Read from cover_chart_register.xlsx:");
-    EXPECT_EQ(preview_rows(), (QStringList{"1 ▸ header", "2", "3"}));
 
-    sheets->setCurrentIndex(2);
-    emit sheets->activated(2);
-    ASSERT_TRUE(wait_until([&] { return app.state().src_df.has_value(); }));
-    expect_loaded(file, testing::read_choices("Register", 1, ""));
-    EXPECT_EQ(find<QComboBox>("sheetChoice")->currentText(), "Register");
-    EXPECT_EQ(dialogs.shown.size(), 1u) << "no further message";
+    // The cover can still be chosen, and is refused as a table; the
+    // register stays loaded.
+    emit sheets->activated(0);
+    ASSERT_TRUE(wait_until([&] { return !dialogs.shown.empty(); }));
+    finish_work();
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<ShownBox>{
+                  {"error", "Invalid File", "File appears empty or has too few columns."}}));
+    EXPECT_EQ(find<QComboBox>("sheetChoice")->currentData().toString(), "Cover");
+    EXPECT_EQ(app.state().choices.read, testing::read_choices("Register", 1, ""));
 
     // The wizard goes on with the register: its facility column is found.
     click_next();
@@ -147,7 +153,7 @@ TEST_F(ReadChoiceWizard, ACsvFileThatIsNotUtf8GetsTheEncodingChoiceShowingTheLin
     click_and_wait_closed(header, "headerWarningUseSuggested");
     ASSERT_TRUE(wait_until([&] { return app.state().src_df.has_value(); }));
     expect_loaded(file, testing::read_choices("", 3, "Windows-1252"));
-    EXPECT_EQ(find<QLabel>("readEncodingLabel")->text(), "Encoding: Windows-1252");
+    EXPECT_EQ(find<QComboBox>("readEncodingChoice")->currentText(), "Windows-1252");
     EXPECT_EQ(app.state().src_headers.at(1), "Bezeichnung");
 }
 
@@ -169,12 +175,35 @@ TEST_F(ReadChoiceWizard, TheEncodingIsPickedAndCancellingLoadsNothing) {
     expect_loaded(file, testing::read_choices("", 1, "Windows-1251"));
 }
 
+TEST_F(ReadChoiceWizard, TheEncodingChangesWhileThePreviewShowsAndTheFileIsReadAgain) {
+    const QString file = sheets_file("windows_1251.csv");
+    browse_to(file);
+    QDialog* dialog = shown_dialog("encodingDialog");
+    dialog->findChild<QComboBox*>("encodingChoice")->setCurrentText("Windows-1252");
+    click_and_wait_closed(dialog, "encodingAccept");
+    ASSERT_TRUE(wait_until([&] { return app.state().src_df.has_value(); }));
+    ASSERT_NE(app.state().src_headers.at(0), "Площадка");
+
+    // Only encodings the program reads are offered, UTF-8 first.
+    auto* encodings = find<QComboBox>("readEncodingChoice");
+    QStringList offered;
+    for (int i = 0; i < encodings->count(); ++i) offered << encodings->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"UTF-8", "Windows-1252", "Windows-1250", "Windows-1251",
+                                    "ISO-8859-15", "Shift_JIS", "GB18030"}));
+    emit encodings->activated(encodings->findText("Windows-1251"));
+    ASSERT_TRUE(wait_until([&] {
+        return !app.state().src_headers.empty() && app.state().src_headers.at(0) == "Площадка";
+    }));
+    expect_loaded(file, testing::read_choices("", 1, "Windows-1251"));
+    EXPECT_EQ(find<QComboBox>("readEncodingChoice")->currentText(), "Windows-1251");
+}
+
 TEST_F(ReadChoiceWizard, AFileWithOneSheetAndAUtf8CsvShowNoSheetList) {
     browse_to(write_file("plain.csv", "Plant,Tag\nP1,T1\n"));
     ASSERT_TRUE(app.state().src_df.has_value());
     EXPECT_EQ(app.state().choices.read, ReadChoices{});
     EXPECT_EQ(app.findChild<QComboBox*>("sheetChoice"), nullptr);
-    EXPECT_EQ(find<QLabel>("readEncodingLabel")->text(), "Encoding: UTF-8");
+    EXPECT_EQ(find<QComboBox>("readEncodingChoice")->currentText(), "UTF-8");
     EXPECT_EQ(preview_rows(), (QStringList{"1 ▸ header", "2"}));
 }
 

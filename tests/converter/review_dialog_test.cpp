@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTableView>
+#include <map>
 
 #include "changed_registers.hpp"
 #include "matching/vocabulary.hpp"
@@ -55,6 +56,16 @@ const Rows PROBLEMS = {{"duplicate_serial", "2", "North", "Serial Number", "A1"}
                        {"blank_critical", "6", "", "Make", ""},
                        {"suspect_serial", "4", "East", "Serial Number", "N/A"},
                        {"blank_asset", "6", "", "Asset", ""}};
+
+// The rows as the review shows them: each kind by its name.
+Rows on_screen(Rows rows) {
+    const std::map<QString, QString> names = {{"duplicate_serial", "Duplicate serial"},
+                                              {"blank_critical", "Critical field blank"},
+                                              {"suspect_serial", "Serial looks damaged by Excel"},
+                                              {"blank_asset", "No facility name"}};
+    for (QStringList& row : rows) row[0] = names.at(row[0]);
+    return rows;
+}
 
 QByteArray bytes(std::string_view s) {
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
@@ -154,12 +165,19 @@ TEST_F(ProblemReview, OneClickFromTheSummaryToEveryProblemRow) {
     EXPECT_EQ(d->windowTitle(), "Problem rows");
     EXPECT_EQ(QApplication::activeModalWidget(), d);
     EXPECT_EQ(titles(d), (QStringList{"Kind", "Row", "Asset", "Field", "Value"}));
-    EXPECT_EQ(shown(d), PROBLEMS);
+    EXPECT_EQ(shown(d), on_screen(PROBLEMS));
     EXPECT_EQ(text_of(d, "rowTableCounts"),
-              "Problems: 2 duplicate_serial, 2 blank_critical, 1 suspect_serial, 1 blank_asset");
+              "Problems: Duplicate serial 2; Critical field blank 2; Serial looks damaged by Excel "
+              "1; No facility name 1");
     EXPECT_EQ(text_of(d, "rowTableShown"), "Showing 6 of 6 rows");
     EXPECT_EQ(in<QComboBox>(d, "facilityFilter")->count(), 5)
         << "All facilities, North, East, the empty name and West";
+    // Tab leaves the table for the next control.
+    auto* view = in<QTableView>(d, "rowTableView");
+    view->setFocus();
+    ASSERT_TRUE(wait_until([&] { return view->hasFocus(); }));
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_FALSE(view->hasFocus()) << "the table keeps the Tab";
     close(d);
     EXPECT_EQ(app.current_page(), 4);
 }
@@ -167,38 +185,46 @@ TEST_F(ProblemReview, OneClickFromTheSummaryToEveryProblemRow) {
 TEST_F(ProblemReview, KindFacilityAndSearchNarrowTheRowsAndTheCounts) {
     QDialog* d = open_review();
     ASSERT_NE(d, nullptr);
-    choose(d, "kindFilter", "blank_critical");
-    EXPECT_EQ(shown(d), (Rows{PROBLEMS[2], PROBLEMS[3]}));
+    choose(d, "kindFilter", "Critical field blank");
+    EXPECT_EQ(text_of(d, "rowTableKindExplanation"),
+              "Make, Model / Version or Serial Number is mapped but empty in this row.");
+    EXPECT_EQ(shown(d), on_screen({PROBLEMS[2], PROBLEMS[3]}));
     EXPECT_EQ(text_of(d, "rowTableShown"), "Showing 2 of 6 rows");
     EXPECT_EQ(text_of(d, "rowTableCounts"),
-              "Problems: 2 duplicate_serial, 2 blank_critical, 1 suspect_serial, 1 blank_asset")
+              "Problems: Duplicate serial 2; Critical field blank 2; Serial looks damaged by Excel "
+              "1; No facility name 1")
         << "the counts are per kind: a kind chosen leaves them";
 
     choose(d, "facilityFilter", "(empty name)");
-    EXPECT_EQ(shown(d), (Rows{PROBLEMS[3]}));
+    EXPECT_EQ(shown(d), on_screen({PROBLEMS[3]}));
     EXPECT_EQ(text_of(d, "rowTableCounts"),
-              "Problems: 0 duplicate_serial, 1 blank_critical, 0 suspect_serial, 1 blank_asset");
+              "Problems: Duplicate serial 0; Critical field blank 1; Serial looks damaged by Excel "
+              "0; No facility name 1");
 
     choose(d, "kindFilter", "All kinds");
+    EXPECT_EQ(text_of(d, "rowTableKindExplanation"), "");
     choose(d, "facilityFilter", "East");
-    EXPECT_EQ(shown(d), (Rows{PROBLEMS[2], PROBLEMS[4]}));
+    EXPECT_EQ(shown(d), on_screen({PROBLEMS[2], PROBLEMS[4]}));
     EXPECT_EQ(text_of(d, "rowTableCounts"),
-              "Problems: 0 duplicate_serial, 1 blank_critical, 1 suspect_serial, 0 blank_asset");
+              "Problems: Duplicate serial 0; Critical field blank 1; Serial looks damaged by Excel "
+              "1; No facility name 0");
 
-    // The search looks in every column, in any letter case.
+    // The search looks in every column as shown, in any letter case.
     choose(d, "facilityFilter", "All facilities");
     auto* search = in<QLineEdit>(d, "searchBox");
     type_into(search, "n/a");
-    EXPECT_EQ(shown(d), (Rows{PROBLEMS[4]}));
+    EXPECT_EQ(shown(d), on_screen({PROBLEMS[4]}));
     type_into(search, "north");
-    EXPECT_EQ(shown(d), (Rows{PROBLEMS[0], PROBLEMS[1]}));
+    EXPECT_EQ(shown(d), on_screen({PROBLEMS[0], PROBLEMS[1]}));
+    type_into(search, "damaged");
+    EXPECT_EQ(shown(d), on_screen({PROBLEMS[4]}));
     type_into(search, "11");
-    EXPECT_EQ(shown(d), (Rows{PROBLEMS[1]}));
+    EXPECT_EQ(shown(d), on_screen({PROBLEMS[1]}));
     type_into(search, "nothing like it");
     EXPECT_EQ(shown(d), Rows{});
     EXPECT_EQ(text_of(d, "rowTableShown"), "Showing 0 of 6 rows");
     type_into(search, "");
-    EXPECT_EQ(shown(d), PROBLEMS);
+    EXPECT_EQ(shown(d), on_screen(PROBLEMS));
     close(d);
 }
 
@@ -215,8 +241,9 @@ TEST_F(ProblemReview, TitlesSortRowNumbersAsNumbersAndTextsAsTexts) {
     click_title(d, 1);
     EXPECT_EQ(column(1), (QStringList{"11", "6", "6", "5", "4", "2"}));
     click_title(d, 0);
-    EXPECT_EQ(column(0), (QStringList{"blank_asset", "blank_critical", "blank_critical",
-                                      "duplicate_serial", "duplicate_serial", "suspect_serial"}));
+    EXPECT_EQ(column(0), (QStringList{"Critical field blank", "Critical field blank",
+                                      "Duplicate serial", "Duplicate serial", "No facility name",
+                                      "Serial looks damaged by Excel"}));
     // Sorting and narrowing go together.
     choose(d, "facilityFilter", "North");
     click_title(d, 1);
@@ -224,19 +251,25 @@ TEST_F(ProblemReview, TitlesSortRowNumbersAsNumbersAndTextsAsTexts) {
     close(d);
 }
 
-TEST_F(ProblemReview, SaveAsCsvWritesEveryRowAsTheCommandLineDoes) {
+TEST_F(ProblemReview, SaveAsCsvWritesTheRowsShownAsTheCommandLineDoes) {
     QDialog* d = open_review();
     ASSERT_NE(d, nullptr);
-    choose(d, "kindFilter", "suspect_serial");  // what is shown does not narrow the file
-    click_title(d, 1);
+    // All of them, in the ids the command line writes, beside the register.
     const QString path = in_dir("problems.csv");
     EXPECT_EQ(save_csv(d, path), csv_of({"Kind", "Row", "Asset", "Field", "Value"}, PROBLEMS));
     ASSERT_EQ(dialogs.save_requests.size(), 1u);
     const SaveFileRequest& req = dialogs.save_requests[0];
     EXPECT_EQ((QStringList{req.title, req.default_suffix, req.filter, req.initial_path}),
               (QStringList{"Save problem rows as…", "csv", "CSV UTF-8 (*.csv)",
-                           QDir(QDir::homePath()).filePath("problem_rows.csv")}));
-    EXPECT_EQ(text_of(d, "rowTableSaved"), "Saved " + path);
+                           in_dir("problem_rows.csv")}));
+    EXPECT_EQ(text_of(d, "rowTableSaved"), "Saved all 6 rows → " + path);
+    // Narrowed and sorted: the rows as shown, and the line says so.
+    choose(d, "facilityFilter", "North");
+    click_title(d, 1);
+    click_title(d, 1);
+    EXPECT_EQ(save_csv(d, path),
+              csv_of({"Kind", "Row", "Asset", "Field", "Value"}, {PROBLEMS[1], PROBLEMS[0]}));
+    EXPECT_EQ(text_of(d, "rowTableSaved"), "Saved the 2 shown of 6 rows → " + path);
     EXPECT_TRUE(dialogs.shown.empty());
 
     // A folder that is not there: the reason, and no file.
@@ -270,7 +303,7 @@ TEST_F(ProblemReview, SaveAsCsvWritesEveryRowAsTheCommandLineDoes) {
 TEST_F(ProblemReview, AFacilityToReviewNamesItsProblemsInATooltip) {
     const std::vector<QFrame*> rows = summary_rows();
     ASSERT_EQ(rows.size(), 4u);  // North, East, the empty name, West
-    EXPECT_EQ(rows[0]->toolTip(), "duplicate_serial (2): rows 2, 11");
+    EXPECT_EQ(rows[0]->toolTip(), "Duplicate serial (2): rows 2, 11");
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i]->toolTip(), "") << "row " << i << " is ready";
 }
@@ -284,8 +317,8 @@ TEST_F(TableDialogs, ATooltipNamesTheUnmappedFieldsAndTheFirstTenRowsOfAKind) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->toolTip(),
               "Unmapped mandatory fields: Product Family\n"
-              "duplicate_serial (12): rows 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, …\n"
-              "blank_critical (1): row 14");
+              "Duplicate serial (12): rows 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, …\n"
+              "Critical field blank (1): row 14");
 }
 
 TEST_F(TableDialogs, NoProblemsNoReviewButton) {
@@ -341,11 +374,18 @@ TEST_F(CompareMasters, ShowsTheRowsAddedRemovedChangedAndUnpairedPerFacility) {
     EXPECT_EQ(dialogs.open_requests[0].title, "Select a previous inventory master");
     EXPECT_EQ(dialogs.open_requests[0].filters,
               (QStringList{"Excel Workbook (*.xlsx)", "All files (*.*)"}));
-    EXPECT_EQ(dialogs.open_requests[0].initial_path, "");
+    EXPECT_EQ(dialogs.open_requests[0].initial_path, dir.path()) << "beside the register";
     EXPECT_TRUE(dialogs.shown.empty());
 
     EXPECT_EQ(d->windowTitle(), "Changes since old.xlsx");
     EXPECT_EQ(titles(d), CHANGE_COLUMNS);
+    // Every column in view on the laptop screen, Field, Old and New included.
+    auto* view = in<QTableView>(d, "rowTableView");
+    EXPECT_TRUE(wait_until([&] {
+        return view->viewport()->width() > 0 &&
+               view->horizontalHeader()->length() <= view->viewport()->width();
+    })) << view->horizontalHeader()->length() << " wide in a view of "
+        << view->viewport()->width();
     EXPECT_EQ(shown(d), CHANGES);
     EXPECT_EQ(text_of(d, "rowTableCounts"),
               "Rows: 1 added, 1 removed, 2 changed, 1 unchanged; unpaired 1 old, 2 new");
@@ -360,10 +400,10 @@ TEST_F(CompareMasters, ShowsTheRowsAddedRemovedChangedAndUnpairedPerFacility) {
     EXPECT_EQ(shown(d), (Rows{CHANGES[4], CHANGES[5], CHANGES[6]})) << "no new row sorts first";
 
     const QString path = in_dir("changes.csv");
-    EXPECT_EQ(save_csv(d, path), csv_of(CHANGE_COLUMNS, CHANGES));
+    EXPECT_EQ(save_csv(d, path), csv_of(CHANGE_COLUMNS, {CHANGES[4], CHANGES[5], CHANGES[6]}))
+        << "the rows shown";
     EXPECT_EQ(dialogs.save_requests.at(0).title, "Save changes as…");
-    EXPECT_EQ(dialogs.save_requests.at(0).initial_path,
-              QDir(QDir::homePath()).filePath("master_changes.csv"));
+    EXPECT_EQ(dialogs.save_requests.at(0).initial_path, in_dir("master_changes.csv"));
     close(d);
 }
 

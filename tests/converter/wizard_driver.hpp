@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -20,10 +21,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conversion/profile.hpp"
 #include "converter/column_page.hpp"
 #include "converter/converter_app.hpp"
 #include "converter/facility_page.hpp"
@@ -31,6 +34,7 @@
 #include "converter/scripted_dialogs.hpp"
 #include "converter/summary_page.hpp"
 #include "gui_wait.hpp"
+#include "matching/matcher.hpp"
 #include "readers/source_table.hpp"
 #include "table_builder.hpp"
 
@@ -65,6 +69,22 @@ inline QFrame* mapping_row_in(QWidget* root, const QString& field) {
 inline QComboBox* mapping_list_in(QWidget* root, const QString& field) {
     QFrame* row = mapping_row_in(root, field);
     return row ? row->findChild<QComboBox*>(QStringLiteral("mappingList")) : nullptr;
+}
+
+// A profile saved in `folder` for a register whose header is the first line
+// of `csv`, so that step 1 offers it (the profile banner).
+inline void save_profile_for(const QString& folder, const QByteArray& csv) {
+    std::vector<std::string> columns;
+    for (const QByteArray& c : csv.left(csv.indexOf('\n')).split(','))
+        columns.push_back(c.trimmed().toStdString());
+    ConversionChoices choices;
+    choices.col_map = match_columns(columns);
+    choices.fac_col = detect_facility_col(columns).column;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    save_profile(QFile::encodeName(QDir(folder).filePath(
+                                       QString::fromStdString(profile_file_name(columns))))
+                     .toStdString(),
+                 make_profile(choices, columns, "register.csv", std::time(nullptr)));
 }
 
 class Wizard : public ::testing::Test {

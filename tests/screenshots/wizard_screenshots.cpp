@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QSize>
 #include <QSpinBox>
 
@@ -227,6 +228,40 @@ TEST_F(Screenshots, ATitleAboveTheHeader) {
     ASSERT_TRUE(app.state().src_df.has_value());
     ASSERT_EQ(find<QSpinBox>("headerRowChoice")->value(), 3);
     shoot_window("11-header-row");
+}
+
+// Each step at the window's default size and at its least size, on a
+// 1366 x 768 laptop (scripts/screenshots runs this once more with 150 %
+// text): a register of 55 plants, offered its profile on step 1.
+TEST_F(Screenshots, EveryStepAtTheDefaultAndTheLeastSize) {
+    QByteArray csv = "Plant,Description,Manufacturer,Model,Serial Number,Location,Qty\n";
+    for (int i = 1; i <= 55; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        csv += "Plant " + n + ",Pump " + n + ",Acme,P-" + n + "," +
+               (i == 2 ? QByteArray("SN-1") : "SN-" + n) + ",Bay " + n + ",1\n";
+    }
+    testing::save_profile_for(app.profiles().folder(), csv);
+    const QString file = put("plants.csv", csv);
+    for (const auto& [size_name, size] :
+         {std::pair{"default", QSize(860, 680)}, std::pair{"least", app.minimumSize()}}) {
+        while (app.current_page() > 1) click_back();
+        resize_to(&app, size.boundedTo(app.screen()->availableGeometry().size()));
+        browse_to(file);
+        ASSERT_TRUE(app.state().src_df.has_value());
+        const QString prefix = QStringLiteral("size-%1-").arg(QString::fromLatin1(size_name));
+        shoot_window(qPrintable(prefix + "1-load"));
+        click_next();
+        ASSERT_EQ(app.current_page(), 2);
+        shoot_window(qPrintable(prefix + "2-facilities"));
+        click_next();
+        ASSERT_EQ(app.current_page(), 3);
+        shoot_window(qPrintable(prefix + "3-columns"));
+        dialogs.yes_no_answers = {true};
+        click_next();
+        ASSERT_EQ(app.current_page(), 4);
+        dialogs.yes_no_answers.clear();
+        shoot_window(qPrintable(prefix + "4-summary"));
+    }
 }
 
 }  // namespace
