@@ -72,6 +72,15 @@ LoadPage::LoadPage(QWidget* content, WizardContext& ctx) : WizardPage(content, c
     info_line->addWidget(load_info_lbl);
     info_line->addStretch(1);
     ui::stack(column, load_info_frame, ui::space_v(18, 18), ui::Place::fill);
+    // What the reader noticed in an accepted file without refusing it, such
+    // as a header split by another separator than the rows below it.
+    load_warning_lbl = ui::label(page, QString(), ui::arial(9), QColor(palette::AMBER_FG),
+                                 QColor(palette::AMBER_BG));
+    load_warning_lbl->setObjectName(QStringLiteral("loadWarningLabel"));
+    load_warning_lbl->setWordWrap(true);
+    load_warning_lbl->setContentsMargins(14, 8, 14, 8);
+    load_warning_lbl->hide();
+    ui::stack(column, load_warning_lbl, {}, ui::Place::fill);
     if (state_.src_df) _refresh_load_info();
     _build_profile_bar();
     _build_read_choices();
@@ -104,6 +113,11 @@ void LoadPage::_refresh_load_info() {
                                .arg(to_qstring(text::with_thousands(table.row_count())))
                                .arg(table.column_count())
                                .arg(preview_text));
+    QStringList warnings;
+    for (const std::string& warning : table.warnings())
+        warnings << QStringLiteral("⚠  ") + to_qstring(warning);
+    load_warning_lbl->setText(warnings.join(QLatin1Char('\n')));
+    load_warning_lbl->setVisible(!warnings.isEmpty());
 }
 
 void LoadPage::browse() {

@@ -53,6 +53,7 @@ class LoadPage : public WizardPage {
 
     QFrame* load_info_frame = nullptr;
     QLabel* load_info_lbl = nullptr;
+    QLabel* load_warning_lbl = nullptr;  // shown when the accepted table carries warnings
     QFrame* read_choice_frame = nullptr;
     QFrame* profile_bar = nullptr;
 };

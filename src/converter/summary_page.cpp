@@ -182,7 +182,10 @@ void SummaryPage::_choose_output() {
     req.title = QStringLiteral("Save inventory_master as…");
     req.default_suffix = QStringLiteral("xlsx");
     req.filter = QStringLiteral("Excel Workbook (*.xlsx)");
-    req.initial_path = QDir(_dialog_folder()).filePath(OUTPUT_NAME);
+    // The workbook's dialog starts in the home folder until something was
+    // saved; the side files' dialogs start beside the register.
+    const QString folder = ctx_.folders.save.isEmpty() ? QDir::homePath() : ctx_.folders.save;
+    req.initial_path = QDir(folder).filePath(OUTPUT_NAME);
     if (auto chosen = ctx_.dialogs.save_file(&ctx_.window, req)) {
         state_.out_path_var.set(*chosen);
         // The save dialog has asked about replacing it already.

@@ -61,6 +61,22 @@ INSTANTIATE_TEST_SUITE_P(Columns, Preview,
                                            PreviewCase{8, "  A, B, C, D, E, F, G, H"},
                                            PreviewCase{9, "  A, B, C, D, E, F, G, H  …(+1 more)"}));
 
+TEST_F(Wizard, ASeparatorWarningOfTheReaderStandsBelowThePanelUntilAFileWithoutOne) {
+    browse_to(write_file("mixed.csv", "Plant;Tag;S/N\nN,t1,A\nE,t2,B\n"));
+    ASSERT_TRUE(app.state().src_df.has_value()) << "a warning does not refuse the file";
+    auto* warning = find<QLabel>("loadWarningLabel");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_TRUE(warning->text().startsWith(
+        "⚠  The header row is split by semicolons into 3 columns, but 2 of the 2 data rows hold "
+        "no semicolon"))
+        << warning->text().toStdString();
+    EXPECT_EQ(testing::ink(warning), palette::AMBER_FG);
+
+    browse_to(write_file("plain.csv", "Plant,Tag,S/N\nN,t1,A\n"));
+    EXPECT_FALSE(find<QLabel>("loadWarningLabel")->isVisible());
+}
+
 TEST_F(Wizard, FiveColumnsWithTwoBlankNamesAreAcceptedUnderTheLoadersNames) {
     browse_to(write_file("r.csv", "A,,B,,C\n1,2,3,4,5\n"));
     ASSERT_EQ(app.state().src_headers.size(), 5u);

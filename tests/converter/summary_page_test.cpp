@@ -119,10 +119,8 @@ TEST_F(SummaryPage, DefaultPathOnlyWhileEmptyAndChosenPathSurvivesBackAndNext) {
     EXPECT_EQ(req.title, "Save inventory_master as…");
     EXPECT_EQ(req.default_suffix, "xlsx");
     EXPECT_EQ(req.filter, "Excel Workbook (*.xlsx)");
-    // Beside the register while nothing has been saved yet.
-    EXPECT_EQ(req.initial_path, QFileInfo(app.state().src_file_path.value())
-                                    .dir()
-                                    .filePath("inventory_master.xlsx"));
+    // In the home folder while nothing has been saved yet.
+    EXPECT_EQ(req.initial_path, QDir(QDir::homePath()).filePath("inventory_master.xlsx"));
     EXPECT_EQ(content()->findChild<QLineEdit*>("outputPathEntry")->text(), in_dir("picked.xlsx"));
 
     click_back();
