@@ -75,8 +75,9 @@ void expect_nothing_clipped(QWidget* window) {
             continue;
         const QSize needed = w->minimumSizeHint();
         EXPECT_GE(w->height(), needed.height()) << where(w).toStdString() << " is cut short";
-        if (!(label && label->wordWrap()))
+        if (!(label && label->wordWrap())) {
             EXPECT_GE(w->width(), needed.width()) << where(w).toStdString() << " is cut narrow";
+        }
     }
 }
 
