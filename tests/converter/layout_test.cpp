@@ -95,12 +95,14 @@ void expect_scroll_bars_where_needed(QWidget* window) {
             content_height = view->height() + items->verticalScrollBar()->maximum();
             content_width = view->width() + items->horizontalScrollBar()->maximum();
         }
-        if (content_height > view->height())
+        if (content_height > view->height()) {
             EXPECT_TRUE(area->verticalScrollBar()->isVisible())
                 << where(area).toStdString() << " hides rows below its view";
-        if (content_width > view->width())
+        }
+        if (content_width > view->width()) {
             EXPECT_TRUE(area->horizontalScrollBar()->isVisible())
                 << where(area).toStdString() << " hides columns to its right";
+        }
     }
 }
 
