@@ -184,8 +184,9 @@ void choose_facility_column(const SourceTable& table, const ConvertOptions& opti
     if (!options.facility_column || choices.fac_col == options.facility_column) return;
     const std::string& column = *options.facility_column;
     require_column(table, column, "--facility-column");
-    choices.fac_col = column;
-    choices.fac_confidence = detected.column == column ? detected.confidence : 100;
+    const FacilityMatch chosen = facility_choice(detected, column);
+    choices.fac_col = chosen.column;
+    choices.fac_confidence = chosen.confidence;
     choices.fac_map = default_facility_names(listed_facility_values(table, column));
 }
 

@@ -1,5 +1,7 @@
 #include "conversion/choices.hpp"
 
+#include <unordered_set>
+
 #include "matching/vocabulary.hpp"
 #include "text/utf8.hpp"
 
@@ -8,13 +10,34 @@ namespace kestrune {
 std::vector<std::string> listed_facility_values(const SourceTable& table,
                                                 std::string_view fac_col) {
     std::vector<std::string> listed;
-    for (const std::string& value : table.distinct_values(fac_col)) {
-        std::string_view name = text::trim(value);
-        if (name.empty()) continue;
-        listed.emplace_back(name);
-        if (listed.size() == MAX_LISTED_FACILITIES) break;
+    const std::optional<std::size_t> col = table.column_index(fac_col);
+    if (!col) return listed;
+    // Stops at the last listed value: choosing a column of a large register
+    // on step 2 need not gather all its texts.
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t r = 0; r < table.row_count() && listed.size() < MAX_LISTED_FACILITIES; ++r) {
+        const std::string_view value = table.cell(r, *col);
+        if (!seen.insert(value).second) continue;
+        const std::string_view name = text::trim(value);
+        if (!name.empty()) listed.emplace_back(name);
     }
     return listed;
+}
+
+std::size_t blank_facility_rows(const SourceTable& table, std::string_view fac_col) {
+    const std::optional<std::size_t> col = table.column_index(fac_col);
+    if (!col) return 0;
+    std::size_t blank = 0;
+    for (std::size_t r = 0; r < table.row_count(); ++r)
+        if (text::trim(table.cell(r, *col)).empty()) ++blank;
+    return blank;
+}
+
+FacilityMatch facility_choice(const FacilityMatch& proposed,
+                              const std::optional<std::string>& column) {
+    if (!column) return FacilityMatch{};
+    if (proposed.column == column) return proposed;
+    return FacilityMatch{column, 100};
 }
 
 FacilityMap default_facility_names(const std::vector<std::string>& listed) {

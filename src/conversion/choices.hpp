@@ -41,6 +41,15 @@ inline constexpr std::size_t MAX_LISTED_FACILITIES = 40;
 // Two stored texts that differ only in surrounding white space are listed twice.
 std::vector<std::string> listed_facility_values(const SourceTable& table, std::string_view fac_col);
 
+// The rows whose cell in `fac_col` is blank once trimmed: their asset name stays empty.
+std::size_t blank_facility_rows(const SourceTable& table, std::string_view fac_col);
+
+// The facility column `column` chosen over the `proposed` one (none: one name
+// for every row): the proposed column keeps its confidence, any other column
+// chosen by hand gets 100.
+FacilityMatch facility_choice(const FacilityMatch& proposed,
+                              const std::optional<std::string>& column);
+
 // Every listed value named as itself: the names before the user changes any.
 FacilityMap default_facility_names(const std::vector<std::string>& listed);
 

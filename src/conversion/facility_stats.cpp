@@ -80,7 +80,7 @@ ConversionSummary summarize(const FacilityStats& stats, const ColumnMap& col_map
 }
 
 SummaryLine summary_line(const ConversionSummary& summary, const FacilitySummary& facility) {
-    return {facility.asset,
+    return {facility.asset.empty() ? std::string(NO_FACILITY_LABEL) : facility.asset,
             std::to_string(facility.count),
             summary.mapped,
             summary.unmapped,

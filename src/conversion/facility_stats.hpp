@@ -90,6 +90,11 @@ inline constexpr std::string_view TOTAL_LABEL = "TOTAL";
 
 using SummaryLine = std::array<std::string, SUMMARY_COLUMNS.size()>;
 
+// The first cell of the line of the rows without a facility value (their
+// asset name is empty), on screen and in the command line's table; the
+// sheet keeps the empty name.
+inline constexpr std::string_view NO_FACILITY_LABEL = "(no facility)";
+
 // One facility's line of that table, and the TOTAL line; counts without separators.
 SummaryLine summary_line(const ConversionSummary& summary, const FacilitySummary& facility);
 SummaryLine total_line(const ConversionSummary& summary);

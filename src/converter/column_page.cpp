@@ -47,7 +47,7 @@ QString percent(int confidence) { return QStringLiteral("%1%").arg(confidence); 
 
 RowLook field_look(const FieldMapping& m) {
     if (!m.column) return {QColor(palette::RED_BG), QColor(palette::RED_FG), QStringLiteral("—")};
-    if (m.confidence >= 75)
+    if (m.confidence >= HIGH_CONFIDENCE)
         return {QColor(palette::GREEN_BG), QColor(palette::GREEN_FG), percent(m.confidence)};
     return {QColor(palette::AMBER_BG), QColor(palette::AMBER_FG), percent(m.confidence)};
 }

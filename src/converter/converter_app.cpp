@@ -188,8 +188,11 @@ void ConverterApp::_validate_columns() {
 
 void ConverterApp::_show_summary_page() {
     state_.choices.keep_optional.clear();
+    // A box of an earlier showing can name the column since chosen on step 2
+    // as the facility column, which is never carried.
     for (const auto& [column, flag] : state_.carry_vars) {
-        if (flag->value()) state_.choices.keep_optional.push_back(column);
+        if (flag->value() && can_be_carried(column, state_.choices.fac_col))
+            state_.choices.keep_optional.push_back(column);
     }
     auto built = std::make_shared<Conversion>();
     const auto build = [built, table = &*state_.src_df,

@@ -1,6 +1,12 @@
-// Step 2: what the master field "Asset" holds, from the facility column's
-// values or from one name for all rows.
+// Step 2: what the master field "Asset" holds, from the values of the
+// facility column the user settles on or from one name for all rows.
 #include "converter/facility_page.hpp"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <exception>
+
 #include "conversion/choices.hpp"
 #include "conversion/messages.hpp"
 #include "converter/converter_app.hpp"
@@ -8,7 +14,9 @@
 #include "converter/profile_session.hpp"
 #include "converter/qt_text.hpp"
 #include "converter/ui_style.hpp"
+#include "matching/matcher.hpp"
 #include "readers/source_table.hpp"
+#include "text/number_text.hpp"
 
 namespace kestrune {
 
@@ -23,6 +31,44 @@ std::unique_ptr<BoundText>* slot_of(Entries& vars, std::string_view text) {
     return nullptr;
 }
 
+// An item of the facility column list: the column's name, and for the
+// proposed column its confidence, flagged for checking when it is not a sure
+// one (the mapping table's bands: green from HIGH_CONFIDENCE up).
+QString column_item_text(const std::string& column, const FacilityMatch& proposed) {
+    if (proposed.column != column) return to_qstring(column);
+    QString text =
+        QStringLiteral("%1 · %2% match").arg(to_qstring(column)).arg(proposed.confidence);
+    if (proposed.confidence < HIGH_CONFIDENCE) text += QStringLiteral(" — check");
+    return text;
+}
+
+// The line under the heading: what was detected, or what was chosen instead.
+QString facility_description(const ConversionChoices& c, const FacilityMatch& proposed) {
+    if (c.fac_col && c.fac_col == proposed.column)
+        return QStringLiteral(
+                   "We detected '%1' as a facility/plant column (%2% confidence). "
+                   "Rename each value to match your licensed site names if needed.")
+            .arg(to_qstring(*c.fac_col))
+            .arg(c.fac_confidence);
+    if (c.fac_col)
+        return QStringLiteral(
+                   "'%1' was chosen as the facility/plant column. Rename each value to match "
+                   "your licensed site names if needed.")
+            .arg(to_qstring(*c.fac_col));
+    if (proposed.column)
+        return QStringLiteral(
+            "No facility/plant column chosen. Enter the facility name that applies to all rows "
+            "in this export.");
+    return to_qstring(NO_FACILITY_COLUMN) + QLatin1Char('.');
+}
+
+// "3 rows have no facility value; their asset name stays empty".
+QString blank_rows_text(std::size_t rows) {
+    if (rows == 1) return QStringLiteral("1 row has no facility value; its asset name stays empty");
+    return QStringLiteral("%1 rows have no facility value; their asset name stays empty")
+        .arg(to_qstring(text::with_thousands(rows)));
+}
+
 }  // namespace
 
 QString FacilityPage::status_text() {
@@ -30,36 +76,91 @@ QString FacilityPage::status_text() {
 }
 
 FacilityPage::FacilityPage(QWidget* content, WizardContext& ctx)
-    : WizardPage(content, ctx, 44, 24) {
+    : WizardPage(content, ctx, 44, 24), proposed_(detect_facility_col(ctx.state.src_headers)) {
     QVBoxLayout* column = this->column();
     QWidget* page = this;
-    const std::optional<std::string>& fac_col = state_.choices.fac_col;
     ui::stack(column, ui::heading(page, QStringLiteral("Facility / Asset Mapping")));
 
-    const QString description =
-        fac_col ? QStringLiteral(
-                      "We detected '%1' as a facility/plant column (%2% confidence). "
-                      "Rename each value to match your licensed site names if needed.")
-                      .arg(to_qstring(*fac_col))
-                      .arg(state_.choices.fac_confidence)
-                : to_qstring(NO_FACILITY_COLUMN) + QLatin1Char('.');
-    QLabel* about = ui::grey_text(page, description, 9);
-    about->setObjectName(QStringLiteral("facilityDescription"));
-    about->setWordWrap(true);
-    about->setMaximumWidth(720);
-    ui::stack(column, about, ui::space_v(4, 14), ui::Place::fill);
+    about_ = ui::grey_text(page, QString(), 9);
+    about_->setObjectName(QStringLiteral("facilityDescription"));
+    about_->setWordWrap(true);
+    about_->setMaximumWidth(720);
+    ui::stack(column, about_, ui::space_v(4, 14), ui::Place::fill);
 
-    if (fac_col) {
-        _build_facility_table();
-    } else {
-        _build_single_facility();
-        column->addStretch(1);
-    }
+    _build_column_list();
+    // The form is rebuilt in place: the holder keeps its place in the page.
+    form_holder_ = ui::frame(page, QColor(palette::PAGE_BG));
+    ui::column_layout(form_holder_);
+    ui::stack(column, form_holder_, {}, ui::Place::fill, 1);
+    _build_form(true);
 }
 
-void FacilityPage::_build_facility_table() {
-    QVBoxLayout* column = this->column();
-    QWidget* page = this;
+void FacilityPage::_build_column_list() {
+    const QColor page_bg(palette::PAGE_BG);
+    QFrame* row = ui::frame(this, page_bg);
+    auto* line = ui::row_layout(row);
+    ui::line_up(line,
+                ui::label(row, QStringLiteral("Facility column:"), ui::arial(9, true),
+                          QColor(palette::TEXT_DARK), page_bg),
+                {0, 12, 0, 0});
+    column_list_ = ui::drop_down(row, ui::arial(9), 36);
+    column_list_->setObjectName(QStringLiteral("facilityColumnList"));
+    column_list_->setAccessibleName(QStringLiteral("Facility column"));
+    // The column rides along as the item's data: any name, even one that
+    // reads like the first item, is a column.
+    column_list_->addItem(QStringLiteral("(none — one name for every row)"));
+    for (const std::string& name : state_.src_headers)
+        column_list_->addItem(column_item_text(name, proposed_), to_qstring(name));
+    const std::optional<std::string>& fac_col = state_.choices.fac_col;
+    if (const int at = fac_col ? column_list_->findData(to_qstring(*fac_col)) : 0; at >= 0)
+        column_list_->setCurrentIndex(at);
+    ui::line_up(line, column_list_);
+    line->addStretch(1);
+    ui::stack(column(), row, ui::space_v(0, 10), ui::Place::fill);
+    connect(column_list_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // Qt's event loop must never see a failure.
+        try {
+            _choose_column(index);
+        } catch (const std::exception& e) {
+            qWarning("Unhandled failure choosing the facility column: %s", e.what());
+        }
+    });
+}
+
+void FacilityPage::_choose_column(int index) {
+    const QVariant column = column_list_->itemData(index);
+    const FacilityMatch chosen = facility_choice(
+        proposed_,
+        column.isValid() ? std::optional<std::string>(to_utf8(column.toString())) : std::nullopt);
+    state_.choices.fac_col = chosen.column;
+    state_.choices.fac_confidence = chosen.confidence;
+    _build_form(false);
+}
+
+void FacilityPage::_build_form(bool first) {
+    const ConversionChoices& c = state_.choices;
+    about_->setText(facility_description(c, proposed_));
+    if (form_) {
+        // The entries go with the form; their bound texts are replaced below.
+        delete form_;
+        _fac_vars.clear();
+        _fac_unique.clear();
+    }
+    form_ = ui::frame(form_holder_, QColor(palette::PAGE_BG));
+    form_->setObjectName(QStringLiteral("facilityForm"));
+    ui::column_layout(form_);
+    if (c.fac_col) {
+        _build_facility_table(form_);
+    } else {
+        _build_single_facility(form_, first);
+        static_cast<QVBoxLayout*>(form_->layout())->addStretch(1);
+    }
+    static_cast<QVBoxLayout*>(form_holder_->layout())->addWidget(form_, 1);
+}
+
+void FacilityPage::_build_facility_table(QWidget* form) {
+    auto* column = static_cast<QVBoxLayout*>(form->layout());
+    QWidget* page = form;
     const QColor band(palette::BRAND_DARK);
     const QColor white(palette::WHITE);
     const QFont body = ui::arial(9);
@@ -80,10 +181,9 @@ void FacilityPage::_build_facility_table() {
     panel.outer->setObjectName(QStringLiteral("facilityPanel"));
     ui::stack(column, panel.outer, ui::space_v(4, 4), ui::Place::fill, 1);
 
-    _fac_unique = state_.src_df ? listed_facility_values(*state_.src_df, *state_.choices.fac_col)
+    const std::string& fac_col = *state_.choices.fac_col;
+    _fac_unique = state_.src_df ? listed_facility_values(*state_.src_df, fac_col)
                                 : std::vector<std::string>{};
-
-    _fac_vars.clear();
     auto* rows = static_cast<QVBoxLayout*>(panel.inner->layout());
     for (std::size_t i = 0; i < _fac_unique.size(); ++i) {
         const std::string& listed = _fac_unique[i];
@@ -118,12 +218,21 @@ void FacilityPage::_build_facility_table() {
         ui::arial(8), QColor(palette::TEXT_GREY), QColor(palette::PAGE_BG));
     count->setObjectName(QStringLiteral("facilityCountLabel"));
     ui::stack(column, count, ui::space_v(4, 0));
+    if (const std::size_t blank =
+            state_.src_df ? blank_facility_rows(*state_.src_df, fac_col) : 0) {
+        QLabel* note = ui::label(page, blank_rows_text(blank), ui::arial(8),
+                                 QColor(palette::AMBER_FG), QColor(palette::PAGE_BG));
+        note->setObjectName(QStringLiteral("facilityBlankRows"));
+        // In line with the count's text, after its two leading spaces.
+        const int indent = QFontMetrics(note->font()).horizontalAdvance(QStringLiteral("  "));
+        ui::stack(column, note, {indent, 0, 2, 0});
+    }
     ctx_.profiles.add_changes(page, true);
 }
 
-void FacilityPage::_build_single_facility() {
-    QVBoxLayout* column = this->column();
-    QWidget* page = this;
+void FacilityPage::_build_single_facility(QWidget* form, bool first) {
+    auto* column = static_cast<QVBoxLayout*>(form->layout());
+    QWidget* page = form;
     const QColor page_bg(palette::PAGE_BG);
 
     QFrame* row = ui::frame(page, page_bg);
@@ -138,7 +247,9 @@ void FacilityPage::_build_single_facility() {
     state_.single_fac.bind(name);
     ui::line_up(line, name);
     ui::stack(column, row, ui::space_v(10, 10));
-    name->setFocus();
+    // Built with the page, the form takes the keyboard; chosen from the list,
+    // the keyboard stays in the list.
+    if (first) name->setFocus();
 
     ui::stack(column, ui::grey_text(
                           page,

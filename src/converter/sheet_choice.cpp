@@ -103,7 +103,10 @@ void LoadPage::load(QString path, ReadChoices choices) {
     };
     const std::string file = file_system_path(path);
     auto loaded = std::make_shared<Loaded>();
-    loaded->tried = {path, {}, choices, is_csv_name(file), {}, std::nullopt};
+    loaded->tried = TriedSource{};
+    loaded->tried.path = path;
+    loaded->tried.choices = choices;
+    loaded->tried.is_csv = is_csv_name(file);
     const std::optional<TriedSource>& tried = state_._tried;
     const bool sheets_known = tried && tried->path == path;
     if (sheets_known) {

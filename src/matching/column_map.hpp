@@ -7,6 +7,10 @@
 
 namespace kestrune {
 
+// From this confidence up a proposal is shown as a sure one (green); below it,
+// as one for the user to check.
+inline constexpr int HIGH_CONFIDENCE = 75;
+
 // One field's mapping: a source column or none, and a confidence 0..100
 // (0 whenever there is no column).
 struct FieldMapping {

@@ -60,6 +60,49 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"blanks_take_no_place", concat({"", " "}, numbered("F", 1, 41)),
                     numbered("F", 1, 40)}));
 
+TEST(BlankFacilityRows, CountEveryRowBlankOnceTrimmed) {
+    EXPECT_EQ(
+        blank_facility_rows(facility_table({"", "  ", "\t", "\xC2\xA0", "A", "A", ""}), "Plant"),
+        5u);
+    EXPECT_EQ(blank_facility_rows(facility_table({"A", " B "}), "Plant"), 0u);
+    EXPECT_EQ(blank_facility_rows(facility_table({""}), "Site"), 0u) << "no such column";
+}
+
+// Columns as texts, "" for none, as for the mapping above.
+struct FacilityChoiceCase {
+    std::string label;
+    std::string proposed;
+    int proposed_confidence;
+    std::string chosen;
+    std::string column;
+    int confidence;
+};
+
+void PrintTo(const FacilityChoiceCase& c, std::ostream* os) { *os << c.label; }
+
+std::optional<std::string> column_or_none(const std::string& column) {
+    return column.empty() ? std::nullopt : std::optional<std::string>(column);
+}
+
+class FacilityChoice : public ::testing::TestWithParam<FacilityChoiceCase> {};
+
+TEST_P(FacilityChoice, TheProposalKeepsItsConfidenceAnyOtherColumnGets100) {
+    const FacilityChoiceCase& c = GetParam();
+    const FacilityMatch proposed{column_or_none(c.proposed), c.proposed_confidence};
+    EXPECT_EQ(facility_choice(proposed, column_or_none(c.chosen)),
+              (FacilityMatch{column_or_none(c.column), c.confidence}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FacilityChoice,
+    ::testing::Values(
+        FacilityChoiceCase{"the_proposal", "Description", 53, "Description", "Description", 53},
+        FacilityChoiceCase{"another_column", "Description", 53, "Werk", "Werk", 100},
+        FacilityChoiceCase{"none", "Description", 53, "", "", 0},
+        FacilityChoiceCase{"a_column_where_none_was_proposed", "", 0, "Werk", "Werk", 100},
+        FacilityChoiceCase{"none_where_none_was_proposed", "", 0, "", "", 0}),
+    [](const auto& info) { return info.param.label; });
+
 TEST(FacilityNames, EveryListedValueStartsNamedAsItself) {
     EXPECT_EQ(default_facility_names({"North", "South", "North"}),
               (FacilityMap{{"North", "North"}, {"South", "South"}}));

@@ -154,6 +154,21 @@ TEST(Summarize, FiguresLinesAndWarnings) {
     EXPECT_EQ(total_line(summarize(rows_of({}), m)), (SummaryLine{"TOTAL", "0", "", "", "0", ""}));
 }
 
+// Rows without a facility value form a facility of their own, named so on
+// screen and in the command line's table; its figures follow the same rules.
+TEST(Summarize, TheRowsWithoutAFacilityValueAreLabelled) {
+    ColumnMap m;
+    for (std::string_view field : MAPPABLE_FIELDS) m[std::string(field)] = {"SN", 100};
+    const ConversionSummary s =
+        summarize(rows_of({{"N", "A1"}, {" ", "B2"}, {"", "B2"}, {"N", "B2"}}), m);
+    ASSERT_EQ(s.facilities.size(), 2u);
+    EXPECT_EQ(s.facilities[1].asset, "") << "the name itself stays empty";
+    EXPECT_EQ(summary_line(s, s.facilities[1]),
+              (SummaryLine{"(no facility)", "2", "10 / 10", "None", "1", "Review"}));
+    EXPECT_EQ(summary_line(s, s.facilities[0]),
+              (SummaryLine{"N", "2", "10 / 10", "None", "0", "Ready"}));
+}
+
 TEST(Summarize, CountsAboveAThousandHaveNoSeparators) {
     std::vector<std::pair<std::string_view, std::string_view>> cells(1234, {"N", ""});
     const ConversionSummary s = summarize(rows_of(cells), {});

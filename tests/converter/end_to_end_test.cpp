@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <algorithm>
+#include <ostream>
 
 namespace kestrune {
 namespace {
@@ -252,6 +254,150 @@ TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForOneFacilityName) {
     EXPECT_EQ(inventory[1][0], "Harbour Plant");
     EXPECT_EQ(inventory[1][2], "ok");
     EXPECT_EQ(inventory[1][9], "4");
+}
+
+// Registers whose facility column is detected, only weakly guessed, set
+// aside, or chosen though the matcher gave it to a field: step 2's
+// "Facility column:" list driven as a user would, and the command line's
+// options for the same choice, write the same workbook.
+struct FacilityColumnCase {
+    const char* name;
+    const char* csv;
+    const char* list_item;    // chosen on step 2; empty: the proposal left
+    const char* single_name;  // typed when the list says none
+    QStringList cli_options;
+    QStringList assets;         // the Inventory sheet's Asset column
+    QString physical_location;  // of the first row
+};
+
+void PrintTo(const FacilityColumnCase& c, std::ostream* os) { *os << c.name; }
+
+// The plant column "Werk" resembles no synonym: "Description" is proposed at
+// 53%. The third row has no plant.
+constexpr const char* WERK_REGISTER =
+    "Werk,Standort,Description,Manufacturer,Model,Serial No,Qty\n"
+    "P1,Halle 1,Pump,Acme,X1,S1,2\n"
+    "P2,Halle 2,Valve,Beta,V2,S2,1\n"
+    ",Halle 2,Motor,Acme,X1,S3,4\n"
+    "P3,Halle 3,Fan,Acme,X1,S1,1\n"
+    "P1,Halle 1,Seal,Beta,V9,S1,3\n";
+
+constexpr const char* PLANT_REGISTER =
+    "Plant,Location,Description,Manufacturer,Model,Serial No,Qty\n"
+    "N1,Hall A,Pump,ABB,X1,S1,2\n"
+    "N2,Hall B,Valve,ABB,V2,S2,1\n"
+    "N1,Hall B,Motor,Siemens,M3,S1,4\n";
+
+class FacilityColumnChoice : public EndToEnd,
+                             public ::testing::WithParamInterface<FacilityColumnCase> {};
+
+TEST_P(FacilityColumnChoice, WizardAndCommandLineWriteTheSameWorkbook) {
+    const FacilityColumnCase& c = GetParam();
+    const QString source = write_file("register.csv", c.csv);
+    browse_to(source);
+    ASSERT_TRUE(app.state().src_df.has_value());
+    click_next();
+    ASSERT_EQ(app.current_page(), 2);
+    if (*c.list_item) {
+        auto* list = find<QComboBox>("facilityColumnList");
+        const int at = list->findText(QString::fromUtf8(c.list_item));
+        ASSERT_GE(at, 0) << c.list_item;
+        list->setCurrentIndex(at);
+    }
+    if (*c.single_name) type_into(find<QLineEdit>("singleFacilityEntry"), c.single_name);
+    click_next();
+    ASSERT_EQ(app.current_page(), 3);
+    const QString wizard_out = out_path("wizard.xlsx");
+    export_to(wizard_out);
+
+    const QString cli_out = out_path("cli.xlsx");
+    convert_with_cli(source, cli_out, c.cli_options);
+    expect_same_workbooks(wizard_out, cli_out);
+
+    const Sheet inventory = read_back(wizard_out)["Inventory"];
+    ASSERT_EQ(inventory.size(), static_cast<std::size_t>(c.assets.size()) + 1);
+    QStringList assets;
+    for (std::size_t r = 1; r < inventory.size(); ++r) assets << inventory[r][0];
+    EXPECT_EQ(assets, c.assets);
+    EXPECT_EQ(inventory[1][2], c.physical_location);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registers, FacilityColumnChoice,
+    ::testing::Values(
+        FacilityColumnCase{
+            "DetectedColumn", PLANT_REGISTER, "", "", {}, {"N1", "N2", "N1"}, "Hall A"},
+        FacilityColumnCase{"WeakGuessLeft",
+                           WERK_REGISTER,
+                           "",
+                           "",
+                           {},
+                           {"Pump", "Valve", "Motor", "Fan", "Seal"},
+                           "Halle 1"},
+        // The row without a plant keeps an empty asset name.
+        FacilityColumnCase{"WeakGuessCorrected",
+                           WERK_REGISTER,
+                           "Werk",
+                           "",
+                           {"--facility-column", "Werk"},
+                           {"P1", "P2", "", "P3", "P1"},
+                           "Halle 1"},
+        FacilityColumnCase{"NoFacilityColumn",
+                           PLANT_REGISTER,
+                           "(none — one name for every row)",
+                           "Harbour Plant",
+                           {"--no-facility-column", "--facility", "Harbour Plant"},
+                           {"Harbour Plant", "Harbour Plant", "Harbour Plant"},
+                           "Hall A"},
+        // Location stays Physical Location's column: both read it.
+        FacilityColumnCase{"AColumnAlsoProposedForAField",
+                           PLANT_REGISTER,
+                           "Location",
+                           "",
+                           {"--facility-column", "Location"},
+                           {"Hall A", "Hall B", "Hall B"},
+                           "Hall A"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The summary sheet keeps the empty asset name of the rows without a plant;
+// step 4 shows their group as "(no facility)", figures as for any other.
+TEST_F(EndToEnd, RowsWithoutAFacilityValueKeepAnEmptyNameOnTheSheet) {
+    browse_to(write_file("register.csv", WERK_REGISTER));
+    click_next();
+    ASSERT_EQ(app.current_page(), 2);
+    auto* list = find<QComboBox>("facilityColumnList");
+    list->setCurrentIndex(list->findText("Werk"));
+    click_next();
+    ASSERT_EQ(app.current_page(), 3);
+    click_next();
+    ASSERT_EQ(app.current_page(), 4);
+    QStringList shown;
+    for (auto* row : content()->findChildren<QFrame*>("summaryRow")) {
+        QStringList cells;
+        for (auto* l : row->findChildren<QLabel*>()) cells << l->text();
+        shown << cells.join("|");
+    }
+    const QString unmapped = "8 / 10|Product Family, Exact OEM Part Number|";
+    EXPECT_EQ(shown, (QStringList{"P1|2|" + unmapped + "1|Review", "P2|1|" + unmapped + "0|Review",
+                                  "(no facility)|1|" + unmapped + "0|Review",
+                                  "P3|1|" + unmapped + "0|Review"}));
+
+    const QString out = out_path("master.xlsx");
+    type_into(find<QLineEdit>("outputPathEntry"), out);
+    dialogs.yes_no_answers = {false};
+    click_next();
+    ASSERT_EQ(next_button()->text(), "Done  ✓");
+    const Sheet summary = read_back(out)["Conversion Summary"];
+    // The facility lines in their order: P1, P2, the rows without a plant, P3.
+    auto p2 = std::find_if(summary.begin(), summary.end(),
+                           [](const QStringList& row) { return !row.isEmpty() && row[0] == "P2"; });
+    ASSERT_NE(p2, summary.end());
+    ASSERT_NE(p2 + 1, summary.end());
+    EXPECT_EQ((p2 + 1)->mid(0, 6),
+              (QStringList{"", "1", "8 / 10", "Product Family, Exact OEM Part Number", "0",
+                           "Review Required"}));
+    EXPECT_EQ(row_starting(summary, "P3").mid(0, 2), (QStringList{"P3", "1"}));
+    EXPECT_TRUE(row_starting(summary, "(no facility)").isEmpty());
 }
 
 // Each problem row of a problem-rows CSV as "kind row", in the file's order.

@@ -75,8 +75,9 @@ void expect_nothing_clipped(QWidget* window) {
             continue;
         const QSize needed = w->minimumSizeHint();
         EXPECT_GE(w->height(), needed.height()) << where(w).toStdString() << " is cut short";
-        if (!(label && label->wordWrap()))
+        if (!(label && label->wordWrap())) {
             EXPECT_GE(w->width(), needed.width()) << where(w).toStdString() << " is cut narrow";
+        }
     }
 }
 
@@ -94,12 +95,14 @@ void expect_scroll_bars_where_needed(QWidget* window) {
             content_height = view->height() + items->verticalScrollBar()->maximum();
             content_width = view->width() + items->horizontalScrollBar()->maximum();
         }
-        if (content_height > view->height())
+        if (content_height > view->height()) {
             EXPECT_TRUE(area->verticalScrollBar()->isVisible())
                 << where(area).toStdString() << " hides rows below its view";
-        if (content_width > view->width())
+        }
+        if (content_width > view->width()) {
             EXPECT_TRUE(area->horizontalScrollBar()->isVisible())
                 << where(area).toStdString() << " hides columns to its right";
+        }
     }
 }
 
@@ -244,6 +247,13 @@ class Keyboard : public Wizard {
                             round.end());
                 break;
             }
+        }
+        // Where each control stands on the page as laid out: the Tab round
+        // has scrolled the panels it went through, which would put a panel's
+        // rows above the controls over the panel.
+        for (auto* area : content()->findChildren<QAbstractScrollArea*>()) {
+            area->verticalScrollBar()->setValue(0);
+            area->horizontalScrollBar()->setValue(0);
         }
         bool in_footer = false;
         QRect last;

@@ -211,7 +211,7 @@ TEST_F(Screenshots, TheSavedProfilesAndWhatChangedSinceTheLastMaster) {
     QDialog* list = shown_dialog("profileListDialog");
     ASSERT_NE(list, nullptr);
     resize_to(list, {760, 300});
-    shoot(list, "12-profile-list");
+    shoot(list, "15-profile-list");
     click(list->findChild<QPushButton*>(QStringLiteral("profileUseButton")));
     ASSERT_EQ(app.current_page(), 2);
     auto december = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
@@ -225,7 +225,39 @@ TEST_F(Screenshots, TheSavedProfilesAndWhatChangedSinceTheLastMaster) {
         auto* row = content()->findChild<QFrame*>(QStringLiteral("historyRow"));
         return row && row->isVisible();
     }));
-    shoot_window("13-history-line");
+    shoot_window("16-history-line");
+}
+
+// Step 2's "Facility column:" list at the window's default size: the
+// proposal taken as sure, a weak guess flagged for checking, and the guess
+// corrected (a German register whose plant column, Werk, no synonym resembles).
+TEST_F(Screenshots, TheFacilityColumnChosen) {
+    resize_to(&app, {860, 680});
+    browse_to(put("register_november.csv", example("register_november.csv")));
+    ASSERT_TRUE(app.state().src_df.has_value());
+    click_next();
+    ASSERT_EQ(app.current_page(), 2);
+    auto* list = find<QComboBox>("facilityColumnList");
+    ASSERT_EQ(list->currentText(), "Plant · 100% match");
+    shoot_window("12-facility-column");
+
+    click_back();
+    browse_to(put("anlagen_werk.csv",
+                  "Werk,Standort,Description,Manufacturer,Model,Serial No,Qty\n"
+                  "P1,Halle 1,Feed pump,Grundfos,CR 64-2,GF-118204,1\n"
+                  "P1,Halle 1,Air compressor,Atlas Copco,GA37 VSD,AII-584233,1\n"
+                  "P2,Halle 4,PLC controller,Siemens,S7-1500,SC-X4U61190,2\n"
+                  ",Lager,Spare motor,ABB,M3BP 160,AB-77120,1\n"
+                  "P3,Halle 7,Cooling fan,EBM,W2E200,EB-20931,3\n"));
+    ASSERT_TRUE(app.state().src_df.has_value());
+    click_next();
+    ASSERT_EQ(app.current_page(), 2);
+    list = find<QComboBox>("facilityColumnList");
+    ASSERT_EQ(list->currentText(), "Description · 53% match — check");
+    shoot_window("13-facility-weak-guess");
+    list->setCurrentIndex(list->findText("Werk"));
+    ASSERT_EQ(content()->findChildren<QLabel*>(QStringLiteral("facilityValue")).size(), 3);
+    shoot_window("14-facility-werk-chosen");
 }
 
 TEST_F(Screenshots, ATitleAboveTheHeader) {
