@@ -35,8 +35,10 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 // The one entry of `folder` that Qt shows as `shown`, or empty.
 std::string entry_shown_as(const std::string& folder, const QString& shown) {
-    std::unique_ptr<DIR, decltype(&::closedir)> dir(
-        ::opendir(folder.empty() ? "." : folder.c_str()), &::closedir);
+    struct Closer {
+        void operator()(DIR* d) const { ::closedir(d); }
+    };
+    std::unique_ptr<DIR, Closer> dir(::opendir(folder.empty() ? "." : folder.c_str()));
     if (!dir) return {};
     std::string found;
     while (const dirent* entry = ::readdir(dir.get())) {

@@ -238,8 +238,8 @@ namespace {
 // first, and Cancel heeded between pieces. A failure is kept for the caller,
 // since it must not unwind through libxml2.
 struct GuardedInput {
-    std::FILE* file;
-    WorkProgress* progress;
+    std::FILE* file = nullptr;
+    WorkProgress* progress = nullptr;
     AttributeCounter attributes{AttributeCounter::Markup::html};
     std::exception_ptr failure;
 
@@ -310,7 +310,9 @@ void parse_html(const std::string& path, TableHandler& handler, WorkProgress* pr
     htmlCtxtUseOptions(parser.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                          HTML_PARSE_IGNORE_ENC);
     // Pulled piece by piece, as the file parser reads: the page is never held whole.
-    GuardedInput input{file.get(), progress};
+    GuardedInput input;
+    input.file = file.get();
+    input.progress = progress;
     xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateIO(
         GuardedInput::read, GuardedInput::close, &input, XML_CHAR_ENCODING_NONE);
     xmlParserInputPtr stream =

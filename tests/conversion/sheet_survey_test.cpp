@@ -36,8 +36,11 @@ TEST_P(SheetProposal, FindsTheRegisterBehindTheCover) {
                                           " rows × 6 columns; its header names " +
                                           std::to_string(sheet.fields_named) + " fields).");
     EXPECT_GT(sheet.fields_named, 3u);
-    for (const SheetSurvey& other : survey)
-        if (other.name != sheet.name) EXPECT_LT(other.header_match, sheet.header_match);
+    for (const SheetSurvey& other : survey) {
+        if (other.name != sheet.name) {
+            EXPECT_LT(other.header_match, sheet.header_match);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, SheetProposal,
