@@ -62,14 +62,10 @@ class EndToEnd : public testing::Wizard {
         click_next();
         ASSERT_EQ(app.current_page(), 2);
     }
-    // From step 3: on to step 4, the path typed into "Save As:", then "Export →".
-    void export_to(const QString& path) {
+    // From step 3: on to step 4, then the export.
+    void export_from_step_three(const QString& path) {
         click_next();
-        ASSERT_EQ(app.current_page(), 4);
-        type_into(find<QLineEdit>("outputPathEntry"), path);
-        dialogs.yes_no_answers = {false};
-        click_next();
-        ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
+        export_to(path);
     }
     QString out_path(const char* name) const { return QDir(dir.path()).filePath(name); }
 };
@@ -91,7 +87,7 @@ TEST_F(EndToEnd, RenamedFacilitiesHandMappingAndCarriedColumnReachTheWorkbook) {
     }
 
     const QString out = out_path("master.xlsx");
-    export_to(out);
+    export_from_step_three(out);
     EXPECT_EQ(status(), "Exported 4 rows → master.xlsx");
 
     auto book = read_back(out);
@@ -134,7 +130,7 @@ TEST_F(EndToEnd, SingleFacilityNameIsUsedTrimmed) {
     EXPECT_TRUE(page_texts().contains("Manual: '  Harbour Plant  '"));
 
     const QString out = out_path("single.xlsx");
-    export_to(out);
+    export_from_step_three(out);
 
     auto book = read_back(out);
     const Sheet& inv = book["Inventory"];
@@ -216,7 +212,7 @@ TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForAFacilityColumn) {
         if (box->text() == "Notes") click(box);
     }
     const QString wizard_out = out_path("wizard.xlsx");
-    export_to(wizard_out);
+    export_from_step_three(wizard_out);
 
     const QString cli_out = out_path("cli.xlsx");
     convert_with_cli(
@@ -241,7 +237,7 @@ TEST_F(EndToEnd, WizardAndCommandLineWriteTheSameWorkbookForOneFacilityName) {
     // chosen for a field: the command line asks for it with --carry.
     mapping_list("Exact OEM Part Number")->setCurrentText("Qty");
     const QString wizard_out = out_path("wizard.xlsx");
-    export_to(wizard_out);
+    export_from_step_three(wizard_out);
 
     const QString cli_out = out_path("cli.xlsx");
     convert_with_cli(fixture("register_no_plant.csv"), cli_out,
@@ -308,7 +304,7 @@ TEST_P(FacilityColumnChoice, WizardAndCommandLineWriteTheSameWorkbook) {
     click_next();
     ASSERT_EQ(app.current_page(), 3);
     const QString wizard_out = out_path("wizard.xlsx");
-    export_to(wizard_out);
+    export_from_step_three(wizard_out);
 
     const QString cli_out = out_path("cli.xlsx");
     convert_with_cli(source, cli_out, c.cli_options);

@@ -13,16 +13,6 @@ namespace {
 
 class History : public testing::Wizard {
   protected:
-    void export_to(const QString& path) {
-        ASSERT_EQ(app.current_page(), 4);
-        type_into(find<QLineEdit>("outputPathEntry"), path);
-        dialogs.yes_no_answers = {false};
-        click_next();
-        ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
-    }
-    void back_to_load_page() {
-        while (app.current_page() > 1) click_back();
-    }
     QFrame* history_row() { return content()->findChild<QFrame*>(QStringLiteral("historyRow")); }
 
     const QString november_master = dir.filePath(QStringLiteral("november.xlsx"));

@@ -16,16 +16,6 @@ namespace {
 
 class ProfileList : public testing::Wizard {
   protected:
-    void export_to(const QString& path) {
-        ASSERT_EQ(app.current_page(), 4);
-        type_into(find<QLineEdit>("outputPathEntry"), path);
-        dialogs.yes_no_answers = {false};
-        click_next();
-        ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
-    }
-    void back_to_load_page() {
-        while (app.current_page() > 1) click_back();
-    }
     QString in_profiles(const QString& name) {
         return QDir(app.profiles().folder()).filePath(name);
     }

@@ -23,15 +23,6 @@ using testing::NOVEMBER_REGISTER;
 
 class Profiles : public testing::Wizard {
   protected:
-    // On step 4: the path typed into "Save As:", then "Export →".
-    void export_to(const QString& path) {
-        ASSERT_EQ(app.current_page(), 4);
-        type_into(find<QLineEdit>("outputPathEntry"), path);
-        dialogs.yes_no_answers = {false};
-        click_next();
-        ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
-    }
-
     // November by hand: names for both plants, OEM from "Description", no Product
     // Family, then (step 3 shown again, so "Cost Center" is offered) only
     // "Cost Center" carried.
@@ -42,10 +33,6 @@ class Profiles : public testing::Wizard {
         ASSERT_EQ(app.current_page(), 3);
         set_lists_and_go_on({}, {"Cost Center"});
         export_to(dir.filePath("november.xlsx"));
-    }
-
-    void back_to_load_page() {
-        while (app.current_page() > 1) click_back();
     }
 
     // Each marker on the page: the text of the row or box it marks and its text.

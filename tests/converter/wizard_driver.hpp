@@ -177,6 +177,19 @@ class Wizard : public ::testing::Test {
     void click_next() { click(next_button()); }
     void click_back() { click(back_button()); }
 
+    // On step 4: the path typed into "Save As:", then "Export →"; the
+    // completion box's offer to open the folder is declined.
+    void export_to(const QString& path) {
+        ASSERT_EQ(app.current_page(), 4);
+        type_into(find<QLineEdit>("outputPathEntry"), path);
+        dialogs.yes_no_answers = {false};
+        click_next();
+        ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
+    }
+    void back_to_load_page() {
+        while (app.current_page() > 1) click_back();
+    }
+
     // The window's parts, as the user finds them.
     QPushButton* next_button() { return find<QPushButton>("nextButton"); }
     QPushButton* back_button() { return find<QPushButton>("backButton"); }

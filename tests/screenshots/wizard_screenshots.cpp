@@ -80,20 +80,34 @@ class Screenshots : public testing::Wizard {
         ASSERT_TRUE(testing::wait_until([&] { return widget->size() == size; }));
     }
 
+    // On step 2 of November's register: each plant code named.
+    void name_the_plants() {
+        auto entries = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
+        ASSERT_EQ(entries.size(), 3);
+        type_into(entries[0], "Northfield Works");
+        type_into(entries[1], "Harbour Station");
+        type_into(entries[2], "Eastgate Substation");
+    }
+    // From step 3 to step 4, answering yes to any question on the way.
+    void on_to_step_four() {
+        dialogs.yes_no_answers = {true};
+        click_next();
+        ASSERT_EQ(app.current_page(), 4);
+        dialogs.yes_no_answers.clear();
+    }
+    // The dialog `button` opens, as `picture` at `size`, then closed.
+    void shoot_dialog(const char* button, const char* dialog, QSize size, const char* picture) {
+        click(find<QPushButton>(button));
+        QDialog* d = shown_dialog(dialog);
+        ASSERT_NE(d, nullptr);
+        resize_to(d, size);
+        shoot(d, picture);
+        close_dialog(d);
+    }
     void close_dialog(QDialog* d) {
         const QString name = d->objectName();
         d->close();
         ASSERT_TRUE(testing::wait_until([&] { return app.findChild<QDialog*>(name) == nullptr; }));
-    }
-
-    // On step 4: the path typed into "Save As:", then "Export →"; the
-    // completion box's offer to open the folder is declined.
-    void export_to(const QString& path) {
-        ASSERT_EQ(app.current_page(), 4);
-        type_into(find<QLineEdit>("outputPathEntry"), path);
-        dialogs.yes_no_answers = {false};
-        click_next();
-        ASSERT_EQ(next_button()->text(), "Done  ✓") << "export did not succeed";
     }
 
     void set_list(const QString& field, const QString& text) {
@@ -120,11 +134,7 @@ TEST_F(Screenshots, AFirstConversionAndNextMonths) {
     // Step 2: each plant code named.
     click_next();
     ASSERT_EQ(app.current_page(), 2);
-    auto entries = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
-    ASSERT_EQ(entries.size(), 3);
-    type_into(entries[0], "Northfield Works");
-    type_into(entries[1], "Harbour Station");
-    type_into(entries[2], "Eastgate Substation");
+    name_the_plants();
     shoot_window("02-facilities");
 
     // Step 3 as proposed; then Product Family's weak guess (Cost Center)
@@ -142,18 +152,10 @@ TEST_F(Screenshots, AFirstConversionAndNextMonths) {
     tick("Cost Center");
 
     // Step 4: the summary, then the problem rows.
-    dialogs.yes_no_answers = {true};
-    click_next();
-    ASSERT_EQ(app.current_page(), 4);
-    dialogs.yes_no_answers.clear();
+    on_to_step_four();
     type_into(find<QLineEdit>("outputPathEntry"), in_registers("inventory_master_november.xlsx"));
     shoot_window("04-summary");
-    click(find<QPushButton>("reviewProblemsButton"));
-    QDialog* problems = shown_dialog("problemDialog");
-    ASSERT_NE(problems, nullptr);
-    resize_to(problems, {900, 420});  // its least height
-    shoot(problems, "05-problems");
-    close_dialog(problems);
+    shoot_dialog("reviewProblemsButton", "problemDialog", {900, 420}, "05-problems");  // least height
     export_to(in_registers("inventory_master_november.xlsx"));
 
     // December: the same register a month later, November's profile offered.
@@ -173,17 +175,9 @@ TEST_F(Screenshots, AFirstConversionAndNextMonths) {
     shoot_window("08-profile-columns");
 
     // December's rows against November's master, before December's export.
-    dialogs.yes_no_answers = {true};
-    click_next();
-    ASSERT_EQ(app.current_page(), 4);
-    dialogs.yes_no_answers.clear();
+    on_to_step_four();
     dialogs.open_answers.push_back(in_registers("inventory_master_november.xlsx"));
-    click(find<QPushButton>("compareMasterButton"));
-    QDialog* changes = shown_dialog("compareDialog");
-    ASSERT_NE(changes, nullptr);
-    resize_to(changes, {1180, 420});
-    shoot(changes, "09-compare");
-    close_dialog(changes);
+    shoot_dialog("compareMasterButton", "compareDialog", {1180, 420}, "09-compare");
 }
 
 TEST_F(Screenshots, TheSavedProfilesAndWhatChangedSinceTheLastMaster) {
@@ -191,15 +185,9 @@ TEST_F(Screenshots, TheSavedProfilesAndWhatChangedSinceTheLastMaster) {
     browse_to(put("register_november.csv", example("register_november.csv")));
     click_next();
     ASSERT_EQ(app.current_page(), 2);
-    auto entries = content()->findChildren<QLineEdit*>(QStringLiteral("facilityNameEntry"));
-    ASSERT_EQ(entries.size(), 3);
-    type_into(entries[0], "Northfield Works");
-    type_into(entries[1], "Harbour Station");
-    type_into(entries[2], "Eastgate Substation");
+    name_the_plants();
     click_next();
-    dialogs.yes_no_answers = {true};
-    click_next();
-    ASSERT_EQ(app.current_page(), 4);
+    on_to_step_four();
     dialogs.save_answers = {QDir(app.profiles().folder()).filePath("Monthly register.json")};
     click(find<QPushButton>("saveProfileButton"));
     export_to(in_registers("inventory_master_november.xlsx"));
@@ -218,9 +206,7 @@ TEST_F(Screenshots, TheSavedProfilesAndWhatChangedSinceTheLastMaster) {
     for (auto* entry : december)
         if (entry->text().isEmpty()) type_into(entry, "Westmoor Plant");
     click_next();
-    dialogs.yes_no_answers = {true};
-    click_next();
-    ASSERT_EQ(app.current_page(), 4);
+    on_to_step_four();
     ASSERT_TRUE(testing::wait_until([this] {
         auto* row = content()->findChild<QFrame*>(QStringLiteral("historyRow"));
         return row && row->isVisible();
@@ -298,10 +284,7 @@ TEST_F(Screenshots, EveryStepAtTheDefaultAndTheLeastSize) {
         click_next();
         ASSERT_EQ(app.current_page(), 3);
         shoot_window(qPrintable(prefix + "3-columns"));
-        dialogs.yes_no_answers = {true};
-        click_next();
-        ASSERT_EQ(app.current_page(), 4);
-        dialogs.yes_no_answers.clear();
+        on_to_step_four();
         shoot_window(qPrintable(prefix + "4-summary"));
     }
 }
