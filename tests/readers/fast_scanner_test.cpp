@@ -21,6 +21,9 @@ std::string element_with_attributes(std::size_t count, std::string last = "") {
     return tag + "/>";
 }
 
+// Longer than the scanner takes in at once, and of no length it could align to.
+const std::string RUN = "abcdefghijklmnopqrstu";
+
 struct ScanCase {
     const char* name;
     std::string content;
@@ -88,6 +91,22 @@ const ScanCase CASES[] = {
     {"lt_in_value", R"(<c r="<"/>)", false},
     {"no_name", "< row/>", false},
     {"cut_short", "<row r=\"1", false},
+    // Long runs, where the scanner looks at many bytes at once: what stops
+    // it must be found wherever it stands in the run.
+    {"long_text_with_references_and_line_breaks",
+     "<t>" + RUN + "&amp;" + RUN + "\t\n" + RUN + "&#x1F600;" + RUN + "</t>", true},
+    {"long_text_utf8", "<t>" + RUN + "\xc3\xa4" + RUN + "\xe2\x9c\x93" + RUN + "</t>", true},
+    {"long_text_carriage_return", "<t>" + RUN + "\r\n" + RUN + "</t>", true},
+    {"long_value_with_quotes_and_references",
+     "<c a=\"" + RUN + "'" + RUN + "&quot;" + RUN + "\xc3\xa4\" b='" + RUN + "\"'/>", true},
+    {"long_text_control_character", "<t>" + RUN + RUN + "\x1f" + RUN + "</t>", false},
+    {"long_text_nul", "<t>" + RUN + std::string(1, '\0') + RUN + "</t>", false},
+    {"long_text_invalid_utf8", "<t>" + RUN + "\xc3" + RUN + "</t>", false},
+    {"long_text_cdata_end", "<t>" + RUN + "]]>" + RUN + "</t>", false},
+    {"long_value_with_tab", "<c a=\"" + RUN + "\t" + RUN + "\"/>", false},
+    {"long_value_with_nul", "<c a=\"" + RUN + std::string(1, '\0') + RUN + "\"/>", false},
+    {"long_value_with_lt", "<c a=\"" + RUN + "<" + RUN + "\"/>", false},
+    {"long_value_unclosed", "<c a=\"" + RUN + RUN, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastScannerTest, ::testing::ValuesIn(CASES),

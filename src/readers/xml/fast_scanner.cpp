@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -11,6 +13,10 @@
 #include "readers/xml/attribute_limit.hpp"
 #include "text/ascii.hpp"
 #include "text/utf8.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestrune {
 namespace {
@@ -65,6 +71,40 @@ bool is_xml_char(char32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+unsigned char byte(char c) { return static_cast<unsigned char>(c); }
+
+// The first byte from `p` on that TEXT_STOPS (`in_value` false) or
+// VALUE_STOPS (true) flags, or `end`. Most of a sheet is short runs
+// between such bytes; sixteen at a time where the processor offers it, the
+// same bytes flagged either way.
+const char* skip_plain(const char* p, const char* end, bool in_value) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    // In text ']' (of "]]>") stops; in a value, either quote.
+    const __m128i third = _mm_set1_epi8(in_value ? '"' : ']');
+    const __m128i fourth = _mm_set1_epi8(in_value ? '\'' : ']');
+    // In a value every control character stops ('<' is taken out and put back).
+    const __m128i tab = _mm_set1_epi8(in_value ? '<' : '\t');
+    const __m128i lf = _mm_set1_epi8(in_value ? '<' : '\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed, so bytes from 0x80 on count as below the space.
+        __m128i stop = _mm_cmplt_epi8(v, space);
+        stop = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), stop);
+        stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)));
+        stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(v, third), _mm_cmpeq_epi8(v, fourth)));
+        if (const int mask = _mm_movemask_epi8(stop))
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    const std::array<bool, 256>& stops = in_value ? VALUE_STOPS : TEXT_STOPS;
+    while (p < end && !stops[byte(*p)]) ++p;
+    return p;
+}
+
 class Scanner {
   public:
     Scanner(std::string_view content, XmlHandler& handler)
@@ -82,12 +122,22 @@ class Scanner {
     }
 
   private:
-    std::string_view name() {
-        const char* start = p_;
-        if (p_ < end_ && NAME_CHARS[static_cast<unsigned char>(*p_)] == 1)
-            while (++p_ < end_ && NAME_CHARS[static_cast<unsigned char>(*p_)]) {
-            }
-        return {start, static_cast<std::size_t>(p_ - start)};
+    // An element open as written, and the local name its handler was given.
+    struct Open {
+        const char* name;
+        std::uint32_t size;
+        std::uint32_t local;  // where the local part of the name begins
+    };
+
+    // Moves past a name at p_, if one starts there; `colon_` is left at its
+    // last ':' (or its start), so its local part costs no second look.
+    bool skip_name() {
+        if (p_ == end_ || NAME_CHARS[byte(*p_)] != 1) return false;
+        colon_ = nullptr;
+        do {
+            if (*p_ == ':') colon_ = p_;
+        } while (++p_ < end_ && NAME_CHARS[byte(*p_)]);
+        return true;
     }
 
     void skip_spaces() {
@@ -133,19 +183,21 @@ class Scanner {
         return true;
     }
 
+    // Character data up to the next '<'. Text as written goes to the handler
+    // as it stands in the content; only text with references or carriage
+    // returns is copied, to be decoded.
     bool text() {
         const char* start = p_;
         const char* run = p_;
         bool decoded = false;
-        while (p_ < end_) {
-            const auto c = static_cast<unsigned char>(*p_);
-            if (!TEXT_STOPS[c]) {
-                ++p_;
-            } else if (c == '<') {
-                break;
-            } else if (c == '&') {
+        for (;;) {
+            p_ = skip_plain(p_, end_, false);
+            if (p_ == end_) break;
+            const auto c = byte(*p_);
+            if (c == '<') break;
+            if (c == '&') {
                 if (!decoded) text_.clear(), decoded = true;
-                text_.append(run, p_);
+                text_.append(run, static_cast<std::size_t>(p_ - run));
                 if (!reference(text_)) return false;
                 run = p_;
             } else if (c == ']') {
@@ -156,7 +208,7 @@ class Scanner {
             } else if (c == '\r') {
                 // A line end of the file is a line feed, as expat gives it.
                 if (!decoded) text_.clear(), decoded = true;
-                text_.append(run, p_);
+                text_.append(run, static_cast<std::size_t>(p_ - run));
                 text_ += '\n';
                 p_ += end_ - p_ >= 2 && p_[1] == '\n' ? 2 : 1;
                 run = p_;
@@ -168,7 +220,7 @@ class Scanner {
         if (!decoded) {
             handler_.on_text({start, static_cast<std::size_t>(p_ - start)});
         } else {
-            text_.append(run, p_);
+            text_.append(run, static_cast<std::size_t>(p_ - run));
             handler_.on_text(text_);
         }
         return true;
@@ -180,20 +232,21 @@ class Scanner {
         const char quote = *p_++;
         for (;;) {
             const char* run = p_;
-            while (p_ < end_ && !VALUE_STOPS[static_cast<unsigned char>(*p_)]) ++p_;
-            attribute_text_.append(run, p_);
+            p_ = skip_plain(p_, end_, true);
             if (p_ == end_) return false;
             const char c = *p_;
             if (c == quote) {
-                ++p_;
-                attribute_text_ += '\0';
+                // The quote comes along to become the value's NUL.
+                attribute_text_.append(run, static_cast<std::size_t>(++p_ - run));
+                attribute_text_.back() = '\0';
                 return true;
             }
+            attribute_text_.append(run, static_cast<std::size_t>(p_ - run));
             if (c == '"' || c == '\'') {
                 attribute_text_ += *p_++;
             } else if (c == '&') {
                 if (!reference(attribute_text_)) return false;
-            } else if (static_cast<unsigned char>(c) >= 0x80) {
+            } else if (byte(c) >= 0x80) {
                 if (!multibyte_char(&attribute_text_)) return false;
             } else {
                 return false;  // '<', or a control character
@@ -201,27 +254,33 @@ class Scanner {
         }
     }
 
+    // At "</": the name must be the open element's, as written.
     bool end_tag() {
         ++p_;  // '/'
-        const std::string_view tag = name();
-        skip_spaces();
-        if (tag.empty() || p_ == end_ || *p_ != '>' || open_.empty() || !same(open_.back(), tag))
+        if (open_.empty()) return false;
+        const Open top = open_.back();
+        if (static_cast<std::size_t>(end_ - p_) <= top.size ||
+            !same({p_, top.size}, {top.name, top.size}) || NAME_CHARS[byte(p_[top.size])])
             return false;
+        p_ += top.size;
+        skip_spaces();
+        if (p_ == end_ || *p_ != '>') return false;
         ++p_;
         open_.pop_back();
-        handler_.on_end(local_part_of(tag));
+        handler_.on_end({top.name + top.local, top.size - top.local});
         return true;
     }
 
     bool tag() {
         ++p_;  // '<'
         if (p_ < end_ && *p_ == '/') return end_tag();
-        const std::string_view tag = name();
-        if (tag.empty()) return false;  // "<!", "<?", or no name at all
+        const char* tag = p_;
+        if (!skip_name()) return false;  // "<!", "<?", or no name at all
+        const auto tag_size = static_cast<std::uint32_t>(p_ - tag);
+        const auto local = static_cast<std::uint32_t>(colon_ ? colon_ + 1 - tag : 0);
         attribute_text_.clear();
-        attribute_names_.clear();
-        if (!many_names_.empty()) many_names_.clear();  // clearing costs its buckets
         attribute_starts_.clear();
+        if (!many_names_.empty()) many_names_.clear();  // clearing costs its buckets
         bool empty = false;
         for (;;) {
             const char* before = p_;
@@ -238,66 +297,73 @@ class Scanner {
                 break;
             }
             if (p_ == before) return false;  // attributes are apart by white space
-            const std::string_view attribute = name();
-            if (attribute.empty() || !first_of_its_name(attribute)) return false;
+            const char* attribute = p_;
+            if (!skip_name()) return false;
+            const auto size = static_cast<std::size_t>(p_ - attribute);
+            if (!first_of_its_name(attribute, size)) return false;
             skip_spaces();
             if (p_ == end_ || *p_ != '=') return false;
             ++p_;
             skip_spaces();
-            attribute_starts_.push_back(attribute_text_.size());
+            attribute_starts_.push_back(static_cast<std::uint32_t>(attribute_text_.size()));
             // The name and the byte after it ('=' or a space), which becomes its NUL.
-            attribute_text_.append(attribute.data(), attribute.size() + 1);
+            attribute_text_.append(attribute, size + 1);
             attribute_text_.back() = '\0';
-            attribute_starts_.push_back(attribute_text_.size());
+            attribute_starts_.push_back(static_cast<std::uint32_t>(attribute_text_.size()));
             if (!attribute_value()) return false;
         }
         // The pointers are taken only now: the text may have moved as it grew.
         attributes_.clear();
-        for (std::size_t start : attribute_starts_)
+        for (std::uint32_t start : attribute_starts_)
             attributes_.push_back(attribute_text_.data() + start);
         attributes_.push_back(nullptr);
-        const std::string_view local = local_part_of(tag);
-        handler_.on_start(local, attributes_.data());
+        handler_.on_start({tag + local, tag_size - local}, attributes_.data());
         if (empty)
-            handler_.on_end(local);
+            handler_.on_end({tag + local, tag_size - local});
         else
-            open_.push_back(tag);
+            open_.push_back({tag, tag_size, local});
         return true;
     }
 
     // Whether no attribute of the tag so far has the name `attribute`, which
     // is then taken. An element with more attributes than any writer writes
     // is refused here, whatever else the fragment holds.
-    bool first_of_its_name(std::string_view attribute) {
-        if (attribute_names_.size() < FEW_ATTRIBUTES) {
-            for (std::string_view seen : attribute_names_)
-                if (same(seen, attribute)) return false;
-            attribute_names_.push_back(attribute);
+    bool first_of_its_name(const char* attribute, std::size_t size) {
+        const std::size_t seen = attribute_starts_.size() / 2;
+        if (seen < FEW_ATTRIBUTES) {
+            for (std::size_t i = 0; i < seen; ++i) {
+                const std::uint32_t name = attribute_starts_[2 * i];
+                if (attribute_starts_[2 * i + 1] - name - 1 == size &&
+                    same({attribute_text_.data() + name, size}, {attribute, size}))
+                    return false;
+            }
+            few_names_[seen] = attribute;
+            few_sizes_[seen] = size;
             return true;
         }
         if (many_names_.empty())
-            many_names_.insert(attribute_names_.begin(), attribute_names_.end());
+            for (std::size_t i = 0; i < FEW_ATTRIBUTES; ++i)
+                many_names_.insert({few_names_[i], few_sizes_[i]});
         if (many_names_.size() >= MAX_ELEMENT_ATTRIBUTES)
             throw Error(too_many_attributes_message());
-        return many_names_.insert(attribute).second;
-    }
-
-    static std::string_view local_part_of(std::string_view tag) {
-        const std::size_t colon = tag.rfind(':');
-        return colon == std::string_view::npos ? tag : tag.substr(colon + 1);
+        return many_names_.insert({attribute, size}).second;
     }
 
     const char* p_;
     const char* end_;
     XmlHandler& handler_;
-    std::vector<std::string_view> open_;  // the open elements' names as written
+    const char* colon_ = nullptr;  // the last ':' of the name skip_name() passed
+    std::vector<Open> open_;
     std::string text_;
     // The tag's attributes as expat gives them: name, NUL, value, NUL, ...
     std::string attribute_text_;
-    std::vector<std::string_view> attribute_names_;    // the first FEW_ATTRIBUTES
-    std::unordered_set<std::string_view> many_names_;  // all of them, past those
-    std::vector<std::size_t> attribute_starts_;        // of each name and value
+    std::vector<std::uint32_t> attribute_starts_;  // of each name and value
     std::vector<const char*> attributes_;
+    // The first FEW_ATTRIBUTES names where the content holds them, and past
+    // those all of them in a set.
+    std::array<const char*, FEW_ATTRIBUTES> few_names_{};
+    std::array<std::size_t, FEW_ATTRIBUTES> few_sizes_{};
+    std::unordered_set<std::string_view> many_names_;
 };
 
 }  // namespace
