@@ -13,6 +13,7 @@
 #include "readers/refusals.hpp"
 #include "readers/shared_strings.hpp"
 #include "readers/sheet_builder.hpp"
+#include "readers/xml/fast_scanner.hpp"
 #include "readers/xml/xml_fragments.hpp"
 #include "text/ascii.hpp"
 #include "text/number_text.hpp"
@@ -130,7 +131,7 @@ class StringItemText {
     bool in_t_ = false;
 };
 
-class SharedStringsHandler : public XmlHandler {
+class SharedStringsHandler final : public XmlHandler {
   public:
     explicit SharedStringsHandler(std::uint64_t max_text_bytes) : strings_(max_text_bytes) {}
 
@@ -150,6 +151,9 @@ class SharedStringsHandler : public XmlHandler {
         }
     }
     void on_text(std::string_view text) override { text_.append(text); }
+    bool scan_plain(std::string_view content, std::string_view root) override {
+        return scan_plain_xml_with(content, root, *this);
+    }
 
     SharedStrings& strings() { return strings_; }
 
@@ -247,7 +251,7 @@ bool parse_row_number(std::string_view s, std::uint64_t& row) {
     return true;
 }
 
-class SheetHandler : public XmlHandler {
+class SheetHandler final : public XmlHandler {
   public:
     // In a fragment (`in_fragment`), a row without its number cannot be placed.
     // With `last_row` (0-based), reading stops at the first row below it.
@@ -309,6 +313,9 @@ class SheetHandler : public XmlHandler {
     }
 
     void on_text(std::string_view text) override { value_.append(text); }
+    bool scan_plain(std::string_view content, std::string_view root) override {
+        return scan_plain_xml_with(content, root, *this);
+    }
 
   private:
     // The cell types of the t attribute; a missing or unknown one is a number.

@@ -19,6 +19,7 @@
 #endif
 
 namespace kestrune {
+namespace plain_xml {
 namespace {
 
 // Bytes of character data that need a second look: markup, references,
@@ -42,36 +43,10 @@ constexpr std::array<bool, 256> VALUE_STOPS = [] {
     return stops;
 }();
 
-// ASCII name characters: 1 may start a name, 2 only continue one.
-constexpr std::array<unsigned char, 256> NAME_CHARS = [] {
-    std::array<unsigned char, 256> kinds{};
-    for (int c = 'a'; c <= 'z'; ++c) kinds[c] = kinds[c - 'a' + 'A'] = 1;
-    kinds['_'] = kinds[':'] = 1;
-    for (int c = '0'; c <= '9'; ++c) kinds[c] = 2;
-    kinds['-'] = kinds['.'] = 2;
-    return kinds;
-}();
-
-// Up to this many attributes a tag's names are compared one by one; past it
-// they go into a hash set, so no tag costs more than its length.
-constexpr std::size_t FEW_ATTRIBUTES = 8;
-
-// Names are short: a loop beats a call to memcmp.
-bool same(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 bool is_xml_char(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
-
-unsigned char byte(char c) { return static_cast<unsigned char>(c); }
 
 // The first byte from `p` on that TEXT_STOPS (`in_value` false) or
 // VALUE_STOPS (true) flags, or `end`. Most of a sheet is short runs
@@ -105,271 +80,182 @@ const char* skip_plain(const char* p, const char* end, bool in_value) {
     return p;
 }
 
-class Scanner {
-  public:
-    Scanner(std::string_view content, XmlHandler& handler)
-        : p_(content.data()), end_(content.data() + content.size()), handler_(handler) {}
-
-    bool run(std::string_view root) {
-        const char* no_attributes[] = {nullptr};
-        handler_.on_start(root, no_attributes);
-        while (p_ < end_) {
-            if (!(*p_ == '<' ? tag() : text())) return false;
-        }
-        if (!open_.empty()) return false;
-        handler_.on_end(root);
-        return true;
-    }
-
-  private:
-    // An element open as written, and the local name its handler was given.
-    struct Open {
-        const char* name;
-        std::uint32_t size;
-        std::uint32_t local;  // where the local part of the name begins
-    };
-
-    // Moves past a name at p_, if one starts there; `colon_` is left at its
-    // last ':' (or its start), so its local part costs no second look.
-    bool skip_name() {
-        if (p_ == end_ || NAME_CHARS[byte(*p_)] != 1) return false;
-        colon_ = nullptr;
-        do {
-            if (*p_ == ':') colon_ = p_;
-        } while (++p_ < end_ && NAME_CHARS[byte(*p_)]);
-        return true;
-    }
-
-    void skip_spaces() {
-        while (p_ < end_ && is_space(*p_)) ++p_;
-    }
-
-    // One character of valid UTF-8 that XML allows, appended to `out`
-    // when it is given.
-    bool multibyte_char(std::string* out) {
-        const text::Decoded d = text::decode_utf8({p_, static_cast<std::size_t>(end_ - p_)});
-        if (!d.valid || !is_xml_char(d.code_point)) return false;
-        if (out) out->append(p_, d.length);
-        p_ += d.length;
-        return true;
-    }
-
-    // The reference at '&', decoded onto `out`.
-    bool reference(std::string& out) {
-        constexpr std::size_t LONGEST = 12;  // "&#x0010FFFF;"
-        const char* semi = static_cast<const char*>(
-            std::memchr(p_, ';', std::min(LONGEST, static_cast<std::size_t>(end_ - p_))));
-        if (!semi) return false;
-        const std::string_view ref(p_ + 1, static_cast<std::size_t>(semi - p_ - 1));
-        p_ = semi + 1;
-        if (ref == "amp") return out += '&', true;
-        if (ref == "lt") return out += '<', true;
-        if (ref == "gt") return out += '>', true;
-        if (ref == "quot") return out += '"', true;
-        if (ref == "apos") return out += '\'', true;
-        if (ref.size() < 2 || ref[0] != '#') return false;
-        const bool hex = ref[1] == 'x';
-        const std::string_view digits = ref.substr(hex ? 2 : 1);
-        if (digits.empty()) return false;
-        char32_t cp = 0;
-        for (char c : digits) {
-            if (hex ? !text::is_hex_digit(c) : !(c >= '0' && c <= '9')) return false;
-            const unsigned digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-            cp = cp * (hex ? 16 : 10) + digit;
-            if (cp > 0x10FFFF) return false;
-        }
-        if (!is_xml_char(cp)) return false;
-        text::append_utf8(out, cp);
-        return true;
-    }
-
-    // Character data up to the next '<'. Text as written goes to the handler
-    // as it stands in the content; only text with references or carriage
-    // returns is copied, to be decoded.
-    bool text() {
-        const char* start = p_;
-        const char* run = p_;
-        bool decoded = false;
-        for (;;) {
-            p_ = skip_plain(p_, end_, false);
-            if (p_ == end_) break;
-            const auto c = byte(*p_);
-            if (c == '<') break;
-            if (c == '&') {
-                if (!decoded) text_.clear(), decoded = true;
-                text_.append(run, static_cast<std::size_t>(p_ - run));
-                if (!reference(text_)) return false;
-                run = p_;
-            } else if (c == ']') {
-                if (end_ - p_ >= 3 && p_[1] == ']' && p_[2] == '>') return false;
-                ++p_;
-            } else if (c >= 0x80) {
-                if (!multibyte_char(nullptr)) return false;
-            } else if (c == '\r') {
-                // A line end of the file is a line feed, as expat gives it.
-                if (!decoded) text_.clear(), decoded = true;
-                text_.append(run, static_cast<std::size_t>(p_ - run));
-                text_ += '\n';
-                p_ += end_ - p_ >= 2 && p_[1] == '\n' ? 2 : 1;
-                run = p_;
-            } else {
-                return false;  // a control character
-            }
-        }
-        if (!handler_.wants_text()) return true;
-        if (!decoded) {
-            handler_.on_text({start, static_cast<std::size_t>(p_ - start)});
-        } else {
-            text_.append(run, static_cast<std::size_t>(p_ - run));
-            handler_.on_text(text_);
-        }
-        return true;
-    }
-
-    // The quoted value at the quote, decoded onto attribute_text_.
-    bool attribute_value() {
-        if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
-        const char quote = *p_++;
-        for (;;) {
-            const char* run = p_;
-            p_ = skip_plain(p_, end_, true);
-            if (p_ == end_) return false;
-            const char c = *p_;
-            if (c == quote) {
-                // The quote comes along to become the value's NUL.
-                attribute_text_.append(run, static_cast<std::size_t>(++p_ - run));
-                attribute_text_.back() = '\0';
-                return true;
-            }
-            attribute_text_.append(run, static_cast<std::size_t>(p_ - run));
-            if (c == '"' || c == '\'') {
-                attribute_text_ += *p_++;
-            } else if (c == '&') {
-                if (!reference(attribute_text_)) return false;
-            } else if (byte(c) >= 0x80) {
-                if (!multibyte_char(&attribute_text_)) return false;
-            } else {
-                return false;  // '<', or a control character
-            }
-        }
-    }
-
-    // At "</": the name must be the open element's, as written.
-    bool end_tag() {
-        ++p_;  // '/'
-        if (open_.empty()) return false;
-        const Open top = open_.back();
-        if (static_cast<std::size_t>(end_ - p_) <= top.size ||
-            !same({p_, top.size}, {top.name, top.size}) || NAME_CHARS[byte(p_[top.size])])
-            return false;
-        p_ += top.size;
-        skip_spaces();
-        if (p_ == end_ || *p_ != '>') return false;
-        ++p_;
-        open_.pop_back();
-        handler_.on_end({top.name + top.local, top.size - top.local});
-        return true;
-    }
-
-    bool tag() {
-        ++p_;  // '<'
-        if (p_ < end_ && *p_ == '/') return end_tag();
-        const char* tag = p_;
-        if (!skip_name()) return false;  // "<!", "<?", or no name at all
-        const auto tag_size = static_cast<std::uint32_t>(p_ - tag);
-        const auto local = static_cast<std::uint32_t>(colon_ ? colon_ + 1 - tag : 0);
-        attribute_text_.clear();
-        attribute_starts_.clear();
-        if (!many_names_.empty()) many_names_.clear();  // clearing costs its buckets
-        bool empty = false;
-        for (;;) {
-            const char* before = p_;
-            skip_spaces();
-            if (p_ == end_) return false;
-            if (*p_ == '>') {
-                ++p_;
-                break;
-            }
-            if (*p_ == '/') {
-                if (end_ - p_ < 2 || p_[1] != '>') return false;
-                p_ += 2;
-                empty = true;
-                break;
-            }
-            if (p_ == before) return false;  // attributes are apart by white space
-            const char* attribute = p_;
-            if (!skip_name()) return false;
-            const auto size = static_cast<std::size_t>(p_ - attribute);
-            if (!first_of_its_name(attribute, size)) return false;
-            skip_spaces();
-            if (p_ == end_ || *p_ != '=') return false;
-            ++p_;
-            skip_spaces();
-            attribute_starts_.push_back(static_cast<std::uint32_t>(attribute_text_.size()));
-            // The name and the byte after it ('=' or a space), which becomes its NUL.
-            attribute_text_.append(attribute, size + 1);
-            attribute_text_.back() = '\0';
-            attribute_starts_.push_back(static_cast<std::uint32_t>(attribute_text_.size()));
-            if (!attribute_value()) return false;
-        }
-        // The pointers are taken only now: the text may have moved as it grew.
-        attributes_.clear();
-        for (std::uint32_t start : attribute_starts_)
-            attributes_.push_back(attribute_text_.data() + start);
-        attributes_.push_back(nullptr);
-        handler_.on_start({tag + local, tag_size - local}, attributes_.data());
-        if (empty)
-            handler_.on_end({tag + local, tag_size - local});
-        else
-            open_.push_back({tag, tag_size, local});
-        return true;
-    }
-
-    // Whether no attribute of the tag so far has the name `attribute`, which
-    // is then taken. An element with more attributes than any writer writes
-    // is refused here, whatever else the fragment holds.
-    bool first_of_its_name(const char* attribute, std::size_t size) {
-        const std::size_t seen = attribute_starts_.size() / 2;
-        if (seen < FEW_ATTRIBUTES) {
-            for (std::size_t i = 0; i < seen; ++i) {
-                const std::uint32_t name = attribute_starts_[2 * i];
-                if (attribute_starts_[2 * i + 1] - name - 1 == size &&
-                    same({attribute_text_.data() + name, size}, {attribute, size}))
-                    return false;
-            }
-            few_names_[seen] = attribute;
-            few_sizes_[seen] = size;
-            return true;
-        }
-        if (many_names_.empty())
-            for (std::size_t i = 0; i < FEW_ATTRIBUTES; ++i)
-                many_names_.insert({few_names_[i], few_sizes_[i]});
-        if (many_names_.size() >= MAX_ELEMENT_ATTRIBUTES)
-            throw Error(too_many_attributes_message());
-        return many_names_.insert({attribute, size}).second;
-    }
-
-    const char* p_;
-    const char* end_;
-    XmlHandler& handler_;
-    const char* colon_ = nullptr;  // the last ':' of the name skip_name() passed
-    std::vector<Open> open_;
-    std::string text_;
-    // The tag's attributes as expat gives them: name, NUL, value, NUL, ...
-    std::string attribute_text_;
-    std::vector<std::uint32_t> attribute_starts_;  // of each name and value
-    std::vector<const char*> attributes_;
-    // The first FEW_ATTRIBUTES names where the content holds them, and past
-    // those all of them in a set.
-    std::array<const char*, FEW_ATTRIBUTES> few_names_{};
-    std::array<std::size_t, FEW_ATTRIBUTES> few_sizes_{};
-    std::unordered_set<std::string_view> many_names_;
-};
-
 }  // namespace
 
+// One character of valid UTF-8 that XML allows, appended to `out`
+// when it is given.
+bool ScannerBase::multibyte_char(std::string* out) {
+    const text::Decoded d = text::decode_utf8({p_, static_cast<std::size_t>(end_ - p_)});
+    if (!d.valid || !is_xml_char(d.code_point)) return false;
+    if (out) out->append(p_, d.length);
+    p_ += d.length;
+    return true;
+}
+
+
+// The reference at '&', decoded onto `out`.
+bool ScannerBase::reference(std::string& out) {
+    constexpr std::size_t LONGEST = 12;  // "&#x0010FFFF;"
+    const char* semi = static_cast<const char*>(
+        std::memchr(p_, ';', std::min(LONGEST, static_cast<std::size_t>(end_ - p_))));
+    if (!semi) return false;
+    const std::string_view ref(p_ + 1, static_cast<std::size_t>(semi - p_ - 1));
+    p_ = semi + 1;
+    if (ref == "amp") return out += '&', true;
+    if (ref == "lt") return out += '<', true;
+    if (ref == "gt") return out += '>', true;
+    if (ref == "quot") return out += '"', true;
+    if (ref == "apos") return out += '\'', true;
+    if (ref.size() < 2 || ref[0] != '#') return false;
+    const bool hex = ref[1] == 'x';
+    const std::string_view digits = ref.substr(hex ? 2 : 1);
+    if (digits.empty()) return false;
+    char32_t cp = 0;
+    for (char c : digits) {
+        if (hex ? !text::is_hex_digit(c) : !(c >= '0' && c <= '9')) return false;
+        const unsigned digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        cp = cp * (hex ? 16 : 10) + digit;
+        if (cp > 0x10FFFF) return false;
+    }
+    if (!is_xml_char(cp)) return false;
+    text::append_utf8(out, cp);
+    return true;
+}
+
+// Text as written goes to the handler as it stands in the content; only
+// text with references or carriage returns is copied, to be decoded.
+bool ScannerBase::text(bool& decoded) {
+    const char* run = p_;
+    for (;;) {
+        p_ = skip_plain(p_, end_, false);
+        if (p_ == end_) break;
+        const auto c = byte(*p_);
+        if (c == '<') break;
+        if (c == '&') {
+            if (!decoded) text_.clear(), decoded = true;
+            text_.append(run, static_cast<std::size_t>(p_ - run));
+            if (!reference(text_)) return false;
+            run = p_;
+        } else if (c == ']') {
+            if (end_ - p_ >= 3 && p_[1] == ']' && p_[2] == '>') return false;
+            ++p_;
+        } else if (c >= 0x80) {
+            if (!multibyte_char(nullptr)) return false;
+        } else if (c == '\r') {
+            // A line end of the file is a line feed, as expat gives it.
+            if (!decoded) text_.clear(), decoded = true;
+            text_.append(run, static_cast<std::size_t>(p_ - run));
+            text_ += '\n';
+            p_ += end_ - p_ >= 2 && p_[1] == '\n' ? 2 : 1;
+            run = p_;
+        } else {
+            return false;  // a control character
+        }
+    }
+    if (decoded) text_.append(run, static_cast<std::size_t>(p_ - run));
+    return true;
+}
+
+// The quoted value at the quote, decoded onto attribute_text_.
+bool ScannerBase::attribute_value() {
+    if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
+    const char quote = *p_++;
+    for (;;) {
+        const char* run = p_;
+        p_ = skip_plain(p_, end_, true);
+        if (p_ == end_) return false;
+        const char c = *p_;
+        if (c == quote) {
+            // The quote comes along to become the value's NUL.
+            attribute_text_.append(run, static_cast<std::size_t>(++p_ - run));
+            attribute_text_.back() = '\0';
+            return true;
+        }
+        attribute_text_.append(run, static_cast<std::size_t>(p_ - run));
+        if (c == '"' || c == '\'') {
+            attribute_text_ += *p_++;
+        } else if (c == '&') {
+            if (!reference(attribute_text_)) return false;
+        } else if (byte(c) >= 0x80) {
+            if (!multibyte_char(&attribute_text_)) return false;
+        } else {
+            return false;  // '<', or a control character
+        }
+    }
+}
+
+
+bool ScannerBase::attributes(bool& empty) {
+    attribute_text_.clear();
+    attribute_starts_.clear();
+    if (!many_names_.empty()) many_names_.clear();  // clearing costs its buckets
+    empty = false;
+    for (;;) {
+        const char* before = p_;
+        skip_spaces();
+        if (p_ == end_) return false;
+        if (*p_ == '>') {
+            ++p_;
+            break;
+        }
+        if (*p_ == '/') {
+            if (end_ - p_ < 2 || p_[1] != '>') return false;
+            p_ += 2;
+            empty = true;
+            break;
+        }
+        if (p_ == before) return false;  // attributes are apart by white space
+        const char* attribute = p_;
+        if (!skip_name()) return false;
+        const auto size = static_cast<std::size_t>(p_ - attribute);
+        if (!first_of_its_name(attribute, size)) return false;
+        skip_spaces();
+        if (p_ == end_ || *p_ != '=') return false;
+        ++p_;
+        skip_spaces();
+        attribute_starts_.push_back(static_cast<std::uint32_t>(attribute_text_.size()));
+        // The name and the byte after it ('=' or a space), which becomes its NUL.
+        attribute_text_.append(attribute, size + 1);
+        attribute_text_.back() = '\0';
+        attribute_starts_.push_back(static_cast<std::uint32_t>(attribute_text_.size()));
+        if (!attribute_value()) return false;
+    }
+    // The pointers are taken only now: the text may have moved as it grew.
+    attributes_.clear();
+    for (std::uint32_t start : attribute_starts_) attributes_.push_back(attribute_text_.data() + start);
+    attributes_.push_back(nullptr);
+    return true;
+}
+
+// Whether no attribute of the tag so far has the name `attribute`, which
+// is then taken. An element with more attributes than any writer writes
+// is refused here, whatever else the fragment holds.
+bool ScannerBase::first_of_its_name(const char* attribute, std::size_t size) {
+    const std::size_t seen = attribute_starts_.size() / 2;
+    if (seen < FEW_ATTRIBUTES) {
+        for (std::size_t i = 0; i < seen; ++i) {
+            const std::uint32_t name = attribute_starts_[2 * i];
+            if (attribute_starts_[2 * i + 1] - name - 1 == size &&
+                same(attribute_text_.data() + name, attribute, size))
+                return false;
+        }
+        few_names_[seen] = attribute;
+        few_sizes_[seen] = size;
+        return true;
+    }
+    if (many_names_.empty())
+        for (std::size_t i = 0; i < FEW_ATTRIBUTES; ++i)
+            many_names_.insert({few_names_[i], few_sizes_[i]});
+    if (many_names_.size() >= MAX_ELEMENT_ATTRIBUTES)
+        throw Error(too_many_attributes_message());
+    return many_names_.insert({attribute, size}).second;
+}
+
+
+}  // namespace plain_xml
+
 bool scan_plain_xml(std::string_view content, std::string_view root, XmlHandler& handler) {
-    return Scanner(content, handler).run(root);
+    return scan_plain_xml_with(content, root, handler);
 }
 
 }  // namespace kestrune

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "readers/xml/expat_parser.hpp"
-#include "readers/xml/fast_scanner.hpp"
 #include "readers/xml/guarded_callbacks.hpp"
 #include "platform/cpu_count.hpp"
 #include "platform/worker_threads.hpp"
@@ -201,7 +200,7 @@ class FragmentPool {
             if (!stop_) {
                 try {
                     done.handler = make_handler_();
-                    if (!scan_plain_xml(job.text, "f", *done.handler)) {
+                    if (!done.handler->scan_plain(job.text, "f")) {
                         // What the scanner does not know, expat reads afresh.
                         done.handler = make_handler_();
                         ExpatParser parser(*done.handler, "UTF-8");

@@ -8,6 +8,7 @@
 #include "readers/refusals.hpp"
 #include "readers/xml/attribute_limit.hpp"
 #include "readers/xml/expat_parser.hpp"
+#include "readers/xml/fast_scanner.hpp"
 #include "work_progress.hpp"
 
 namespace kestrune {
@@ -34,6 +35,10 @@ std::uint64_t count_attribute(XmlAttributes attrs, const char* local, std::uint6
     std::uint64_t n = 0;
     auto [ptr, ec] = std::from_chars(value, end, n);
     return ec == std::errc() && ptr == end ? n : fallback;
+}
+
+bool XmlHandler::scan_plain(std::string_view content, std::string_view root) {
+    return scan_plain_xml(content, root, *this);
 }
 
 namespace {

@@ -34,6 +34,10 @@ class XmlHandler {
     // Character data, in pieces; only called while wants_text() is true.
     virtual void on_text(std::string_view text) = 0;
     bool wants_text() const { return wants_text_; }
+    // Reads `content` with the fast scanner (scan_plain_xml). A handler of
+    // millions of elements overrides it to be called directly, not through
+    // this interface.
+    virtual bool scan_plain(std::string_view content, std::string_view root);
 
   protected:
     bool wants_text_ = false;
