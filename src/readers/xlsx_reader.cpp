@@ -214,19 +214,20 @@ class StylesHandler : public XmlHandler {
 
 // ---- the sheet --------------------------------------------------------------
 
-// Parses a reference such as "AB12" into 0-based row and column; saturates
-// far beyond the sheet's bounds, where the reference is refused as written.
-bool parse_reference(std::string_view ref, std::uint64_t& row, std::uint64_t& col) {
+// Parses a reference such as "AB12" (an attribute's value, which ends at
+// its NUL) into 0-based row and column; saturates far beyond the sheet's
+// bounds, where the reference is refused as written.
+bool parse_reference(const char* ref, std::uint64_t& row, std::uint64_t& col) {
     constexpr std::uint64_t SATURATED = std::uint64_t{1} << 40;
     std::size_t i = 0;
     std::uint64_t c = 0;
-    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i)
+    for (; ref[i] >= 'A' && ref[i] <= 'Z'; ++i)
         c = std::min(SATURATED, c * 26 + static_cast<std::uint64_t>(ref[i] - 'A' + 1));
     std::uint64_t r = 0;
     const std::size_t digits_from = i;
-    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i)
+    for (; ref[i] >= '0' && ref[i] <= '9'; ++i)
         r = std::min(SATURATED, r * 10 + static_cast<std::uint64_t>(ref[i] - '0'));
-    if (c == 0 || i == digits_from || i != ref.size() || r == 0) return false;
+    if (c == 0 || i == digits_from || ref[i] != '\0' || r == 0) return false;
     row = r - 1;
     col = c - 1;
     return true;
@@ -321,13 +322,14 @@ class SheetHandler final : public XmlHandler {
     // The cell types of the t attribute; a missing or unknown one is a number.
     enum class CellType { number, shared, inline_string, formula_string, boolean, error, date };
 
-    static CellType cell_type(std::string_view t) {
-        if (t == "s") return CellType::shared;
-        if (t == "inlineStr") return CellType::inline_string;
-        if (t == "str") return CellType::formula_string;
-        if (t == "b") return CellType::boolean;
-        if (t == "e") return CellType::error;
-        if (t == "d") return CellType::date;
+    static CellType cell_type(const char* t) {
+        auto is = [t](const char* type) { return std::strcmp(t, type) == 0; };
+        if (is("s")) return CellType::shared;
+        if (is("inlineStr")) return CellType::inline_string;
+        if (is("str")) return CellType::formula_string;
+        if (is("b")) return CellType::boolean;
+        if (is("e")) return CellType::error;
+        if (is("d")) return CellType::date;
         return CellType::number;
     }
 

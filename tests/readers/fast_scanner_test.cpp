@@ -54,6 +54,8 @@ const ScanCase CASES[] = {
     {"character_references", "<t v=\"&#10;&#x9;\">&#65;&#x42;&#x1F600;&#xe9; &#13;</t>", true},
     {"utf8_text", "<t>W\xc3\xa4rme \xe2\x9c\x93 \xf0\x9f\x98\x80</t>", true},
     {"quotes_inside_values", R"(<c a="it's" b='say "hi"'/>)", true},
+    {"references_in_several_values",
+     R"(<c a="&lt;x&gt;" b="y" c='&#x1F600;&amp;' d="&#233;&#9;"><v x="&quot;"/></c>)", true},
     {"text_only", "plain text > and ] and ]]", true},
     {"empty", "", true},
     {"prefixed_names", R"(<x:row r="1"><x:c r="A1"><x:v>1</x:v></x:c></x:row>)", true},
