@@ -323,7 +323,12 @@ class SheetHandler final : public XmlHandler {
     enum class CellType { number, shared, inline_string, formula_string, boolean, error, date };
 
     static CellType cell_type(const char* t) {
-        auto is = [t](const char* type) { return std::strcmp(t, type) == 0; };
+        // A loop, not strcmp: most cells have a type, and it is a letter or two.
+        auto is = [t](const char* type) {
+            const char* c = t;
+            while (*type && *c == *type) ++c, ++type;
+            return *c == *type;
+        };
         if (is("s")) return CellType::shared;
         if (is("inlineStr")) return CellType::inline_string;
         if (is("str")) return CellType::formula_string;

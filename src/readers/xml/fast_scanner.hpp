@@ -87,11 +87,13 @@ class ScannerBase {
     // "/>", into attributes_; `empty` tells which.
     bool attributes(bool& empty);
 
-    // An element open as written, and the local name its handler was given.
+    // An element open as written, and the local name its handler was
+    // given. Of whole words, so that reading the one just written back
+    // never waits on the processor's store queue.
     struct Open {
         const char* name;
-        std::uint32_t size;
-        std::uint32_t local;  // where the local part of the name begins
+        const char* local;
+        std::size_t size;
     };
 
     const char* p_;
@@ -163,7 +165,7 @@ class Scanner : ScannerBase {
         if (p_ == end_ || *p_ != '>') return false;
         ++p_;
         open_.pop_back();
-        handler_.on_end({top.name + top.local, top.size - top.local});
+        handler_.on_end({top.local, static_cast<std::size_t>(top.name + top.size - top.local)});
         return true;
     }
 
@@ -172,16 +174,16 @@ class Scanner : ScannerBase {
         if (p_ < end_ && *p_ == '/') return end_tag();
         const char* tag = p_;
         if (!skip_name()) return false;  // "<!", "<?", or no name at all
-        const auto size = static_cast<std::uint32_t>(p_ - tag);
-        const auto local = static_cast<std::uint32_t>(colon_ ? colon_ + 1 - tag : 0);
+        const auto size = static_cast<std::size_t>(p_ - tag);
+        const char* local = colon_ ? colon_ + 1 : tag;
         bool empty = false;
         if (!attributes(empty)) return false;
-        const std::string_view local_name(tag + local, size - local);
+        const std::string_view local_name(local, static_cast<std::size_t>(tag + size - local));
         handler_.on_start(local_name, attributes_.data());
         if (empty)
             handler_.on_end(local_name);
         else
-            open_.push_back({tag, size, local});
+            open_.emplace_back(tag, local, size);
         return true;
     }
 
