@@ -53,6 +53,7 @@ const ScanCase CASES[] = {
      true},
     {"character_references", "<t v=\"&#10;&#x9;\">&#65;&#x42;&#x1F600;&#xe9; &#13;</t>", true},
     {"utf8_text", "<t>W\xc3\xa4rme \xe2\x9c\x93 \xf0\x9f\x98\x80</t>", true},
+    {"utf8_values", "<c a=\"W\xc3\xa4rme\" b = '\xe2\x9c\x93 \xf0\x9f\x98\x80'/>", true},
     {"quotes_inside_values", R"(<c a="it's" b='say "hi"'/>)", true},
     {"references_in_several_values",
      R"(<c a="&lt;x&gt;" b="y" c='&#x1F600;&amp;' d="&#233;&#9;"><v x="&quot;"/></c>)", true},

@@ -156,22 +156,50 @@ bool ScannerBase::text(bool& decoded) {
     return true;
 }
 
-// The quoted value at the quote, decoded onto attribute_text_.
-bool ScannerBase::attribute_value() {
+// The attribute named at `name` (`size` bytes) whose quoted value is at p_,
+// onto attribute_text_. A value without references, nearly every one, is
+// copied with its name in one piece, the bytes after both becoming NULs.
+bool ScannerBase::attribute(const char* name, std::size_t size) {
     if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
     const char quote = *p_++;
+    const char* const value = p_;
+    const std::size_t at = attribute_text_.size();
+    attribute_starts_.push_back(static_cast<std::uint32_t>(at));
+    attribute_starts_.push_back(static_cast<std::uint32_t>(at + (value - name)));
     for (;;) {
-        const char* run = p_;
         p_ = skip_plain(p_, end_, true);
         if (p_ == end_) return false;
         const char c = *p_;
+        if (c == quote) break;
+        if (c == '"' || c == '\'') {
+            ++p_;
+        } else if (c == '&') {
+            return decoded_value(name, size, value, quote);
+        } else if (byte(c) >= 0x80) {
+            if (!multibyte_char(nullptr)) return false;
+        } else {
+            return false;  // '<', or a control character
+        }
+    }
+    attribute_text_.append(name, static_cast<std::size_t>(++p_ - name));
+    attribute_text_[at + size] = '\0';
+    attribute_text_.back() = '\0';
+    return true;
+}
+
+// The rest of attribute(), from the first reference in the value at p_.
+bool ScannerBase::decoded_value(const char* name, std::size_t size, const char* value,
+                                char quote) {
+    attribute_text_.append(name, size).push_back('\0');
+    attribute_starts_.back() = static_cast<std::uint32_t>(attribute_text_.size());
+    attribute_text_.append(value, static_cast<std::size_t>(p_ - value));
+    for (;;) {
+        const char c = *p_;
         if (c == quote) {
-            // The quote comes along to become the value's NUL.
-            attribute_text_.append(run, static_cast<std::size_t>(++p_ - run));
-            attribute_text_.back() = '\0';
+            ++p_;
+            attribute_text_ += '\0';
             return true;
         }
-        attribute_text_.append(run, static_cast<std::size_t>(p_ - run));
         if (c == '"' || c == '\'') {
             attribute_text_ += *p_++;
         } else if (c == '&') {
@@ -179,11 +207,14 @@ bool ScannerBase::attribute_value() {
         } else if (byte(c) >= 0x80) {
             if (!multibyte_char(&attribute_text_)) return false;
         } else {
-            return false;  // '<', or a control character
+            return false;
         }
+        const char* run = p_;
+        p_ = skip_plain(p_, end_, true);
+        attribute_text_.append(run, static_cast<std::size_t>(p_ - run));
+        if (p_ == end_) return false;
     }
 }
-
 
 bool ScannerBase::attributes(bool& empty) {
     attribute_text_.clear();
@@ -205,20 +236,15 @@ bool ScannerBase::attributes(bool& empty) {
             break;
         }
         if (p_ == before) return false;  // attributes are apart by white space
-        const char* attribute = p_;
+        const char* name = p_;
         if (!skip_name()) return false;
-        const auto size = static_cast<std::size_t>(p_ - attribute);
-        if (!first_of_its_name(attribute, size)) return false;
+        const auto size = static_cast<std::size_t>(p_ - name);
+        if (!first_of_its_name(name, size)) return false;
         skip_spaces();
         if (p_ == end_ || *p_ != '=') return false;
         ++p_;
         skip_spaces();
-        attribute_starts_.push_back(static_cast<std::uint32_t>(attribute_text_.size()));
-        // The name and the byte after it ('=' or a space), which becomes its NUL.
-        attribute_text_.append(attribute, size + 1);
-        attribute_text_.back() = '\0';
-        attribute_starts_.push_back(static_cast<std::uint32_t>(attribute_text_.size()));
-        if (!attribute_value()) return false;
+        if (!attribute(name, size)) return false;
     }
     // The pointers are taken only now: the text may have moved as it grew.
     attributes_.clear();
@@ -233,12 +259,8 @@ bool ScannerBase::attributes(bool& empty) {
 bool ScannerBase::first_of_its_name(const char* attribute, std::size_t size) {
     const std::size_t seen = attribute_starts_.size() / 2;
     if (seen < FEW_ATTRIBUTES) {
-        for (std::size_t i = 0; i < seen; ++i) {
-            const std::uint32_t name = attribute_starts_[2 * i];
-            if (attribute_starts_[2 * i + 1] - name - 1 == size &&
-                same(attribute_text_.data() + name, attribute, size))
-                return false;
-        }
+        for (std::size_t i = 0; i < seen; ++i)
+            if (few_sizes_[i] == size && same(few_names_[i], attribute, size)) return false;
         few_names_[seen] = attribute;
         few_sizes_[seen] = size;
         return true;

@@ -106,7 +106,8 @@ class ScannerBase {
   private:
     bool multibyte_char(std::string* out);
     bool reference(std::string& out);
-    bool attribute_value();
+    bool attribute(const char* name, std::size_t size);
+    bool decoded_value(const char* name, std::size_t size, const char* value, char quote);
     bool first_of_its_name(const char* attribute, std::size_t size);
 
     // Up to this many attributes a tag's names are compared one by one; past
