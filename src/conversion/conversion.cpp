@@ -15,11 +15,9 @@ Conversion convert_rows(const SourceTable& source, const ConversionChoices& choi
                         WorkProgress* progress) {
     Conversion result;
     result.choices = choices;
-    SerialGrouper grouper(source.row_count());
     result.rows = build_output_rows(source, choices.col_map, choices.fac_col, choices.fac_map,
-                                    choices.single_facility, choices.keep_optional, progress,
-                                    &grouper);
-    const SerialGroups groups = grouper.take();
+                                    choices.single_facility, choices.keep_optional, progress);
+    const SerialGroups groups = group_serials(result.rows);
     result.summary = summarize(compute_facility_stats(groups), choices.col_map);
     result.problems =
         list_problem_rows(result.rows, groups, choices.col_map, source.row_numbers());

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <unordered_set>
 
-#include "conversion/serial_groups.hpp"
 #include "matching/vocabulary.hpp"
 
 namespace kestrune {
@@ -95,7 +94,7 @@ OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_
                              const std::optional<std::string>& fac_col, const FacilityMap& fac_map,
                              std::string_view single_facility,
                              const std::vector<std::string>& keep_optional,
-                             WorkProgress* progress, SerialGrouper* grouper) {
+                             WorkProgress* progress) {
     // Carried names that are not columns of the table hold nothing, so they
     // get no column here; the sheet still shows their header.
     std::vector<std::string> names = inventory_columns(keep_optional);
@@ -129,27 +128,19 @@ OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_
 
     const std::size_t count = source_df.row_count();
     rows.row_numbers_ = numbers_up_to(count);
-    const bool asset_named = rows.columns_[ASSET_COL].from == From::asset;
-    if (!asset_named || !facility_source) {
-        rows.assets_.emplace_back(single_facility);
-        rows.rows_ = count;
-    }
+    rows.rows_ = count;
     if (progress) progress->start(count);
-    if (asset_named && facility_source) {
+    if (rows.columns_[ASSET_COL].from == From::asset && facility_source) {
         AssetNames asset_names(fac_map, rows.assets_);
         rows.asset_of_.reserve(count);
         for (std::size_t r = 0; r < count; ++r) {
             advance(progress);
             rows.asset_of_.push_back(
                 asset_names.of(text::trim(source_df.cell(r, *facility_source))));
-            rows.rows_ = r + 1;
-            if (grouper) grouper->add(rows, r);
         }
     } else {
-        for (std::size_t r = 0; r < count; ++r) {
-            advance(progress);
-            if (grouper) grouper->add(rows, r);
-        }
+        rows.assets_.emplace_back(single_facility);
+        advance(progress, count);
     }
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "conversion/problem_review.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <tuple>
 
@@ -90,35 +91,44 @@ bool can_be_year(const DatePart& p) {
 constexpr std::string_view DATE_SEPARATORS = "-/.";
 
 // The parts of `s` between its separators, which must all be the same one
-// of -, / and .; nothing when there is no separator or a mix of them.
-std::vector<std::string_view> split_date(std::string_view s) {
+// of -, / and .: two or three parts, or none when there is no separator, a
+// mix of them or more parts than a date has. (Called for every serial
+// number of a register, so it allocates nothing.)
+struct DateParts {
+    std::array<std::string_view, 3> parts;
+    std::size_t count = 0;
+};
+DateParts split_date(std::string_view s) {
     const std::size_t at = s.find_first_of(DATE_SEPARATORS);
     if (at == std::string_view::npos) return {};
     const char separator = s[at];
-    for (char c : s)
-        if (c != separator && DATE_SEPARATORS.find(c) != std::string_view::npos) return {};
-    std::vector<std::string_view> parts;
+    DateParts out;
     for (std::size_t start = 0;;) {
+        if (out.count == out.parts.size()) return {};
         const std::size_t end = s.find(separator, start);
-        parts.push_back(s.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos) return parts;
+        const std::string_view part =
+            s.substr(start, end == std::string_view::npos ? end : end - start);
+        if (part.find_first_of(DATE_SEPARATORS) != std::string_view::npos) return {};
+        out.parts[out.count++] = part;
+        if (end == std::string_view::npos) return out;
         start = end + 1;
     }
 }
 
 bool is_date_without_time(std::string_view s) {
-    std::vector<std::optional<DatePart>> parts;
-    for (std::string_view text : split_date(s)) parts.push_back(date_part(text));
-    if (std::any_of(parts.begin(), parts.end(), [](const auto& p) { return !p; })) return false;
+    const DateParts split = split_date(s);
+    std::array<std::optional<DatePart>, 3> parts;
+    for (std::size_t i = 0; i < split.count; ++i)
+        if (!(parts[i] = date_part(split.parts[i]))) return false;
     auto is_month_name = [](const DatePart& p) { return p.type == DatePart::month_name; };
-    if (parts.size() == 3) {
+    if (split.count == 3) {
         const DatePart &a = *parts[0], &b = *parts[1], &c = *parts[2];
         if (a.type == DatePart::year) return can_be_month(b) && can_be_day(c);
         const bool day_month = can_be_day(a) && can_be_month(b);
         const bool month_day = can_be_month(a) && can_be_day(b);
         return (day_month || month_day) && can_be_year(c);
     }
-    if (parts.size() == 2) {
+    if (split.count == 2) {
         // Without a year Excel writes the month as a name: 5-Jan, Jan-05, Jan-2024.
         const DatePart &a = *parts[0], &b = *parts[1];
         if (is_month_name(b)) return can_be_day(a);
