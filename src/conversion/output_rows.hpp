@@ -31,8 +31,8 @@ using FacilityMap = std::map<std::string, std::string, std::less<>>;
 // Rows built from a source table copy none of its text: each column reads
 // its source column's cell, trimmed (the rows share the source's cells, so
 // the source table itself may go), the asset name is one of a few names held
-// once, and the row numbers are written out once. A million rows cost a few
-// bytes each beside the source.
+// once, and the row numbers are written out when first read as text. A
+// million rows cost four bytes each beside the source.
 class OutputRows {
   public:
     OutputRows() = default;
@@ -106,8 +106,8 @@ class OutputRows {
         std::size_t index = 0;
     };
 
-    // The decimal text of sample_id(row), from the numbers written out once.
-    std::string_view row_number_text(std::size_t row) const;
+    // The decimal text of sample_id(row), held for the whole program.
+    static std::string_view row_number_text(std::size_t row);
 
     // The column names (a grid without rows, for its name look-up).
     TextGrid names_;
@@ -119,9 +119,6 @@ class OutputRows {
     // when every row has the first.
     std::vector<std::string> assets_;
     std::vector<std::uint32_t> asset_of_;
-    // "1", "2", … back to back: every number of d digits has the same
-    // length, so a row's text is found without an offset of its own.
-    std::string row_numbers_;
     std::size_t rows_ = 0;
 };
 

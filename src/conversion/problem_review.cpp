@@ -169,7 +169,7 @@ void add_duplicate_serials(const OutputRows& rows, const SerialGroups& groups,
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> found;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::uint32_t first = groups.first_of_serial[r];
-        if (first != SerialGroups::NO_SERIAL && groups.serial_count[first] >= 2)
+        if (first != SerialGroups::NO_SERIAL && groups.serial_repeated[first])
             found.emplace_back(groups.facility_of[r], first, r);
     }
     std::sort(found.begin(), found.end());

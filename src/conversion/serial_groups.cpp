@@ -51,7 +51,7 @@ SerialGroups group_serials(const OutputRows& rows) {
 
     const std::size_t count = rows.size();
     groups.first_of_serial.assign(count, SerialGroups::NO_SERIAL);
-    groups.serial_count.assign(count, 0);
+    groups.serial_repeated.assign(count, false);
     // An open-addressing table of row numbers + 1 keyed by (facility,
     // serial): a million serials cost one flat array, not a million nodes.
     std::vector<std::uint32_t> table(std::bit_ceil(std::max<std::size_t>(2 * count, 16)), 0);
@@ -82,14 +82,13 @@ SerialGroups group_serials(const OutputRows& rows) {
                 if (held == 0) {
                     table[slot] = static_cast<std::uint32_t>(r + 1);
                     groups.first_of_serial[r] = static_cast<std::uint32_t>(r);
-                    groups.serial_count[r] = 1;
                     break;
                 }
                 const std::uint32_t first = held - 1;
                 if (groups.facility_of[first] == facility &&
                     rows.cell(first, *serial_col) == serial) {
                     groups.first_of_serial[r] = first;
-                    ++groups.serial_count[first];
+                    groups.serial_repeated[first] = true;
                     break;
                 }
             }

@@ -22,9 +22,9 @@ struct SerialGroups {
     // Per row: the first row of the same facility with the same serial
     // number (the row itself when it is the first), or NO_SERIAL.
     std::vector<std::uint32_t> first_of_serial;
-    // Per row that is first of its serial number: how many rows share it.
-    // Zero for the other rows.
-    std::vector<std::uint32_t> serial_count;
+    // Per row that is first of its serial number: whether a later row has
+    // it too. False for the other rows.
+    std::vector<bool> serial_repeated;
 };
 
 // Groups `rows` by their "Asset" and "Serial Number" values.
