@@ -88,8 +88,6 @@ bool can_be_year(const DatePart& p) {
     return p.type == DatePart::year || (p.type == DatePart::small && p.digits == 2);
 }
 
-constexpr std::string_view DATE_SEPARATORS = "-/.";
-
 // The parts of `s` between its separators, which must all be the same one
 // of -, / and .: two or three parts, or none when there is no separator, a
 // mix of them or more parts than a date has. (Called for every serial
@@ -99,20 +97,20 @@ struct DateParts {
     std::size_t count = 0;
 };
 DateParts split_date(std::string_view s) {
-    const std::size_t at = s.find_first_of(DATE_SEPARATORS);
-    if (at == std::string_view::npos) return {};
-    const char separator = s[at];
     DateParts out;
-    for (std::size_t start = 0;;) {
-        if (out.count == out.parts.size()) return {};
-        const std::size_t end = s.find(separator, start);
-        const std::string_view part =
-            s.substr(start, end == std::string_view::npos ? end : end - start);
-        if (part.find_first_of(DATE_SEPARATORS) != std::string_view::npos) return {};
-        out.parts[out.count++] = part;
-        if (end == std::string_view::npos) return out;
-        start = end + 1;
+    char separator = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c != '-' && c != '/' && c != '.') continue;
+        if (separator == 0) separator = c;
+        if (c != separator || out.count + 1 == out.parts.size()) return {};
+        out.parts[out.count++] = s.substr(start, i - start);
+        start = i + 1;
     }
+    if (separator == 0) return {};
+    out.parts[out.count++] = s.substr(start);
+    return out;
 }
 
 bool is_date_without_time(std::string_view s) {
