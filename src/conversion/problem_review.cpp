@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <tuple>
 
@@ -227,12 +228,6 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroup
     const auto asset_col = rows.column_index(ASSET);
     const auto serial_col = rows.column_index(SERIAL_NUMBER);
     if (!asset_col || !serial_col) return problems;
-    auto add = [&](ProblemKind kind, std::size_t r, std::string_view field,
-                   std::string_view value) {
-        problems.push_back({kind, numbers.of(r), std::string(rows.cell(r, *asset_col)), field,
-                            std::string(value)});
-    };
-
     add_duplicate_serials(rows, groups, *asset_col, *serial_col, numbers, problems);
 
     std::vector<std::size_t> critical_cols;
@@ -244,19 +239,26 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroup
             critical_names.push_back(field);
         }
     }
-    for (std::size_t r = 0; r < rows.size(); ++r)
+    // The row-by-row kinds in one pass over the rows, each kind in a list of
+    // its own, the lists then one after the other.
+    std::vector<Problem> blank_critical, suspect_serial, blank_asset;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string_view asset = rows.cell(r, *asset_col);
+        auto add = [&](std::vector<Problem>& to, ProblemKind kind, std::string_view field,
+                       std::string_view value) {
+            to.push_back({kind, numbers.of(r), std::string(asset), field, std::string(value)});
+        };
         for (std::size_t i = 0; i < critical_cols.size(); ++i)
             if (rows.cell(r, critical_cols[i]).empty())
-                add(ProblemKind::blank_critical, r, critical_names[i], {});
-
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+                add(blank_critical, ProblemKind::blank_critical, critical_names[i], {});
         const std::string_view serial = rows.cell(r, *serial_col);
         if (!serial.empty() && is_suspect_serial(serial))
-            add(ProblemKind::suspect_serial, r, SERIAL_NUMBER, serial);
+            add(suspect_serial, ProblemKind::suspect_serial, SERIAL_NUMBER, serial);
+        if (asset.empty()) add(blank_asset, ProblemKind::blank_asset, ASSET, {});
     }
-
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        if (rows.cell(r, *asset_col).empty()) add(ProblemKind::blank_asset, r, ASSET, {});
+    for (std::vector<Problem>* kind : {&blank_critical, &suspect_serial, &blank_asset})
+        problems.insert(problems.end(), std::make_move_iterator(kind->begin()),
+                        std::make_move_iterator(kind->end()));
     return problems;
 }
 
