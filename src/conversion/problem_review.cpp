@@ -159,25 +159,6 @@ bool is_date(std::string_view s) {
     return is_date_without_time(s.substr(0, space)) && is_time(s.substr(space + 1));
 }
 
-// ---- the list -----------------------------------------------------------------
-
-void add_duplicate_serials(const OutputRows& rows, const SerialGroups& groups,
-                           std::size_t asset_col, std::size_t serial_col,
-                           const RowNumbers& numbers, std::vector<Problem>& out) {
-    // (facility, first row of the serial, row) puts the rows in the promised order.
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> found;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::uint32_t first = groups.first_of_serial[r];
-        if (first != SerialGroups::NO_SERIAL && groups.serial_repeated[first])
-            found.emplace_back(groups.facility_of[r], first, r);
-    }
-    std::sort(found.begin(), found.end());
-    for (const auto& [facility, first, r] : found)
-        out.push_back({ProblemKind::duplicate_serial, numbers.of(r),
-                       std::string(rows.cell(r, asset_col)), SERIAL_NUMBER,
-                       std::string(rows.cell(r, serial_col))});
-}
-
 }  // namespace
 
 std::string_view problem_kind_name(ProblemKind kind) {
@@ -224,12 +205,40 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const ColumnMap& 
 
 std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroups& groups,
                                        const ColumnMap& col_map, const RowNumbers& numbers) {
+    std::vector<Problem> problems = duplicate_serial_problems(rows, groups, numbers);
+    std::vector<Problem> found_row_by_row = row_problems(rows, col_map, numbers);
+    problems.insert(problems.end(), std::make_move_iterator(found_row_by_row.begin()),
+                    std::make_move_iterator(found_row_by_row.end()));
+    return problems;
+}
+
+std::vector<Problem> duplicate_serial_problems(const OutputRows& rows, const SerialGroups& groups,
+                                               const RowNumbers& numbers) {
     std::vector<Problem> problems;
     const auto asset_col = rows.column_index(ASSET);
     const auto serial_col = rows.column_index(SERIAL_NUMBER);
     if (!asset_col || !serial_col) return problems;
-    add_duplicate_serials(rows, groups, *asset_col, *serial_col, numbers, problems);
+    // (facility, first row of the serial, row) puts the rows in the promised order.
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> found;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::uint32_t first = groups.first_of_serial[r];
+        if (first != SerialGroups::NO_SERIAL && groups.serial_repeated[first])
+            found.emplace_back(groups.facility_of[r], first, r);
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [facility, first, r] : found)
+        problems.push_back({ProblemKind::duplicate_serial, numbers.of(r),
+                            std::string(rows.cell(r, *asset_col)), SERIAL_NUMBER,
+                            std::string(rows.cell(r, *serial_col))});
+    return problems;
+}
 
+std::vector<Problem> row_problems(const OutputRows& rows, const ColumnMap& col_map,
+                                  const RowNumbers& numbers) {
+    std::vector<Problem> problems;
+    const auto asset_col = rows.column_index(ASSET);
+    const auto serial_col = rows.column_index(SERIAL_NUMBER);
+    if (!asset_col || !serial_col) return problems;
     std::vector<std::size_t> critical_cols;
     std::vector<std::string_view> critical_names;
     for (std::string_view field : CRITICAL_FIELDS) {
@@ -239,8 +248,8 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroup
             critical_names.push_back(field);
         }
     }
-    // The row-by-row kinds in one pass over the rows, each kind in a list of
-    // its own, the lists then one after the other.
+    // One pass over the rows, each kind in a list of its own, the lists then
+    // one after the other.
     std::vector<Problem> blank_critical, suspect_serial, blank_asset;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::string_view asset = rows.cell(r, *asset_col);
@@ -256,7 +265,8 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroup
             add(suspect_serial, ProblemKind::suspect_serial, SERIAL_NUMBER, serial);
         if (asset.empty()) add(blank_asset, ProblemKind::blank_asset, ASSET, {});
     }
-    for (std::vector<Problem>* kind : {&blank_critical, &suspect_serial, &blank_asset})
+    problems = std::move(blank_critical);
+    for (std::vector<Problem>* kind : {&suspect_serial, &blank_asset})
         problems.insert(problems.end(), std::make_move_iterator(kind->begin()),
                         std::make_move_iterator(kind->end()));
     return problems;
