@@ -159,11 +159,11 @@ int main(int argc, char** argv) {
     const OutputRows& built = app.state()._conversion->rows;
     OutputRows previous(built.columns());
     const std::size_t location = *previous.column_index("Physical Location");
+    std::vector<std::string_view> cells(previous.column_count());
     for (std::size_t r = 0; r < built.size(); ++r) {
         for (std::size_t c = 0; c < previous.column_count(); ++c)
-            previous.push_cell(c == location && r % 20 == 0 ? std::string_view("moved")
-                                                            : built.cell(r, c));
-        previous.end_row();
+            cells[c] = c == location && r % 20 == 0 ? std::string_view("moved") : built.cell(r, c);
+        previous.append_row(cells);
     }
     const QString master = QDir::temp().filePath(QStringLiteral("review_dialog_bench.xlsx"));
     const ConversionChoices& choices = app.state().choices;

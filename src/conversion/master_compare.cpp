@@ -202,7 +202,7 @@ SourceTable read_inventory_master(const std::string& path) {
 
 SourceTable inventory_table(const OutputRows& rows) {
     SourceTable table(rows.columns());
-    table.reserve(rows.size() * rows.column_count(), rows.text_bytes());
+    table.reserve(rows.size() * rows.column_count(), 0);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows.column_count(); ++c) table.push_cell(rows.cell(r, c));
         table.end_row();

@@ -18,8 +18,8 @@ TextGrid::TextGrid(std::vector<std::string> columns, std::string arena,
     : TextGrid(std::move(columns)) {
     assert(column_count() > 0 && ends.size() % column_count() == 0);
     assert(ends.empty() || ends.back() == arena.size());
-    arena_ = std::move(arena);
-    ends_ = std::move(ends);
+    cells_->arena = std::move(arena);
+    cells_->ends = std::move(ends);
 }
 
 std::optional<std::size_t> TextGrid::column_index(std::string_view name) const {
@@ -45,14 +45,20 @@ void TextGrid::refuse_too_much_text() {
 
 void TextGrid::end_row() {
     assert(in_row_ <= columns_.size());
+    Cells& cells = writable();
     for (; in_row_ < columns_.size(); ++in_row_)
-        ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
+        cells.ends.push_back(static_cast<std::uint32_t>(cells.arena.size()));
     in_row_ = 0;
 }
 
 void TextGrid::reserve(std::size_t cells, std::size_t text_bytes) {
-    ends_.reserve(cells);
-    arena_.reserve(text_bytes);
+    Cells& own = writable();
+    own.ends.reserve(cells);
+    own.arena.reserve(text_bytes);
+}
+
+void TextGrid::take_own_cells() {
+    cells_ = cells_ ? std::make_shared<Cells>(*cells_) : std::make_shared<Cells>();
 }
 
 }  // namespace kestrune

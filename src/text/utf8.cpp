@@ -116,7 +116,7 @@ std::size_t trailing_space_length(std::string_view s) {
 
 }  // namespace
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_white_space(std::string_view s) {
     while (!s.empty()) {
         Decoded d = decode_utf8(s);
         if (!d.valid || !is_white_space(d.code_point)) break;

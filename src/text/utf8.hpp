@@ -37,6 +37,12 @@ std::string utf8_or_escaped(std::string_view s);
 bool is_white_space(char32_t c);
 
 // `s` without White_Space characters at either end.
-std::string_view trim(std::string_view s);
+std::string_view trim_white_space(std::string_view s);
+// The same, at once for the usual text that starts and ends with a visible
+// ASCII character.
+inline std::string_view trim(std::string_view s) {
+    auto visible = [](char c) { return c > ' ' && c < '\x7F'; };
+    return s.empty() || (visible(s.front()) && visible(s.back())) ? s : trim_white_space(s);
+}
 
 }  // namespace kestrune::text

@@ -1,5 +1,8 @@
 #include "conversion/output_rows.hpp"
 
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "matching/vocabulary.hpp"
@@ -113,6 +116,26 @@ TEST(BuildOutputRows, EveryDataRowIsKeptAndNumberedInFileOrder) {
 
     OutputRows none = build_output_rows(make_table({"Plant"}, {}), {}, "Plant", {}, "", {});
     EXPECT_TRUE(none.empty());
+}
+
+TEST(BuildOutputRows, RowsOutliveTheirSourceTableAndNumberPastEachPowerOfTen) {
+    std::optional<OutputRows> rows;
+    {
+        SourceTable t({"Plant", "Vendor"});
+        for (std::size_t r = 0; r < 1001; ++r) {
+            const std::string plant = "P" + std::to_string(r % 3), vendor = " v" + std::to_string(r);
+            t.append_row(std::vector<std::string_view>{plant, vendor});
+        }
+        rows = build_output_rows(t, map_of({{"Make", "Vendor"}}), "Plant", {}, "", {});
+        t.push_cell("changed after");  // a change of the table is its own
+        t.end_row();
+    }
+    ASSERT_EQ(rows->size(), 1001u);
+    for (std::size_t r : {0, 8, 9, 10, 98, 99, 100, 998, 999, 1000}) {
+        EXPECT_EQ(rows->value(r, "Sample ID"), std::to_string(r + 1));
+        EXPECT_EQ(rows->value(r, "Make"), "v" + std::to_string(r));
+        EXPECT_EQ(rows->value(r, "Asset"), "P" + std::to_string(r % 3));
+    }
 }
 
 }  // namespace

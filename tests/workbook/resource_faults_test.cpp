@@ -189,7 +189,9 @@ TEST(OutOfMemory, BuildingTheRowsSaysSoInWords) {
     const SourceTable source = big_register();
     const ConversionChoices choices = default_choices(source);
     std::string message;
-    fail_allocations_from = 512 << 10;
+    // The rows copy no text, so their largest pieces are a few bytes a row:
+    // the serial-number look-up of 20,000 rows takes 256 KB.
+    fail_allocations_from = 128 << 10;
     try {
         convert(source, choices);
     } catch (const Error& e) {
