@@ -91,6 +91,8 @@ class ScannerBase {
     // given. Of whole words, so that reading the one just written back
     // never waits on the processor's store queue.
     struct Open {
+        Open(const char* name, const char* local, std::size_t size)
+            : name(name), local(local), size(size) {}
         const char* name;
         const char* local;
         std::size_t size;
