@@ -69,7 +69,8 @@ const char* skip_plain(const char* p, const char* end, bool in_value) {
         __m128i stop = _mm_cmplt_epi8(v, space);
         stop = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), stop);
         stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)));
-        stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(v, third), _mm_cmpeq_epi8(v, fourth)));
+        stop =
+            _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(v, third), _mm_cmpeq_epi8(v, fourth)));
         if (const int mask = _mm_movemask_epi8(stop))
             return p + std::countr_zero(static_cast<unsigned>(mask));
         p += 16;
@@ -91,7 +92,6 @@ bool ScannerBase::multibyte_char(std::string* out) {
     p_ += d.length;
     return true;
 }
-
 
 // The reference at '&', decoded onto `out`.
 bool ScannerBase::reference(std::string& out) {
@@ -188,8 +188,7 @@ bool ScannerBase::attribute(const char* name, std::size_t size) {
 }
 
 // The rest of attribute(), from the first reference in the value at p_.
-bool ScannerBase::decoded_value(const char* name, std::size_t size, const char* value,
-                                char quote) {
+bool ScannerBase::decoded_value(const char* name, std::size_t size, const char* value, char quote) {
     attribute_text_.append(name, size).push_back('\0');
     attribute_starts_.back() = static_cast<std::uint32_t>(attribute_text_.size());
     attribute_text_.append(value, static_cast<std::size_t>(p_ - value));
@@ -248,7 +247,8 @@ bool ScannerBase::attributes(bool& empty) {
     }
     // The pointers are taken only now: the text may have moved as it grew.
     attributes_.clear();
-    for (std::uint32_t start : attribute_starts_) attributes_.push_back(attribute_text_.data() + start);
+    for (std::uint32_t start : attribute_starts_)
+        attributes_.push_back(attribute_text_.data() + start);
     attributes_.push_back(nullptr);
     return true;
 }
@@ -268,11 +268,9 @@ bool ScannerBase::first_of_its_name(const char* attribute, std::size_t size) {
     if (many_names_.empty())
         for (std::size_t i = 0; i < FEW_ATTRIBUTES; ++i)
             many_names_.insert({few_names_[i], few_sizes_[i]});
-    if (many_names_.size() >= MAX_ELEMENT_ATTRIBUTES)
-        throw Error(too_many_attributes_message());
+    if (many_names_.size() >= MAX_ELEMENT_ATTRIBUTES) throw Error(too_many_attributes_message());
     return many_names_.insert({attribute, size}).second;
 }
-
 
 }  // namespace plain_xml
 
