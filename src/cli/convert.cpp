@@ -145,10 +145,9 @@ void require_column(const SourceTable& table, const std::string& column, std::st
 
 // Why --rename cannot name `value`: it is not a listed value of the facility column.
 std::string unlisted_value_message(const SourceTable& table, const std::string& fac_col,
-                                   const std::string& value,
-                                   const std::vector<std::string>& listed) {
+                                   const std::string& value) {
     std::vector<std::string> shown;
-    for (const std::string& v : listed)
+    for (const std::string& v : listed_facility_values(table, fac_col))
         if (std::find(shown.begin(), shown.end(), v) == shown.end()) shown.push_back(v);
     bool in_column = false;
     for (const std::string& raw : table.distinct_values(fac_col))
@@ -212,10 +211,9 @@ void choose_facility(const SourceTable& table, const ConvertOptions& options,
         if (!choices.single_facility.empty()) return;
         throw Refused(std::string(NO_FACILITY_COLUMN) + " with --facility NAME.");
     }
-    const std::vector<std::string> listed = listed_facility_values(table, *choices.fac_col);
     for (const auto& [value, asset] : corrections.renames) {
         if (!choices.fac_map.contains(value))
-            throw UsageError(unlisted_value_message(table, *choices.fac_col, value, listed));
+            throw UsageError(unlisted_value_message(table, *choices.fac_col, value));
         choices.fac_map[value] = asset;
     }
 }

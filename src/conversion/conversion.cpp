@@ -1,11 +1,17 @@
 #include "conversion/conversion.hpp"
 
+#include <exception>
+#include <iterator>
 #include <new>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "conversion/messages.hpp"
 #include "conversion/serial_groups.hpp"
 #include "error.hpp"
+#include "platform/cpu_count.hpp"
+#include "platform/worker_threads.hpp"
 
 namespace kestrune {
 
@@ -15,14 +21,38 @@ Conversion convert_rows(const SourceTable& source, const ConversionChoices& choi
                         WorkProgress* progress) {
     Conversion result;
     result.choices = choices;
-    SerialGrouper grouper(source.row_count());
     result.rows = build_output_rows(source, choices.col_map, choices.fac_col, choices.fac_map,
-                                    choices.single_facility, choices.keep_optional, progress,
-                                    &grouper);
-    const SerialGroups groups = grouper.take();
+                                    choices.single_facility, choices.keep_optional, progress);
+    // The grouping and the row-by-row checks only read the rows: the checks
+    // run on a thread of their own while this one groups, or after it when
+    // the system gives no thread or there is no second core.
+    std::vector<Problem> found_row_by_row;
+    std::exception_ptr failure;
+    auto check_rows = [&] {
+        try {
+            found_row_by_row = row_problems(result.rows, choices.col_map, source.row_numbers());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    SerialGroups groups;
+    {
+        struct Joined {
+            std::vector<std::thread> threads;
+            ~Joined() {
+                for (std::thread& t : threads) t.join();
+            }
+        } helper;
+        if (platform::usable_cores() > 1) platform::start_threads(helper.threads, 1, check_rows);
+        groups = group_serials(result.rows);
+        if (helper.threads.empty()) check_rows();
+    }
+    if (failure) std::rethrow_exception(failure);
     result.summary = summarize(compute_facility_stats(groups), choices.col_map);
-    result.problems =
-        list_problem_rows(result.rows, groups, choices.col_map, source.row_numbers());
+    result.problems = duplicate_serial_problems(result.rows, groups, source.row_numbers());
+    result.problems.insert(result.problems.end(),
+                           std::make_move_iterator(found_row_by_row.begin()),
+                           std::make_move_iterator(found_row_by_row.end()));
     return result;
 }
 

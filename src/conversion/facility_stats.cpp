@@ -19,7 +19,7 @@ FacilityStats compute_facility_stats(const SerialGroups& groups) {
     for (std::size_t r = 0; r < groups.facility_of.size(); ++r) {
         FacilityEntry& entry = stats[groups.facility_of[r]];
         ++entry.count;
-        if (groups.serial_count[r] >= 2) ++entry.duplicates;
+        if (groups.serial_repeated[r]) ++entry.duplicates;
     }
     return stats;
 }

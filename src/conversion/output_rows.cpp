@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <memory>
+#include <mutex>
 #include <unordered_set>
 
-#include "conversion/serial_groups.hpp"
 #include "matching/vocabulary.hpp"
 
 namespace kestrune {
@@ -29,18 +30,50 @@ void OutputRows::append_row(std::span<const std::string_view> cells) {
     ++rows_;
 }
 
-std::string_view OutputRows::row_number_text(std::size_t row) const {
-    const std::size_t number = sample_id(row);
-    std::size_t offset = 0, digits = 1, first = 1;  // first: the smallest number of `digits` digits
-    while (number >= first * 10) {
-        offset += 9 * first * digits;
-        first *= 10;
-        ++digits;
-    }
-    return std::string_view(row_numbers_).substr(offset + (number - first) * digits, digits);
-}
-
 namespace {
+
+// The decimal texts of the numbers, made once for the whole program in
+// blocks as they are first asked for (rows whose "Sample ID" is never read
+// as text cost nothing; a million read cost 7 MB once). Each number stands
+// right-aligned in a slot as wide as its block's widest, and a block never
+// moves once made, so its texts can be handed out as views.
+class NumberTexts {
+  public:
+    std::string_view of(std::size_t number) {
+        const std::size_t index = number / BLOCK;
+        std::lock_guard lock(mutex_);
+        if (index >= blocks_.size()) blocks_.resize(index + 1);
+        if (!blocks_[index]) blocks_[index] = made(index);
+        const Block& block = *blocks_[index];
+        std::string_view slot(block.text.data() + number % BLOCK * block.width, block.width);
+        slot.remove_prefix(slot.find_first_not_of(' '));
+        return slot;
+    }
+
+  private:
+    static constexpr std::size_t BLOCK = 1 << 16;
+    struct Block {
+        std::size_t width;
+        std::string text;
+    };
+
+    static std::unique_ptr<const Block> made(std::size_t index) {
+        char digits[24];
+        const std::size_t first = index * BLOCK;
+        const std::size_t width =
+            std::to_chars(digits, digits + sizeof digits, first + BLOCK - 1).ptr - digits;
+        auto block = std::make_unique<Block>(Block{width, std::string(BLOCK * width, ' ')});
+        for (std::size_t i = 0; i < BLOCK; ++i) {
+            const std::size_t size =
+                std::to_chars(digits, digits + sizeof digits, first + i).ptr - digits;
+            block->text.replace((i + 1) * width - size, size, digits, size);
+        }
+        return block;
+    }
+
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<const Block>> blocks_;
+};
 
 // The asset names of the rows: a facility text's own name, looked up once
 // per distinct text (registers list few facilities, in any order).
@@ -77,25 +110,18 @@ class AssetNames {
     std::uint32_t last_index_ = 0;
 };
 
-// "1", "2", … up to `count`, back to back.
-std::string numbers_up_to(std::size_t count) {
-    std::string out;
-    std::size_t bytes = 0;
-    for (std::size_t first = 1, digits = 1; first <= count; first *= 10, ++digits)
-        bytes += (std::min(count, first * 10 - 1) - first + 1) * digits;
-    out.resize(bytes);
-    char* at = out.data();
-    for (std::size_t n = 1; n <= count; ++n) at = std::to_chars(at, out.data() + bytes, n).ptr;
-    return out;
-}
-
 }  // namespace
+
+std::string_view OutputRows::row_number_text(std::size_t row) {
+    static NumberTexts texts;
+    return texts.of(sample_id(row));
+}
 
 OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_map,
                              const std::optional<std::string>& fac_col, const FacilityMap& fac_map,
                              std::string_view single_facility,
                              const std::vector<std::string>& keep_optional,
-                             WorkProgress* progress, SerialGrouper* grouper) {
+                             WorkProgress* progress) {
     // Carried names that are not columns of the table hold nothing, so they
     // get no column here; the sheet still shows their header.
     std::vector<std::string> names = inventory_columns(keep_optional);
@@ -128,28 +154,19 @@ OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_
     }
 
     const std::size_t count = source_df.row_count();
-    rows.row_numbers_ = numbers_up_to(count);
-    const bool asset_named = rows.columns_[ASSET_COL].from == From::asset;
-    if (!asset_named || !facility_source) {
-        rows.assets_.emplace_back(single_facility);
-        rows.rows_ = count;
-    }
+    rows.rows_ = count;
     if (progress) progress->start(count);
-    if (asset_named && facility_source) {
+    if (rows.columns_[ASSET_COL].from == From::asset && facility_source) {
         AssetNames asset_names(fac_map, rows.assets_);
         rows.asset_of_.reserve(count);
         for (std::size_t r = 0; r < count; ++r) {
             advance(progress);
             rows.asset_of_.push_back(
                 asset_names.of(text::trim(source_df.cell(r, *facility_source))));
-            rows.rows_ = r + 1;
-            if (grouper) grouper->add(rows, r);
         }
     } else {
-        for (std::size_t r = 0; r < count; ++r) {
-            advance(progress);
-            if (grouper) grouper->add(rows, r);
-        }
+        rows.assets_.emplace_back(single_facility);
+        advance(progress, count);
     }
     return rows;
 }

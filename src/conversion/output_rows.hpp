@@ -21,7 +21,6 @@ namespace kestrune {
 // Trimmed facility text -> asset name (trimmed, never empty).
 using FacilityMap = std::map<std::string, std::string, std::less<>>;
 
-class SerialGrouper;
 
 // The converted rows. Columns are the ten master fields in MANDATORY_FIELDS
 // order, then each carried name that is a column of the source table and not a
@@ -32,8 +31,8 @@ class SerialGrouper;
 // Rows built from a source table copy none of its text: each column reads
 // its source column's cell, trimmed (the rows share the source's cells, so
 // the source table itself may go), the asset name is one of a few names held
-// once, and the row numbers are written out once. A million rows cost a few
-// bytes each beside the source.
+// once, and the row numbers are written out when first read as text. A
+// million rows cost four bytes each beside the source.
 class OutputRows {
   public:
     OutputRows() = default;
@@ -56,7 +55,7 @@ class OutputRows {
         switch (column.from) {
             case From::given: return cells_.cell(row, column.index);
             case From::source: return text::trim(cells_.cell(row, column.index));
-            case From::asset: return assets_[asset_of_.empty() ? 0 : asset_of_[row]];
+            case From::asset: return assets_[asset_number(row)];
             case From::row_number: return row_number_text(row);
             case From::nothing: break;
         }
@@ -70,6 +69,17 @@ class OutputRows {
     // The row's text under `name`; empty when the row holds nothing under it.
     std::string_view value(std::size_t row, std::string_view name) const { return cell(row, name); }
 
+    // When the texts of column `col` are the few asset names held once: those
+    // names, in order of first appearance, each row's being
+    // names[asset_number(row)] (for grouping rows by facility without
+    // comparing texts). Null for any other column.
+    const std::vector<std::string>* listed_names(std::size_t col) const {
+        return columns_[col].from == From::asset ? &assets_ : nullptr;
+    }
+    std::uint32_t asset_number(std::size_t row) const {
+        return asset_of_.empty() ? 0 : asset_of_[row];
+    }
+
     // Appends a row to rows made from their columns' names; a row with
     // fewer cells than columns is filled up with empty texts.
     void append_row(std::span<const std::string_view> cells);
@@ -81,7 +91,7 @@ class OutputRows {
     friend OutputRows build_output_rows(const SourceTable&, const ColumnMap&,
                                         const std::optional<std::string>&, const FacilityMap&,
                                         std::string_view, const std::vector<std::string>&,
-                                        WorkProgress*, SerialGrouper*);
+                                        WorkProgress*);
 
     // Where a column's texts come from.
     enum class From : std::uint8_t {
@@ -96,8 +106,8 @@ class OutputRows {
         std::size_t index = 0;
     };
 
-    // The decimal text of sample_id(row), from the numbers written out once.
-    std::string_view row_number_text(std::size_t row) const;
+    // The decimal text of sample_id(row), held for the whole program.
+    static std::string_view row_number_text(std::size_t row);
 
     // The column names (a grid without rows, for its name look-up).
     TextGrid names_;
@@ -109,9 +119,6 @@ class OutputRows {
     // when every row has the first.
     std::vector<std::string> assets_;
     std::vector<std::uint32_t> asset_of_;
-    // "1", "2", … back to back: every number of d digits has the same
-    // length, so a row's text is found without an offset of its own.
-    std::string row_numbers_;
     std::size_t rows_ = 0;
 };
 
@@ -121,13 +128,11 @@ class OutputRows {
 std::vector<std::string> inventory_columns(const std::vector<std::string>& keep_optional);
 
 // One output row per data row of `source_df`, in file order. `progress`,
-// when given, counts the rows built and can stop the work (Cancelled);
-// `grouper`, when given, groups each row by facility and serial number as
-// it is built.
+// when given, counts the rows built and can stop the work (Cancelled).
 OutputRows build_output_rows(const SourceTable& source_df, const ColumnMap& col_map,
                              const std::optional<std::string>& fac_col, const FacilityMap& fac_map,
                              std::string_view single_facility,
                              const std::vector<std::string>& keep_optional,
-                             WorkProgress* progress = nullptr, SerialGrouper* grouper = nullptr);
+                             WorkProgress* progress = nullptr);
 
 }  // namespace kestrune

@@ -1,6 +1,8 @@
 #include "conversion/problem_review.hpp"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
 #include <tuple>
 
@@ -87,38 +89,45 @@ bool can_be_year(const DatePart& p) {
     return p.type == DatePart::year || (p.type == DatePart::small && p.digits == 2);
 }
 
-constexpr std::string_view DATE_SEPARATORS = "-/.";
-
 // The parts of `s` between its separators, which must all be the same one
-// of -, / and .; nothing when there is no separator or a mix of them.
-std::vector<std::string_view> split_date(std::string_view s) {
-    const std::size_t at = s.find_first_of(DATE_SEPARATORS);
-    if (at == std::string_view::npos) return {};
-    const char separator = s[at];
-    for (char c : s)
-        if (c != separator && DATE_SEPARATORS.find(c) != std::string_view::npos) return {};
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = s.find(separator, start);
-        parts.push_back(s.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos) return parts;
-        start = end + 1;
+// of -, / and .: two or three parts, or none when there is no separator, a
+// mix of them or more parts than a date has. (Called for every serial
+// number of a register, so it allocates nothing.)
+struct DateParts {
+    std::array<std::string_view, 3> parts;
+    std::size_t count = 0;
+};
+DateParts split_date(std::string_view s) {
+    DateParts out;
+    char separator = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c != '-' && c != '/' && c != '.') continue;
+        if (separator == 0) separator = c;
+        if (c != separator || out.count + 1 == out.parts.size()) return {};
+        out.parts[out.count++] = s.substr(start, i - start);
+        start = i + 1;
     }
+    if (separator == 0) return {};
+    out.parts[out.count++] = s.substr(start);
+    return out;
 }
 
 bool is_date_without_time(std::string_view s) {
-    std::vector<std::optional<DatePart>> parts;
-    for (std::string_view text : split_date(s)) parts.push_back(date_part(text));
-    if (std::any_of(parts.begin(), parts.end(), [](const auto& p) { return !p; })) return false;
+    const DateParts split = split_date(s);
+    std::array<std::optional<DatePart>, 3> parts;
+    for (std::size_t i = 0; i < split.count; ++i)
+        if (!(parts[i] = date_part(split.parts[i]))) return false;
     auto is_month_name = [](const DatePart& p) { return p.type == DatePart::month_name; };
-    if (parts.size() == 3) {
+    if (split.count == 3) {
         const DatePart &a = *parts[0], &b = *parts[1], &c = *parts[2];
         if (a.type == DatePart::year) return can_be_month(b) && can_be_day(c);
         const bool day_month = can_be_day(a) && can_be_month(b);
         const bool month_day = can_be_month(a) && can_be_day(b);
         return (day_month || month_day) && can_be_year(c);
     }
-    if (parts.size() == 2) {
+    if (split.count == 2) {
         // Without a year Excel writes the month as a name: 5-Jan, Jan-05, Jan-2024.
         const DatePart &a = *parts[0], &b = *parts[1];
         if (is_month_name(b)) return can_be_day(a);
@@ -148,25 +157,6 @@ bool is_date(std::string_view s) {
     const std::size_t space = s.find(' ');
     if (space == std::string_view::npos) return is_date_without_time(s);
     return is_date_without_time(s.substr(0, space)) && is_time(s.substr(space + 1));
-}
-
-// ---- the list -----------------------------------------------------------------
-
-void add_duplicate_serials(const OutputRows& rows, const SerialGroups& groups,
-                           std::size_t asset_col, std::size_t serial_col,
-                           const RowNumbers& numbers, std::vector<Problem>& out) {
-    // (facility, first row of the serial, row) puts the rows in the promised order.
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> found;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::uint32_t first = groups.first_of_serial[r];
-        if (first != SerialGroups::NO_SERIAL && groups.serial_count[first] >= 2)
-            found.emplace_back(groups.facility_of[r], first, r);
-    }
-    std::sort(found.begin(), found.end());
-    for (const auto& [facility, first, r] : found)
-        out.push_back({ProblemKind::duplicate_serial, numbers.of(r),
-                       std::string(rows.cell(r, asset_col)), SERIAL_NUMBER,
-                       std::string(rows.cell(r, serial_col))});
 }
 
 }  // namespace
@@ -215,18 +205,40 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const ColumnMap& 
 
 std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroups& groups,
                                        const ColumnMap& col_map, const RowNumbers& numbers) {
+    std::vector<Problem> problems = duplicate_serial_problems(rows, groups, numbers);
+    std::vector<Problem> found_row_by_row = row_problems(rows, col_map, numbers);
+    problems.insert(problems.end(), std::make_move_iterator(found_row_by_row.begin()),
+                    std::make_move_iterator(found_row_by_row.end()));
+    return problems;
+}
+
+std::vector<Problem> duplicate_serial_problems(const OutputRows& rows, const SerialGroups& groups,
+                                               const RowNumbers& numbers) {
     std::vector<Problem> problems;
     const auto asset_col = rows.column_index(ASSET);
     const auto serial_col = rows.column_index(SERIAL_NUMBER);
     if (!asset_col || !serial_col) return problems;
-    auto add = [&](ProblemKind kind, std::size_t r, std::string_view field,
-                   std::string_view value) {
-        problems.push_back({kind, numbers.of(r), std::string(rows.cell(r, *asset_col)), field,
-                            std::string(value)});
-    };
+    // (facility, first row of the serial, row) puts the rows in the promised order.
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> found;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::uint32_t first = groups.first_of_serial[r];
+        if (first != SerialGroups::NO_SERIAL && groups.serial_repeated[first])
+            found.emplace_back(groups.facility_of[r], first, r);
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [facility, first, r] : found)
+        problems.push_back({ProblemKind::duplicate_serial, numbers.of(r),
+                            std::string(rows.cell(r, *asset_col)), SERIAL_NUMBER,
+                            std::string(rows.cell(r, *serial_col))});
+    return problems;
+}
 
-    add_duplicate_serials(rows, groups, *asset_col, *serial_col, numbers, problems);
-
+std::vector<Problem> row_problems(const OutputRows& rows, const ColumnMap& col_map,
+                                  const RowNumbers& numbers) {
+    std::vector<Problem> problems;
+    const auto asset_col = rows.column_index(ASSET);
+    const auto serial_col = rows.column_index(SERIAL_NUMBER);
+    if (!asset_col || !serial_col) return problems;
     std::vector<std::size_t> critical_cols;
     std::vector<std::string_view> critical_names;
     for (std::string_view field : CRITICAL_FIELDS) {
@@ -236,19 +248,27 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroup
             critical_names.push_back(field);
         }
     }
-    for (std::size_t r = 0; r < rows.size(); ++r)
+    // One pass over the rows, each kind in a list of its own, the lists then
+    // one after the other.
+    std::vector<Problem> blank_critical, suspect_serial, blank_asset;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string_view asset = rows.cell(r, *asset_col);
+        auto add = [&](std::vector<Problem>& to, ProblemKind kind, std::string_view field,
+                       std::string_view value) {
+            to.push_back({kind, numbers.of(r), std::string(asset), field, std::string(value)});
+        };
         for (std::size_t i = 0; i < critical_cols.size(); ++i)
             if (rows.cell(r, critical_cols[i]).empty())
-                add(ProblemKind::blank_critical, r, critical_names[i], {});
-
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+                add(blank_critical, ProblemKind::blank_critical, critical_names[i], {});
         const std::string_view serial = rows.cell(r, *serial_col);
         if (!serial.empty() && is_suspect_serial(serial))
-            add(ProblemKind::suspect_serial, r, SERIAL_NUMBER, serial);
+            add(suspect_serial, ProblemKind::suspect_serial, SERIAL_NUMBER, serial);
+        if (asset.empty()) add(blank_asset, ProblemKind::blank_asset, ASSET, {});
     }
-
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        if (rows.cell(r, *asset_col).empty()) add(ProblemKind::blank_asset, r, ASSET, {});
+    problems = std::move(blank_critical);
+    for (std::vector<Problem>* kind : {&suspect_serial, &blank_asset})
+        problems.insert(problems.end(), std::make_move_iterator(kind->begin()),
+                        std::make_move_iterator(kind->end()));
     return problems;
 }
 

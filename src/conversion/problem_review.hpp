@@ -63,9 +63,15 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const ColumnMap& 
                                        std::size_t header_row = 1);
 
 // The same from the rows' serial grouping, rows[i] standing on file row
-// numbers.of(i). convert() lists them so, in the pass that builds the rows.
+// numbers.of(i): the duplicate serials followed by the kinds found row by
+// row. The two parts read nothing of each other (convert() finds them side
+// by side).
 std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroups& groups,
                                        const ColumnMap& col_map, const RowNumbers& numbers);
+std::vector<Problem> duplicate_serial_problems(const OutputRows& rows, const SerialGroups& groups,
+                                               const RowNumbers& numbers);
+std::vector<Problem> row_problems(const OutputRows& rows, const ColumnMap& col_map,
+                                  const RowNumbers& numbers);
 
 // The number of entries of each kind, indexed like PROBLEM_KINDS. For
 // duplicate_serial this counts rows; the summary counts serial numbers.

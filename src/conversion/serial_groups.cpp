@@ -3,68 +3,98 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "matching/vocabulary.hpp"
 
 namespace kestrune {
 
-SerialGrouper::SerialGrouper(std::size_t expected_rows) {
-    groups_.facility_of.reserve(expected_rows);
-    groups_.first_of_serial.reserve(expected_rows);
-    groups_.serial_count.reserve(expected_rows);
-    table_.assign(std::bit_ceil(std::max<std::size_t>(2 * expected_rows, 16)), 0);
+namespace {
+
+// Each row's facility: the index of its asset name in order of first
+// appearance.
+void number_facilities(const OutputRows& rows, std::size_t asset_col, SerialGroups& groups) {
+    if (rows.empty()) return;
+    if (const std::vector<std::string>* names = rows.listed_names(asset_col)) {
+        // The rows hold their asset names that way already.
+        groups.facilities = *names;
+        groups.facility_of.resize(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) groups.facility_of[r] = rows.asset_number(r);
+        return;
+    }
+    // Registers list thousands of rows per facility, often one after the
+    // other: the previous row's facility is tried before the look-up.
+    std::unordered_map<std::string_view, std::uint32_t> index;
+    std::uint32_t last = 0;
+    groups.facility_of.reserve(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string_view asset = rows.cell(r, asset_col);
+        if (r == 0 || asset != rows.cell(r - 1, asset_col)) {
+            auto [found, added] =
+                index.try_emplace(asset, static_cast<std::uint32_t>(groups.facilities.size()));
+            if (added) groups.facilities.emplace_back(asset);
+            last = found->second;
+        }
+        groups.facility_of.push_back(last);
+    }
 }
 
-void SerialGrouper::add(const OutputRows& rows, std::size_t row) {
-    if (row == 0) {
-        asset_col_ = rows.column_index(ASSET);
-        serial_col_ = rows.column_index(SERIAL_NUMBER);
-    }
-    if (!asset_col_ || !serial_col_) return;
-    const std::string_view asset = rows.cell(row, *asset_col_);
-    const std::string_view serial = rows.cell(row, *serial_col_);
-    if (row == 0 || asset != groups_.facilities[last_facility_]) {
-        auto found = facility_index_.find(std::string(asset));
-        if (found == facility_index_.end()) {
-            found = facility_index_
-                        .emplace(asset, static_cast<std::uint32_t>(groups_.facilities.size()))
-                        .first;
-            groups_.facilities.emplace_back(asset);
-        }
-        last_facility_ = found->second;
-    }
-    groups_.facility_of.push_back(last_facility_);
-    groups_.first_of_serial.push_back(SerialGroups::NO_SERIAL);
-    groups_.serial_count.push_back(0);
-    if (serial.empty()) return;
-
-    const std::size_t slots = table_.size();
-    const auto r = static_cast<std::uint32_t>(row);
-    std::size_t slot =
-        (std::hash<std::string_view>{}(serial) ^ (last_facility_ * 0x9E3779B97F4A7C15ull)) &
-        (slots - 1);
-    for (;; slot = (slot + 1) & (slots - 1)) {
-        const std::uint32_t held = table_[slot];
-        if (held == 0) {
-            table_[slot] = r + 1;
-            groups_.first_of_serial[r] = r;
-            groups_.serial_count[r] = 1;
-            return;
-        }
-        const std::uint32_t first = held - 1;
-        if (groups_.facility_of[first] == last_facility_ &&
-            rows.cell(first, *serial_col_) == serial) {
-            groups_.first_of_serial[r] = first;
-            ++groups_.serial_count[first];
-            return;
-        }
-    }
-}
+}  // namespace
 
 SerialGroups group_serials(const OutputRows& rows) {
-    SerialGrouper grouper(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) grouper.add(rows, r);
-    return grouper.take();
+    SerialGroups groups;
+    const std::optional<std::size_t> asset_col = rows.column_index(ASSET);
+    const std::optional<std::size_t> serial_col = rows.column_index(SERIAL_NUMBER);
+    if (!asset_col || !serial_col) return groups;
+    number_facilities(rows, *asset_col, groups);
+
+    const std::size_t count = rows.size();
+    groups.first_of_serial.assign(count, SerialGroups::NO_SERIAL);
+    groups.serial_repeated.assign(count, false);
+    // An open-addressing table of row numbers + 1 keyed by (facility,
+    // serial): a million serials cost one flat array, not a million nodes.
+    std::vector<std::uint32_t> table(std::bit_ceil(std::max<std::size_t>(2 * count, 16)), 0);
+    const std::size_t mask = table.size() - 1;
+
+    // Rows go in batches: the table slots of a whole batch are asked for
+    // before the first is looked at, so the memory fetches overlap instead of
+    // each waiting for the one before.
+    constexpr std::size_t BATCH = 16;
+    std::string_view serials[BATCH];
+    std::size_t slots[BATCH];
+    for (std::size_t begin = 0; begin < count; begin += BATCH) {
+        const std::size_t end = std::min(count, begin + BATCH);
+        for (std::size_t r = begin; r < end; ++r) {
+            const std::string_view serial = rows.cell(r, *serial_col);
+            serials[r - begin] = serial;
+            slots[r - begin] = (std::hash<std::string_view>{}(serial) ^
+                                (groups.facility_of[r] * 0x9E3779B97F4A7C15ull)) &
+                               mask;
+            __builtin_prefetch(&table[slots[r - begin]]);
+        }
+        for (std::size_t r = begin; r < end; ++r) {
+            const std::string_view serial = serials[r - begin];
+            if (serial.empty()) continue;
+            const std::uint32_t facility = groups.facility_of[r];
+            for (std::size_t slot = slots[r - begin];; slot = (slot + 1) & mask) {
+                const std::uint32_t held = table[slot];
+                if (held == 0) {
+                    table[slot] = static_cast<std::uint32_t>(r + 1);
+                    groups.first_of_serial[r] = static_cast<std::uint32_t>(r);
+                    break;
+                }
+                const std::uint32_t first = held - 1;
+                if (groups.facility_of[first] == facility &&
+                    rows.cell(first, *serial_col) == serial) {
+                    groups.first_of_serial[r] = first;
+                    groups.serial_repeated[first] = true;
+                    break;
+                }
+            }
+        }
+    }
+    return groups;
 }
 
 }  // namespace kestrune

@@ -4,10 +4,7 @@
 // rows, so the two can never disagree. Asset names and serial numbers are
 // compared exactly (the rows hold them trimmed); empty serials stand alone.
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "conversion/output_rows.hpp"
@@ -25,35 +22,9 @@ struct SerialGroups {
     // Per row: the first row of the same facility with the same serial
     // number (the row itself when it is the first), or NO_SERIAL.
     std::vector<std::uint32_t> first_of_serial;
-    // Per row that is first of its serial number: how many rows share it.
-    // Zero for the other rows.
-    std::vector<std::uint32_t> serial_count;
-};
-
-// Groups rows as they are built, so the grouping costs no pass of its own:
-// add() each row right after appending it.
-class SerialGrouper {
-  public:
-    // `expected_rows` sizes the look-up table and is the most rows it takes.
-    explicit SerialGrouper(std::size_t expected_rows);
-
-    // The last row appended to `rows`, row `row`, from row 0 on. Rows
-    // without "Asset" and "Serial Number" columns make no groups.
-    void add(const OutputRows& rows, std::size_t row);
-
-    SerialGroups take() { return std::move(groups_); }
-
-  private:
-    std::optional<std::size_t> asset_col_;
-    std::optional<std::size_t> serial_col_;
-    SerialGroups groups_;
-    // Registers list thousands of rows per facility, usually one after the
-    // other: the previous row's facility is tried before the look-up.
-    std::unordered_map<std::string, std::uint32_t> facility_index_;
-    std::uint32_t last_facility_ = 0;
-    // An open-addressing table of row numbers + 1 keyed by (facility,
-    // serial): a million serials cost two flat arrays, not a million nodes.
-    std::vector<std::uint32_t> table_;
+    // Per row that is first of its serial number: whether a later row has
+    // it too. False for the other rows.
+    std::vector<bool> serial_repeated;
 };
 
 // Groups `rows` by their "Asset" and "Serial Number" values.

@@ -57,7 +57,9 @@ InventorySheet::InventorySheet(StyleBook& styles, const OutputRows& rows,
     for (std::size_t r = 0; r < rows.size(); ++r) {
         std::size_t row_bytes = CELL_MARKUP;
         for (const Column& column : columns_) {
-            const std::size_t size = column.source ? rows.cell(r, *column.source).size() : 0;
+            // The row number is written as a number; its digits are no cell text.
+            const std::size_t size =
+                column.source && !column.sample_id ? rows.cell(r, *column.source).size() : 0;
             warned = warned || (column.warn_when_empty && size == 0);
             row_bytes += CELL_MARKUP + size;
         }

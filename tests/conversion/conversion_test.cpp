@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "matching/matcher.hpp"
+#include "platform/cpu_count.hpp"
+#include "platform/worker_threads.hpp"
 #include "readers/csv_reader.hpp"
 
 namespace kestrune {
@@ -56,6 +58,31 @@ TEST(Convert, GivesRowsFiguresAndProblemRowsOfTheFile) {
                           {"blank_critical", 6},
                           {"suspect_serial", 9},
                           {"blank_asset", 9}}));
+}
+
+// The row-by-row checks run on a thread of their own beside the grouping;
+// without one they run after it, to the same result.
+TEST(Convert, FindsTheSameProblemsWhenNoThreadStarts) {
+    const SourceTable table = parse_csv(REGISTER, {}, 4);
+    ConversionChoices choices;
+    choices.col_map = match_columns(table.columns());
+    choices.fac_col = "Plant";
+    std::size_t starts = 0;
+    platform::set_thread_start_fault([&](std::size_t) {
+        ++starts;
+        return false;
+    });
+    const Conversion side_by_side = convert(table, choices);
+    if (platform::usable_cores() > 1) {
+        EXPECT_EQ(starts, 1u);
+    }
+    platform::set_thread_start_fault([](std::size_t) { return true; });
+    const Conversion alone = convert(table, choices);
+    platform::set_thread_start_fault({});
+
+    EXPECT_EQ(alone.problems, side_by_side.problems);
+    EXPECT_EQ(alone.problems.size(), 5u);
+    EXPECT_EQ(alone.summary.total_duplicates, side_by_side.summary.total_duplicates);
 }
 
 }  // namespace
