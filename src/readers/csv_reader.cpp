@@ -20,6 +20,8 @@
 #include "text/number_text.hpp"
 #include "text/utf8.hpp"
 
+#include <sys/mman.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -285,6 +287,39 @@ void read_record_texts(CsvScanner& scanner, OnField&& on_field) {
     });
 }
 
+// Large pages for a big buffer that fills from its start, asked for ahead of
+// its filling: a page fault for every 2 MB instead of every 4 KB. Only up to
+// one large page short of the bytes it is expected to hold: a large page
+// only partly filled at the end would hold memory that small pages would not.
+class LargePagePlan {
+  public:
+    void ahead_of(const void* data, std::size_t capacity, double expected_bytes) {
+#ifdef MADV_HUGEPAGE
+        // glibc maps any allocation this large on its own, so the advice
+        // goes with the buffer and touches no other memory.
+        constexpr std::size_t OWN_MAPPING = std::size_t{32} << 20;
+        constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t{2} << 20;
+        if (capacity < OWN_MAPPING) return;
+        const auto start = reinterpret_cast<std::uintptr_t>(data);
+        if (data != data_) {
+            data_ = data;
+            advised_to_ = (start + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+        }
+        const auto expected = static_cast<std::size_t>(std::min<double>(expected_bytes, capacity));
+        const std::uintptr_t to = (start + expected) / LARGE_PAGE * LARGE_PAGE;
+        if (to < advised_to_ + 2 * LARGE_PAGE) return;
+        madvise(reinterpret_cast<void*>(advised_to_), to - LARGE_PAGE - advised_to_, MADV_HUGEPAGE);
+        advised_to_ = to - LARGE_PAGE;
+#else
+        (void)data, (void)capacity, (void)expected_bytes;
+#endif
+    }
+
+  private:
+    const void* data_ = nullptr;
+    std::uintptr_t advised_to_ = 0;
+};
+
 // The data rows' cells as a TextGrid holds them, written straight from the
 // text as it is read: their texts one after another, an end offset per cell.
 class CellArena {
@@ -323,6 +358,16 @@ class CellArena {
         return std::string_view(arena_).substr(begin, ends_[i] - begin);
     }
 
+    // Large pages ahead, as far as the text left will fill them at the rate
+    // the text read so far did.
+    void plan_large_pages(std::size_t text_read, std::size_t text_left) {
+        if (text_read == 0) return;
+        const double growth = 1.0 + static_cast<double>(text_left) / static_cast<double>(text_read);
+        text_pages_.ahead_of(arena_.data(), arena_.capacity(), static_cast<double>(used_) * growth);
+        ends_pages_.ahead_of(ends_.data(), ends_.capacity() * sizeof(std::uint32_t),
+                             static_cast<double>(ends_.size() * sizeof(std::uint32_t)) * growth);
+    }
+
     SourceTable table(std::vector<std::string> columns) {
         arena_.resize(used_);
         return SourceTable(std::move(columns), std::move(arena_), std::move(ends_));
@@ -348,6 +393,8 @@ class CellArena {
     std::string arena_;
     std::size_t used_ = 0;
     std::vector<std::uint32_t> ends_;
+    LargePagePlan text_pages_;
+    LargePagePlan ends_pages_;
 };
 
 // The whole line around `offset`, without its line break.
@@ -530,14 +577,17 @@ SourceTable parse_records(std::string_view text, std::size_t lines, char separat
     if (limits.progress) limits.progress->start(lines);
 
     const std::uint64_t max_text_bytes = std::min(limits.max_text_bytes, TextGrid::MAX_TEXT_BYTES);
-    constexpr std::uint64_t ROWS_PER_RELEASE = 1 << 14;
+    constexpr std::uint64_t ROWS_PER_RELEASE = 1 << 8;
     RowNumbers numbers(names_row);
     std::size_t next_row = names_row + 1;  // the file row a data row without a gap takes
     std::uint64_t rows = 1;                // the header row counts towards the table's size
     const std::uint64_t max_rows = limits.max_cells / columns;
     SeparatorMismatch mismatch(separator);
     while (scanner.next_record()) {
-        if (rows % ROWS_PER_RELEASE == 0) done_before(scanner.offset());
+        if (rows % ROWS_PER_RELEASE == 0) {
+            done_before(scanner.offset());
+            cells.plan_large_pages(scanner.offset(), text.size() - scanner.offset());
+        }
         const std::size_t data_row = rows - 1;
         if (++rows > max_rows) check_cell_count(rows, columns, limits.max_cells);
         advance(limits.progress);
