@@ -211,8 +211,14 @@ class CsvScanner {
             const char* stop = field_end(p_);
             out.append(p_, stop);
             p_ = stop;
-            return;
+        } else {
+            read_quoted(out);
         }
+    }
+
+  private:
+    template <typename Out>
+    void read_quoted(Out& out) {
         const std::size_t open_line = line_;
         ++p_;
         for (;;) {
@@ -239,7 +245,6 @@ class CsvScanner {
         }
     }
 
-  private:
     void skip_line_break() {
         if (*p_ == '\r' && p_ + 1 < end_ && p_[1] == '\n') ++p_;
         ++p_;
