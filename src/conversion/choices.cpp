@@ -1,8 +1,7 @@
 #include "conversion/choices.hpp"
 
-#include <unordered_set>
-
 #include "matching/vocabulary.hpp"
+#include "text/text_numbers.hpp"
 #include "text/utf8.hpp"
 
 namespace kestrune {
@@ -14,7 +13,7 @@ std::vector<std::string> listed_facility_values(const SourceTable& table,
     if (!col) return listed;
     // Stops at the last listed value: choosing a column of a large register
     // on step 2 need not gather all its texts.
-    std::unordered_set<std::string_view> seen;
+    text::TextNumbers seen;
     for (std::size_t r = 0; r < table.row_count() && listed.size() < MAX_LISTED_FACILITIES; ++r) {
         const std::string_view value = table.cell(r, *col);
         if (!seen.insert(value).second) continue;

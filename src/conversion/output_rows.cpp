@@ -5,9 +5,11 @@
 #include <charconv>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "matching/vocabulary.hpp"
+#include "text/text_numbers.hpp"
 
 namespace kestrune {
 
@@ -85,26 +87,29 @@ class AssetNames {
     // The index in `assets` of the asset name for `facility`, a text that
     // stays where it is while the rows live.
     std::uint32_t of(std::string_view facility) {
-        if (!by_text_.empty() && facility == last_text_) return last_index_;
-        auto found = by_text_.find(facility);
-        if (found == by_text_.end()) {
+        if (!asset_of_text_.empty() && facility == last_text_) return last_index_;
+        const auto [number, added] = texts_.insert(facility);
+        if (added) {
             const auto named = fac_map_.find(facility);
             const std::string_view name =
                 named == fac_map_.end() ? facility : std::string_view(named->second);
-            auto [asset, added] =
+            auto [asset, new_name] =
                 by_name_.try_emplace(std::string(name), static_cast<std::uint32_t>(assets_.size()));
-            if (added) assets_.emplace_back(name);
-            found = by_text_.emplace(facility, asset->second).first;
+            if (new_name) assets_.emplace_back(name);
+            asset_of_text_.push_back(asset->second);
         }
         last_text_ = facility;
-        last_index_ = found->second;
+        last_index_ = asset_of_text_[number];
         return last_index_;
     }
 
   private:
     const FacilityMap& fac_map_;
     std::vector<std::string>& assets_;
-    std::unordered_map<std::string_view, std::uint32_t> by_text_;
+    // The distinct facility texts, and by their number the index of their
+    // asset name; the distinct names.
+    text::TextNumbers texts_;
+    std::vector<std::uint32_t> asset_of_text_;
     std::unordered_map<std::string, std::uint32_t> by_name_;
     std::string_view last_text_;
     std::uint32_t last_index_ = 0;

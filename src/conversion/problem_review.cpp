@@ -159,6 +159,10 @@ bool is_date(std::string_view s) {
     return is_date_without_time(s.substr(0, space)) && is_time(s.substr(space + 1));
 }
 
+void append(std::vector<Problem>& to, std::vector<Problem>&& more) {
+    to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
 }  // namespace
 
 std::string_view problem_kind_name(ProblemKind kind) {
@@ -206,9 +210,7 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const ColumnMap& 
 std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroups& groups,
                                        const ColumnMap& col_map, const RowNumbers& numbers) {
     std::vector<Problem> problems = duplicate_serial_problems(rows, groups, numbers);
-    std::vector<Problem> found_row_by_row = row_problems(rows, col_map, numbers);
-    problems.insert(problems.end(), std::make_move_iterator(found_row_by_row.begin()),
-                    std::make_move_iterator(found_row_by_row.end()));
+    append(problems, row_problems(rows, col_map, numbers));
     return problems;
 }
 
@@ -266,9 +268,8 @@ std::vector<Problem> row_problems(const OutputRows& rows, const ColumnMap& col_m
         if (asset.empty()) add(blank_asset, ProblemKind::blank_asset, ASSET, {});
     }
     problems = std::move(blank_critical);
-    for (std::vector<Problem>* kind : {&suspect_serial, &blank_asset})
-        problems.insert(problems.end(), std::make_move_iterator(kind->begin()),
-                        std::make_move_iterator(kind->end()));
+    append(problems, std::move(suspect_serial));
+    append(problems, std::move(blank_asset));
     return problems;
 }
 

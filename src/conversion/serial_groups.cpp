@@ -4,9 +4,9 @@
 #include <bit>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 
 #include "matching/vocabulary.hpp"
+#include "text/text_numbers.hpp"
 
 namespace kestrune {
 
@@ -25,16 +25,15 @@ void number_facilities(const OutputRows& rows, std::size_t asset_col, SerialGrou
     }
     // Registers list thousands of rows per facility, often one after the
     // other: the previous row's facility is tried before the look-up.
-    std::unordered_map<std::string_view, std::uint32_t> index;
+    text::TextNumbers numbers;
     std::uint32_t last = 0;
     groups.facility_of.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::string_view asset = rows.cell(r, asset_col);
         if (r == 0 || asset != rows.cell(r - 1, asset_col)) {
-            auto [found, added] =
-                index.try_emplace(asset, static_cast<std::uint32_t>(groups.facilities.size()));
+            const auto [number, added] = numbers.insert(asset);
             if (added) groups.facilities.emplace_back(asset);
-            last = found->second;
+            last = number;
         }
         groups.facility_of.push_back(last);
     }

@@ -1,7 +1,7 @@
 #include "readers/csv_reader.hpp"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -20,32 +20,107 @@
 #include "text/number_text.hpp"
 #include "text/utf8.hpp"
 
+#include <sys/mman.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrune {
 namespace {
 
-// Offset of the first byte that is not part of valid UTF-8, or npos.
-std::size_t first_invalid_utf8(std::string_view s) {
+// The text is looked at a block of bytes at a time: registers are mostly
+// ASCII, and most bytes of a field are no separator, quote or line break.
+using Word = std::uint64_t;
+constexpr Word ONE_EACH = 0x0101010101010101ULL;
+constexpr Word HIGH_BITS = 0x8080808080808080ULL;
+
+Word load_word(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The high bit of each byte of `word` that equals `c`, and of no other.
+Word bytes_equal(Word word, char c) {
+    const Word x = word ^ (ONE_EACH * static_cast<unsigned char>(c));
+    return ~(((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS;
+}
+
+// How many bytes bytes_equal() found.
+std::size_t count_found(Word found) {
+    return static_cast<std::size_t>(((found >> 7) * ONE_EACH) >> 56);
+}
+
+// What one pass over the text tells before it is parsed.
+struct TextSurvey {
+    std::size_t first_invalid_utf8 = std::string_view::npos;  // offset of the first bad byte
+    std::size_t line_feeds = 0;
+    std::size_t carriage_returns = 0;  // counted up to the first bad byte
+};
+
+#if defined(__SSE2__)
+std::size_t sum_of_bytes(__m128i tally) {
+    const __m128i sums = _mm_sad_epu8(tally, _mm_setzero_si128());
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+#endif
+
+// Where the ASCII text from `i` stops, by whole blocks of bytes: the line
+// breaks on the way counted into `found`.
+std::size_t skip_ascii(std::string_view s, std::size_t i, TextSurvey& found) {
+    const std::size_t n = s.size();
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (bool ascii = true; ascii && n - i >= 16;) {
+        // Per-byte tallies, summed before any can pass 255.
+        __m128i lf_tally = _mm_setzero_si128();
+        __m128i cr_tally = _mm_setzero_si128();
+        for (int blocks = 0; blocks < 255 && n - i >= 16; ++blocks, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            if (_mm_movemask_epi8(bytes) != 0) {
+                ascii = false;
+                break;
+            }
+            lf_tally = _mm_sub_epi8(lf_tally, _mm_cmpeq_epi8(bytes, lf));
+            cr_tally = _mm_sub_epi8(cr_tally, _mm_cmpeq_epi8(bytes, cr));
+        }
+        found.line_feeds += sum_of_bytes(lf_tally);
+        found.carriage_returns += sum_of_bytes(cr_tally);
+    }
+#endif
+    for (; n - i >= 8; i += 8) {
+        const Word word = load_word(s.data() + i);
+        if ((word & HIGH_BITS) != 0) break;
+        found.line_feeds += count_found(bytes_equal(word, '\n'));
+        found.carriage_returns += count_found(bytes_equal(word, '\r'));
+    }
+    return i;
+}
+
+TextSurvey survey(std::string_view s) {
+    TextSurvey found;
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n) {
-        // Eight ASCII bytes at a time: registers are mostly ASCII.
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, s.data() + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
+        i = skip_ascii(s, i, found);
+        if (i == n) break;
         if (static_cast<unsigned char>(s[i]) < 0x80) {
+            found.line_feeds += s[i] == '\n';
+            found.carriage_returns += s[i] == '\r';
             ++i;
             continue;
         }
         text::Decoded d = text::decode_utf8(s.substr(i));
-        if (!d.valid) return i;
+        if (!d.valid) {
+            found.first_invalid_utf8 = i;
+            break;
+        }
         i += d.length;
     }
-    return std::string_view::npos;
+    return found;
 }
 
 // Line breaks in [from, to) of a text ending at `end`: CRLF, LF and CR each
@@ -62,16 +137,28 @@ std::size_t line_of(std::string_view s, std::size_t offset) {
     return 1 + count_line_breaks(s.data(), s.data() + offset, s.data() + s.size());
 }
 
+// Where a field's text goes as the scanner reads it: the scanner hands over
+// runs of the text as they stand and the quotes that doubled ones stand for.
+struct TextOut {
+    std::string& text;
+    void append(const char* from, const char* to) { text.append(from, to); }
+    void push_back(char c) { text.push_back(c); }
+};
+
+// A field that is only looked at for holding any text.
+struct EmptinessOut {
+    bool holds_text = false;
+    void append(const char* from, const char* to) { holds_text |= from != to; }
+    void push_back(char) { holds_text = true; }
+};
+
 class CsvScanner {
   public:
     CsvScanner(std::string_view text, char separator)
         : start_(text.data()),
           p_(text.data()),
           end_(text.data() + text.size()),
-          separator_(separator) {
-        stop_bytes_[static_cast<unsigned char>(separator)] = true;
-        stop_bytes_['\n'] = stop_bytes_['\r'] = stop_bytes_['"'] = true;
-    }
+          separator_(separator) {}
 
     std::size_t line() const { return line_; }
     // The row of the file, as a spreadsheet numbers them, that the next
@@ -98,12 +185,13 @@ class CsvScanner {
         return false;
     }
 
-    // Reads one record, handing each field to `on_field(std::string_view)`.
+    // Reads one record: `on_field()` is called for each of its fields in
+    // turn and reads it with read_field().
     template <typename OnField>
     void read_record(OnField&& on_field) {
         ++row_;
         for (;;) {
-            on_field(read_field());
+            on_field();
             if (p_ == end_) return;
             if (*p_ != separator_) {
                 skip_line_break();
@@ -113,41 +201,26 @@ class CsvScanner {
         }
     }
 
-  private:
-    void skip_line_break() {
-        if (*p_ == '\r' && p_ + 1 < end_ && p_[1] == '\n') ++p_;
-        ++p_;
-        ++line_;
-    }
-
-    void scan_unquoted() {
-        while (p_ < end_ && !stop_bytes_[static_cast<unsigned char>(*p_)]) ++p_;
-    }
-
-    // Unquoted text after a stray quote or a closing quote, appended literally.
-    void append_literal_rest() {
-        while (p_ < end_ && *p_ != separator_ && *p_ != '\n' && *p_ != '\r') {
-            const char* start = p_;
-            ++p_;
-            scan_unquoted();
-            scratch_.append(start, p_);
-        }
-    }
-
-    std::string_view read_field() {
-        const char* start = p_;
+    // Reads the field the scan stands at into `out` (a TextOut or the like).
+    // Unquoted, a field is its bytes up to the separator or line break, any
+    // quote in it standing for itself; quoted, "" stands for one quote, and
+    // text after the closing quote is kept as it stands.
+    template <typename Out>
+    void read_field(Out& out) {
         if (p_ == end_ || *p_ != '"') {
-            scan_unquoted();
-            if (p_ == end_ || *p_ != '"') return {start, static_cast<std::size_t>(p_ - start)};
-            // A quote inside unquoted text stands for itself.
-            scratch_.assign(start, p_);
-            append_literal_rest();
-            return scratch_;
+            const char* stop = field_end(p_);
+            out.append(p_, stop);
+            p_ = stop;
+        } else {
+            read_quoted(out);
         }
-        ++p_;
+    }
+
+  private:
+    template <typename Out>
+    void read_quoted(Out& out) {
         const std::size_t open_line = line_;
-        const char* content = p_;
-        bool in_scratch = false;
+        ++p_;
         for (;;) {
             const char* quote =
                 static_cast<const char*>(std::memchr(p_, '"', static_cast<std::size_t>(end_ - p_)));
@@ -158,37 +231,175 @@ class CsvScanner {
             }
             // Line breaks inside a quoted field still count as lines of the file.
             line_ += count_line_breaks(p_, quote, end_);
-            const bool doubled = quote + 1 < end_ && quote[1] == '"';
-            if (!doubled && !in_scratch &&
-                (quote + 1 == end_ || quote[1] == separator_ || quote[1] == '\n' ||
-                 quote[1] == '\r')) {
-                p_ = quote + 1;
-                return {content, static_cast<std::size_t>(quote - content)};
-            }
-            if (!in_scratch) {
-                scratch_.clear();
-                in_scratch = true;
-            }
-            scratch_.append(p_, quote);
+            out.append(p_, quote);
             p_ = quote + 1;
-            if (doubled) {
-                scratch_.push_back('"');
+            if (p_ < end_ && *p_ == '"') {
+                out.push_back('"');
                 ++p_;
                 continue;
             }
-            append_literal_rest();
-            return scratch_;
+            const char* stop = field_end(p_);
+            out.append(p_, stop);
+            p_ = stop;
+            return;
         }
+    }
+
+    void skip_line_break() {
+        if (*p_ == '\r' && p_ + 1 < end_ && p_[1] == '\n') ++p_;
+        ++p_;
+        ++line_;
+    }
+
+    // The first separator or line break at or after `p`, or the end.
+    const char* field_end(const char* p) const {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: most fields end in the first sixteen.
+        const __m128i separator = _mm_set1_epi8(separator_);
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        while (end_ - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i stops =
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, separator),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+            if (const int hits = _mm_movemask_epi8(stops))
+                return p + std::countr_zero(static_cast<unsigned>(hits));
+            p += 16;
+        }
+#endif
+        while (p < end_ && *p != separator_ && *p != '\n' && *p != '\r') ++p;
+        return p;
     }
 
     const char* start_;
     const char* p_;
     const char* end_;
     const char separator_;
-    std::array<bool, 256> stop_bytes_{};  // bytes that end an unquoted run of field text
     std::size_t line_ = 1;
     std::size_t row_ = 1;
-    std::string scratch_;
+};
+
+// Reads one record, handing each field's text to `on_field(std::string_view)`.
+template <typename OnField>
+void read_record_texts(CsvScanner& scanner, OnField&& on_field) {
+    std::string text;
+    TextOut out{text};
+    scanner.read_record([&] {
+        text.clear();
+        scanner.read_field(out);
+        on_field(std::string_view(text));
+    });
+}
+
+// Large pages for a big buffer that fills from its start, asked for ahead of
+// its filling: a page fault for every 2 MB instead of every 4 KB. Only up to
+// one large page short of the bytes it is expected to hold: a large page
+// only partly filled at the end would hold memory that small pages would not.
+class LargePagePlan {
+  public:
+    void ahead_of(const void* data, std::size_t capacity, double expected_bytes) {
+#ifdef MADV_HUGEPAGE
+        // glibc maps any allocation this large on its own, so the advice
+        // goes with the buffer and touches no other memory.
+        constexpr std::size_t OWN_MAPPING = std::size_t{32} << 20;
+        constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t{2} << 20;
+        if (capacity < OWN_MAPPING) return;
+        const auto start = reinterpret_cast<std::uintptr_t>(data);
+        if (data != data_) {
+            data_ = data;
+            advised_to_ = (start + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+        }
+        const auto expected = static_cast<std::size_t>(std::min<double>(expected_bytes, capacity));
+        const std::uintptr_t to = (start + expected) / LARGE_PAGE * LARGE_PAGE;
+        if (to < advised_to_ + 2 * LARGE_PAGE) return;
+        madvise(reinterpret_cast<void*>(advised_to_), to - LARGE_PAGE - advised_to_, MADV_HUGEPAGE);
+        advised_to_ = to - LARGE_PAGE;
+#else
+        (void)data, (void)capacity, (void)expected_bytes;
+#endif
+    }
+
+  private:
+    const void* data_ = nullptr;
+    std::uintptr_t advised_to_ = 0;
+};
+
+// The data rows' cells as a TextGrid holds them, written straight from the
+// text as it is read: their texts one after another, an end offset per cell.
+class CellArena {
+  public:
+    CellArena(std::string_view text, std::size_t cells) : text_end_(text.data() + text.size()) {
+        // The cells hold no more text than the file; the bytes past it let a
+        // short run be copied in one move of SHORT_RUN bytes.
+        arena_.reserve(text.size() + SHORT_RUN);
+        ends_.reserve(cells);
+    }
+
+    // A run of the text being read, never of another string.
+    void append(const char* from, const char* to) {
+        const auto size = static_cast<std::size_t>(to - from);
+        if (arena_.size() - used_ < size + SHORT_RUN) make_room(size);
+        char* out = arena_.data() + used_;
+        if (size <= SHORT_RUN && static_cast<std::size_t>(text_end_ - from) >= SHORT_RUN)
+            std::memcpy(out, from, SHORT_RUN);
+        else
+            std::memcpy(out, from, size);
+        used_ += size;
+    }
+    void push_back(char c) {
+        if (arena_.size() - used_ < 1 + SHORT_RUN) make_room(1);
+        arena_[used_++] = c;
+    }
+    void end_cell() {
+        if (used_ > TextGrid::MAX_TEXT_BYTES) refuse_too_much_text();
+        ends_.push_back(static_cast<std::uint32_t>(used_));
+    }
+
+    std::size_t text_bytes() const { return used_; }
+    std::size_t cell_count() const { return ends_.size(); }
+    std::string_view cell(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(arena_).substr(begin, ends_[i] - begin);
+    }
+
+    // Large pages ahead, as far as the text left will fill them at the rate
+    // the text read so far did.
+    void plan_large_pages(std::size_t text_read, std::size_t text_left) {
+        if (text_read == 0) return;
+        const double growth = 1.0 + static_cast<double>(text_left) / static_cast<double>(text_read);
+        text_pages_.ahead_of(arena_.data(), arena_.capacity(), static_cast<double>(used_) * growth);
+        ends_pages_.ahead_of(ends_.data(), ends_.capacity() * sizeof(std::uint32_t),
+                             static_cast<double>(ends_.size() * sizeof(std::uint32_t)) * growth);
+    }
+
+    SourceTable table(std::vector<std::string> columns) {
+        arena_.resize(used_);
+        return SourceTable(std::move(columns), std::move(arena_), std::move(ends_));
+    }
+
+  private:
+    static constexpr std::size_t SHORT_RUN = 16;
+
+    [[noreturn]] static void refuse_too_much_text() {
+        throw Error(too_much_text_message("table", TextGrid::MAX_TEXT_BYTES));
+    }
+
+    // The arena's size runs a little ahead of its text, within the capacity
+    // reserved: writing past the size is no part of a string, and growing it
+    // by small steps keeps the bytes cleared on the way in the cache.
+    void make_room(std::size_t size) {
+        constexpr std::size_t STEP = std::size_t{1} << 16;
+        const std::size_t needed = used_ + size + SHORT_RUN;
+        arena_.resize(std::max(needed, std::min(arena_.capacity(), arena_.size() + STEP)));
+    }
+
+    const char* text_end_;
+    std::string arena_;
+    std::size_t used_ = 0;
+    std::vector<std::uint32_t> ends_;
+    LargePagePlan text_pages_;
+    LargePagePlan ends_pages_;
 };
 
 // The whole line around `offset`, without its line break.
@@ -198,9 +409,13 @@ std::string_view line_around(std::string_view s, std::size_t offset) {
     return s.substr(start, s.find_first_of("\r\n", offset) - start);
 }
 
-void check_utf8(std::string_view text) {
-    if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos)
+// Throws NotUtf8Error unless `text` is UTF-8. Else the number of records it
+// may hold, one a line: its LF line breaks, or CRs when it has no LF.
+std::size_t checked_line_count(std::string_view text) {
+    const TextSurvey found = survey(text);
+    if (const std::size_t bad = found.first_invalid_utf8; bad != std::string_view::npos)
         throw NotUtf8Error(line_of(text, bad), std::string(line_around(text, bad)));
+    return found.line_feeds > 0 ? found.line_feeds : found.carriage_returns;
 }
 
 // The file's text as UTF-8 in the encoding the user chose; none for UTF-8,
@@ -237,7 +452,7 @@ bool reach_header_row(CsvScanner& scanner, std::size_t header_row, OnTitle&& on_
 std::size_t header_field_count(std::string_view text, char separator) {
     CsvScanner scanner(text, separator);
     std::size_t fields = 0;
-    if (scanner.next_record()) scanner.read_record([&](std::string_view) { ++fields; });
+    if (scanner.next_record()) read_record_texts(scanner, [&](std::string_view) { ++fields; });
     return fields;
 }
 
@@ -257,7 +472,7 @@ std::size_t fallback_field_count(std::string_view text, char separator) {
 char csv_separator(std::string_view text, std::size_t header_row) {
     CsvScanner title_lines(text, ',');
     const bool has_header = reach_header_row(title_lines, header_row, [&](std::size_t) {
-        title_lines.read_record([](std::string_view) {});
+        read_record_texts(title_lines, [](std::string_view) {});
     });
     if (!has_header) return ',';
     text.remove_prefix(title_lines.offset());
@@ -281,15 +496,13 @@ class SeparatorMismatch {
             if (other != separator) others_ += other;
     }
 
-    // A data record's first field, then its count of fields.
-    void first_field(std::string_view field) {
-        const std::size_t at = field.find_first_of(others_);
-        other_ = at == std::string_view::npos ? 0 : field[at];
-    }
-    void end_record(std::size_t fields) {
+    // A data record's count of fields and its first field.
+    void record(std::size_t fields, std::string_view first_field) {
         ++records_;
-        if (fields != 1 || !other_) return;
-        if (!single_) found_ = other_;
+        if (fields != 1) return;
+        const std::size_t at = first_field.find_first_of(others_);
+        if (at == std::string_view::npos) return;
+        if (!single_) found_ = first_field[at];
         ++single_;
     }
 
@@ -309,7 +522,6 @@ class SeparatorMismatch {
   private:
     char separator_;
     std::string others_;
-    char other_ = 0;  // another separator in the record's first field
     char found_ = ',';
     std::size_t records_ = 0;
     std::size_t single_ = 0;
@@ -321,17 +533,18 @@ std::string too_many_columns_message() {
                              " fields, more columns than an Excel sheet can hold.");
 }
 
+// `lines`: the line breaks `text` holds, as checked_line_count() tells.
 // `done_before(offset)` is told now and then that the text before `offset`
 // will not be read again.
-SourceTable parse_records(std::string_view text, char separator, const ReadLimits& limits,
-                          std::size_t header_row,
+SourceTable parse_records(std::string_view text, std::size_t lines, char separator,
+                          const ReadLimits& limits, std::size_t header_row,
                           const std::function<void(std::size_t)>& done_before) {
     CsvScanner scanner(text, separator);
     SourceTable::Rows first_rows;
     auto read_whole_record = [&] {
         std::vector<std::string> fields;
         std::uint64_t bytes = 0;
-        scanner.read_record([&](std::string_view field) {
+        read_record_texts(scanner, [&](std::string_view field) {
             // As wide as a workbook's sheet may be, and the names count as text.
             if (fields.size() == SHEET_MAX_COLUMNS) throw Error(too_many_columns_message());
             bytes += field.size();
@@ -360,52 +573,58 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
     const std::size_t names_row = scanner.row();
     std::vector<std::string> header = read_whole_record();
     if (keep_first_row(names_row)) first_rows.back() = header;
-    SourceTable table(make_column_names(std::move(header)));
-    const std::size_t columns = table.column_count();
+    std::vector<std::string> names = make_column_names(std::move(header));
+    const std::size_t columns = names.size();
     // One line per record is the rule, so reserving by the line count and
     // the file size saves regrowing a big table (untouched capacity costs no
     // memory).
-    const auto lines = static_cast<std::size_t>(std::count(
-        text.begin(), text.end(), text.find('\n') != std::string_view::npos ? '\n' : '\r'));
-    table.reserve((lines + 1) * columns, text.size());
+    CellArena cells(text, (lines + 1) * columns);
     if (limits.progress) limits.progress->start(lines);
 
     const std::uint64_t max_text_bytes = std::min(limits.max_text_bytes, TextGrid::MAX_TEXT_BYTES);
-    constexpr std::uint64_t ROWS_PER_RELEASE = 1 << 14;
+    constexpr std::uint64_t ROWS_PER_RELEASE = 1 << 8;
     RowNumbers numbers(names_row);
     std::size_t next_row = names_row + 1;  // the file row a data row without a gap takes
-    std::uint64_t rows = 1;  // the header row counts towards the table's size
+    std::uint64_t rows = 1;                // the header row counts towards the table's size
+    const std::uint64_t max_rows = limits.max_cells / columns;
     SeparatorMismatch mismatch(separator);
     while (scanner.next_record()) {
-        if (rows % ROWS_PER_RELEASE == 0) done_before(scanner.offset());
+        if (rows % ROWS_PER_RELEASE == 0) {
+            done_before(scanner.offset());
+            cells.plan_large_pages(scanner.offset(), text.size() - scanner.offset());
+        }
         const std::size_t data_row = rows - 1;
-        check_cell_count(++rows, columns, limits.max_cells);
+        if (++rows > max_rows) check_cell_count(rows, columns, limits.max_cells);
         advance(limits.progress);
         const std::size_t line = scanner.line();
-        if (scanner.row() != next_row) numbers.skip_before(data_row, scanner.row() - next_row);
-        next_row = scanner.row() + 1;
+        const std::size_t file_row = scanner.row();
+        if (file_row != next_row) numbers.skip_before(data_row, file_row - next_row);
+        next_row = file_row + 1;
+        const std::size_t first_cell = cells.cell_count();
         std::size_t fields = 0;
-        bool extra_holds_text = false;
-        const bool keep = keep_first_row(scanner.row());
-        scanner.read_record([&](std::string_view field) {
-            if (fields == 0) mismatch.first_field(field);
-            // Fields past the header's are dropped or refused below.
-            if (keep && fields < columns) first_rows.back().emplace_back(field);
-            if (fields < columns)
-                table.push_cell(field);
-            else if (!field.empty())
-                extra_holds_text = true;
-            ++fields;
+        EmptinessOut extra;  // fields past the header's, dropped or refused below
+        scanner.read_record([&] {
+            if (fields++ < columns) {
+                scanner.read_field(cells);
+                cells.end_cell();
+            } else {
+                scanner.read_field(extra);
+            }
         });
-        if (extra_holds_text) {
+        if (extra.holds_text) {
             throw Error("Line " + std::to_string(line) + " has " + std::to_string(fields) +
                         " fields but the header row has " + std::to_string(columns) + ".");
         }
-        mismatch.end_record(fields);
-        table.end_row();
-        if (table.text_bytes() > max_text_bytes)
+        mismatch.record(fields, cells.cell(first_cell));
+        if (keep_first_row(file_row)) {
+            for (std::size_t i = first_cell; i < cells.cell_count(); ++i)
+                first_rows.back().emplace_back(cells.cell(i));
+        }
+        while (cells.cell_count() - first_cell < columns) cells.end_cell();
+        if (cells.text_bytes() > max_text_bytes)
             throw Error(too_much_text_message("file", max_text_bytes));
     }
+    SourceTable table = cells.table(std::move(names));
     table.set_first_rows(std::move(first_rows));
     table.set_row_numbers(std::move(numbers));
     if (auto warning = mismatch.warning(columns)) table.add_warning(std::move(*warning));
@@ -415,10 +634,10 @@ SourceTable parse_records(std::string_view text, char separator, const ReadLimit
 SourceTable parse_csv_bytes(std::string_view bytes, const ReadLimits& limits,
                             std::size_t header_row,
                             const std::function<void(std::size_t)>& done_before = {}) {
-    check_utf8(bytes);
+    const std::size_t lines = checked_line_count(bytes);
     const std::string_view text = text::without_utf8_bom(bytes);
     const std::size_t bom = bytes.size() - text.size();
-    return parse_records(text, csv_separator(text, header_row), limits, header_row,
+    return parse_records(text, lines, csv_separator(text, header_row), limits, header_row,
                          [&](std::size_t offset) {
                              if (done_before) done_before(bom + offset);
                          });
@@ -439,8 +658,8 @@ SourceTable parse_csv(std::string_view text, const ReadLimits& limits, std::size
 
 SourceTable parse_delimited(std::string_view text, char separator, const ReadLimits& limits,
                             std::size_t header_row) {
-    check_utf8(text);
-    return parse_records(text::without_utf8_bom(text), separator, limits, header_row,
+    const std::size_t lines = checked_line_count(text);
+    return parse_records(text::without_utf8_bom(text), lines, separator, limits, header_row,
                          [](std::size_t) {});
 }
 

@@ -1,7 +1,8 @@
 #include "readers/source_table.hpp"
 
 #include <algorithm>
-#include <unordered_set>
+
+#include "text/text_numbers.hpp"
 
 namespace kestrune {
 
@@ -29,7 +30,7 @@ std::vector<std::string> SourceTable::distinct_values(std::string_view column) c
     std::vector<std::string> out;
     auto col = column_index(column);
     if (!col) return out;
-    std::unordered_set<std::string_view> seen;
+    text::TextNumbers seen;
     for (std::size_t r = 0; r < row_count(); ++r) {
         std::string_view v = cell(r, *col);
         if (seen.insert(v).second) out.emplace_back(v);

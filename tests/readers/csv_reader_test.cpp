@@ -164,6 +164,51 @@ INSTANTIATE_TEST_SUITE_P(
         RowNumberCase{"chosen_row_blank", "t\n\na,b\n1,2\n", 2, 3, {4}, 4}),
     [](const auto& info) { return info.param.label; });
 
+// Field texts of every length from none to well past the blocks of bytes
+// the reader looks at together, in each way a field can be written, read back
+// as they were: in the middle and at the end of a record, and at the very end
+// of the file, with and without its last line break.
+TEST(CsvRoundTripTest, FieldsOfEveryLengthReadBackAsWritten) {
+    struct Shape {
+        std::string label;
+        std::string pattern;  // the text, cut to length
+        bool quoted;
+        std::string after_quote;  // text written after the closing quote
+    };
+    const std::vector<Shape> shapes = {
+        {"plain, quotes inside standing for themselves", "pump \"7-", false, ""},
+        {"plain UTF-8", "\xC3\xA9", false, ""},
+        {"quoted, with commas, quotes and line breaks", "a,\"b\nc\r\nd\"\"", true, ""},
+        {"quoted, text after the closing quote", "q \"x,", true, "tail"},
+    };
+    for (const Shape& shape : shapes) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            std::string value;
+            while (value.size() < length) value += shape.pattern;
+            // Whole characters of UTF-8 only.
+            value.resize(shape.pattern == "\xC3\xA9" ? length / 2 * 2 : length);
+            std::string written = value;
+            if (shape.quoted) {
+                written = "\"";
+                for (char c : value) written += c == '"' ? "\"\"" : std::string(1, c);
+                written += "\"" + shape.after_quote;
+            }
+            const std::string read = value + shape.after_quote;
+            for (std::string line_break : {"\n", "\r\n", "\r"}) {
+                for (bool last_break : {true, false}) {
+                    const std::string text = "a,b,c" + line_break + written + ",x," + written +
+                                             line_break + written + "," + written + "," + written +
+                                             (last_break ? line_break : "");
+                    EXPECT_EQ(
+                        texts_of(parse_csv(text)),
+                        (TableTexts{{"a", "b", "c"}, {{read, "x", read}, {read, read, read}}}))
+                        << shape.label << ", " << length << " bytes, written as: " << text;
+                }
+            }
+        }
+    }
+}
+
 TEST(CsvLimitTest, RefusesTableBeyondTheCellLimit) {
     // Three rows of two columns (header included) fit in six cells.
     EXPECT_EQ(parse_csv("a,b\n1,2\n3,4\n", {.max_cells = 6}).row_count(), 2u);

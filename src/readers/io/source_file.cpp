@@ -195,6 +195,11 @@ FileText::FileText(const std::string& path, const TextFileLimits& limits) {
         if (memory != MAP_FAILED) {
             mapping_ = static_cast<char*>(memory);
             mapped_bytes_ = size;
+#ifdef MADV_HUGEPAGE
+            // Large pages where the system has them: a page fault for every
+            // 2 MB of the file instead of every 4 KB.
+            madvise(memory, size, MADV_HUGEPAGE);
+#endif
             try {
                 // In pieces, each checked as it comes. A file that shrinks
                 // meanwhile is read as far as it goes.
@@ -225,10 +230,16 @@ FileText::~FileText() {
 }
 
 void FileText::release_before(std::size_t offset) {
-    if (!mapping_) return;
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t whole_pages = offset / page * page;
-    if (whole_pages > 0) madvise(mapping_, whole_pages, MADV_DONTNEED);
+    if (!mapping_ || offset <= released_) return;
+    // Given back by whole large pages: part of one would be split off and
+    // freed only later.
+    constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapping_);
+    const std::uintptr_t before = (start + offset) / LARGE_PAGE * LARGE_PAGE;
+    if (before <= start + released_) return;
+    const std::size_t upto = before - start;
+    madvise(mapping_ + released_, upto - released_, MADV_DONTNEED);
+    released_ = upto;
 }
 
 void stream_file_bytes(const std::string& path,

@@ -39,7 +39,7 @@ class FileText {
     std::string_view text() const { return {data_, size_}; }
 
     // Gives back the memory of the bytes before `offset`, which must not be
-    // read again (they read as zeros).
+    // read again (they read as zeros), by 2 MB at a time: cheap to call often.
     void release_before(std::size_t offset);
 
   private:
@@ -48,6 +48,7 @@ class FileText {
     std::size_t mapped_bytes_ = 0;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t released_ = 0;  // bytes from the start given back
 };
 
 // The whole file, handed to `on_chunk` piece by piece, for readers that
