@@ -159,6 +159,15 @@ bool is_date(std::string_view s) {
     return is_date_without_time(s.substr(0, space)) && is_time(s.substr(space + 1));
 }
 
+// The rows' "Asset" and "Serial Number" columns; rows without both list no
+// problems.
+std::optional<std::pair<std::size_t, std::size_t>> key_columns(const OutputRows& rows) {
+    const auto asset_col = rows.column_index(ASSET);
+    const auto serial_col = rows.column_index(SERIAL_NUMBER);
+    if (!asset_col || !serial_col) return std::nullopt;
+    return std::pair{*asset_col, *serial_col};
+}
+
 void append(std::vector<Problem>& to, std::vector<Problem>&& more) {
     to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
@@ -217,9 +226,9 @@ std::vector<Problem> list_problem_rows(const OutputRows& rows, const SerialGroup
 std::vector<Problem> duplicate_serial_problems(const OutputRows& rows, const SerialGroups& groups,
                                                const RowNumbers& numbers) {
     std::vector<Problem> problems;
-    const auto asset_col = rows.column_index(ASSET);
-    const auto serial_col = rows.column_index(SERIAL_NUMBER);
-    if (!asset_col || !serial_col) return problems;
+    const auto keys = key_columns(rows);
+    if (!keys) return problems;
+    const auto [asset_col, serial_col] = *keys;
     // (facility, first row of the serial, row) puts the rows in the promised order.
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> found;
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -230,17 +239,17 @@ std::vector<Problem> duplicate_serial_problems(const OutputRows& rows, const Ser
     std::sort(found.begin(), found.end());
     for (const auto& [facility, first, r] : found)
         problems.push_back({ProblemKind::duplicate_serial, numbers.of(r),
-                            std::string(rows.cell(r, *asset_col)), SERIAL_NUMBER,
-                            std::string(rows.cell(r, *serial_col))});
+                            std::string(rows.cell(r, asset_col)), SERIAL_NUMBER,
+                            std::string(rows.cell(r, serial_col))});
     return problems;
 }
 
 std::vector<Problem> row_problems(const OutputRows& rows, const ColumnMap& col_map,
                                   const RowNumbers& numbers) {
     std::vector<Problem> problems;
-    const auto asset_col = rows.column_index(ASSET);
-    const auto serial_col = rows.column_index(SERIAL_NUMBER);
-    if (!asset_col || !serial_col) return problems;
+    const auto keys = key_columns(rows);
+    if (!keys) return problems;
+    const auto [asset_col, serial_col] = *keys;
     std::vector<std::size_t> critical_cols;
     std::vector<std::string_view> critical_names;
     for (std::string_view field : CRITICAL_FIELDS) {
@@ -254,7 +263,7 @@ std::vector<Problem> row_problems(const OutputRows& rows, const ColumnMap& col_m
     // one after the other.
     std::vector<Problem> blank_critical, suspect_serial, blank_asset;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::string_view asset = rows.cell(r, *asset_col);
+        const std::string_view asset = rows.cell(r, asset_col);
         auto add = [&](std::vector<Problem>& to, ProblemKind kind, std::string_view field,
                        std::string_view value) {
             to.push_back({kind, numbers.of(r), std::string(asset), field, std::string(value)});
@@ -262,7 +271,7 @@ std::vector<Problem> row_problems(const OutputRows& rows, const ColumnMap& col_m
         for (std::size_t i = 0; i < critical_cols.size(); ++i)
             if (rows.cell(r, critical_cols[i]).empty())
                 add(blank_critical, ProblemKind::blank_critical, critical_names[i], {});
-        const std::string_view serial = rows.cell(r, *serial_col);
+        const std::string_view serial = rows.cell(r, serial_col);
         if (!serial.empty() && is_suspect_serial(serial))
             add(suspect_serial, ProblemKind::suspect_serial, SERIAL_NUMBER, serial);
         if (asset.empty()) add(blank_asset, ProblemKind::blank_asset, ASSET, {});
